@@ -1,0 +1,63 @@
+#pragma once
+
+#include "model/Decimal.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QTimeZone>
+
+#include <limits>
+#include <optional>
+
+// One offer of one supplier, normalized from whatever the supplier sent. Every supplier client builds
+// these; the search filters them, the results table shows them and the cart stores them.
+//
+// Points in time are seconds since 2001-01-01 00:00:00 UTC (see ReferenceTime). Fields from
+// rowHighlightColor on are filled only for Autoliga portal offers.
+struct SupplierOffer {
+    QString supplierID;
+    QString supplierName;
+    QString supplierOfferKey;
+    QString brand;
+    QString article;
+    QString name;
+    Decimal price;
+    QString currency;
+    std::optional<qint64> availableQuantity;
+    std::optional<qint64> minimumQuantity;
+    std::optional<qint64> packageQuantity;
+    std::optional<QString> warehouse;
+    std::optional<QString> deliveryDescription;
+    std::optional<double> deliveryDate;
+    std::optional<Decimal> rejectRate;
+    std::optional<bool> isReturnable;
+    double updatedAt = 0;
+    std::optional<QString> rowHighlightColor;
+    std::optional<QString> portalIdentityKey;
+    std::optional<QString> portalIdentityMetadata;
+    bool portalIdentityUniqueInResponse = false;
+    std::optional<QString> portalQueryArticle;
+    std::optional<QString> portalQueryBrand;
+
+    // The value estimatedDeliveryDays gives when the offer states no delivery time.
+    static constexpr double unknownDeliveryDays = std::numeric_limits<double>::max();
+
+    // supplierID + "|" + supplierOfferKey: the offer's identity in lists, deduplication and the cart.
+    [[nodiscard]] QString id() const;
+
+    // The stored form: one JSON object keyed by the field names; empty optionals are left out.
+    [[nodiscard]] QJsonObject toJson() const;
+    // Reads the stored form. Nothing when a required key is missing or any value has the wrong type;
+    // an optional key holding null is empty, unknown keys are ignored.
+    [[nodiscard]] static std::optional<SupplierOffer> fromJson(const QJsonObject& object);
+
+    // Delivery time in days, from the description ("3 дн.", "5 дней") or else from the delivery date
+    // counted in calendar days of the given time zone; unknownDeliveryDays when neither tells.
+    [[nodiscard]] double estimatedDeliveryDays(const QDateTime& now, const QTimeZone& zone) const;
+    [[nodiscard]] double estimatedDeliveryDays() const;
+
+    friend bool operator==(const SupplierOffer&, const SupplierOffer&) = default;
+};
+
+size_t qHash(const SupplierOffer& offer, size_t seed = 0) noexcept;

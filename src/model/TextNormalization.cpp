@@ -1,0 +1,74 @@
+#include "model/TextNormalization.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+namespace TextNormalization {
+
+QString trimmedUpper(QStringView text)
+{
+    return text.trimmed().toString().toUpper();
+}
+
+QString articleKey(QStringView text)
+{
+    const QString upper = text.toString().toUpper();
+    QString key;
+    key.reserve(upper.size());
+    for (auto it = upper.cbegin(); it != upper.cend(); ++it) {
+        char32_t codePoint = it->unicode();
+        const bool pair = it->isHighSurrogate() && std::next(it) != upper.cend() && std::next(it)->isLowSurrogate();
+        if (pair)
+            codePoint = QChar::surrogateToUcs4(*it, *std::next(it));
+        if (QChar::isLetterOrNumber(codePoint) || QChar::isMark(codePoint)) {
+            key.append(*it);
+            if (pair)
+                key.append(*std::next(it));
+        }
+        if (pair)
+            ++it;
+    }
+    return key;
+}
+
+std::optional<double> parseCDouble(QStringView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    std::string ascii;
+    ascii.reserve(std::size_t(text.size()));
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f)
+            return std::nullopt;
+        ascii.push_back(char(c.unicode()));
+    }
+    // from_chars takes no "+" sign, strtod does.
+    std::size_t start = 0;
+    if (ascii.front() == '+') {
+        start = 1;
+        if (ascii.size() > 1 && ascii[1] == '-')
+            return std::nullopt;
+    }
+    double value = 0;
+    const char* first = ascii.data() + start;
+    const char* last = ascii.data() + ascii.size();
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (end != last || first == last)
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        // The C library rounds an underflow to zero and an overflow to infinity (not a number here).
+        const std::string_view digits(first, std::size_t(last - first));
+        if (digits.find("e-") == std::string_view::npos && digits.find("E-") == std::string_view::npos)
+            return std::nullopt;
+        value = digits.front() == '-' ? -0.0 : 0.0;
+    } else if (error != std::errc()) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace TextNormalization

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "model/SupplierOffer.h"
+#include "search/SupplierSearchResult.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class SupplierPreferences;
+
+// The search the main screen shows: runs the switched-on suppliers for one article, merges, filters and
+// publishes their offers with a status or error text, and leaves a timing record in the performance log.
+// Results are published once, when the search ends.
+class SearchViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString article READ article WRITE setArticle NOTIFY articleChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged)
+    Q_PROPERTY(QString searchDurationDisplay READ searchDurationDisplayText NOTIFY searchDurationDisplayChanged)
+    Q_PROPERTY(int offerCount READ offerCount NOTIFY offersChanged)
+
+public:
+    using ArticleSearch = std::function<QCoro::Task<QList<SupplierOffer>>(QString article)>;
+    using PortalSearch = std::function<QCoro::Task<QList<SupplierOffer>>(QString article, QString brandHint)>;
+
+    // The suppliers' search calls. The app wires the real clients; tests wire fakes. A call that is not
+    // wired fails its run with a message instead of contacting anybody.
+    struct Suppliers {
+        ArticleSearch autoEuro;
+        ArticleSearch autopiter;
+        PortalSearch autoliga;
+    };
+
+    static inline const QString autoEuroRunName = QStringLiteral("AutoEuro");
+    static inline const QString autopiterRunName = QStringLiteral("Autopiter");
+    static inline const QString autoligaRunName = QStringLiteral("Автолига (портал)");
+
+    SearchViewModel(SupplierPreferences& preferences, Suppliers suppliers, QObject* parent = nullptr);
+
+    [[nodiscard]] QString article() const { return m_article; }
+    void setArticle(const QString& article);
+    [[nodiscard]] const QList<SupplierOffer>& offers() const { return m_offers; }
+    [[nodiscard]] int offerCount() const { return int(m_offers.size()); }
+    [[nodiscard]] bool isLoading() const { return m_isLoading; }
+    [[nodiscard]] const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    [[nodiscard]] const std::optional<QString>& statusMessage() const { return m_statusMessage; }
+    [[nodiscard]] const std::optional<QString>& searchDurationDisplay() const { return m_searchDurationDisplay; }
+
+    // Starts a search for the current article and returns at once; the search goes on in the event
+    // loop. Ignored for an empty article and while a search runs.
+    Q_INVOKABLE void search();
+
+    // The brand most often named by the offers whose article is the searched one (first seen wins a tie);
+    // empty when none qualifies. The portal is asked with it.
+    [[nodiscard]] static QString brandHint(const QList<SupplierOffer>& offers, const QString& normalizedArticle);
+
+    // "Поиск: 2,4 с" — one decimal, decimal comma, negative shown as 0.
+    [[nodiscard]] static QString durationDisplay(double seconds);
+
+Q_SIGNALS:
+    void articleChanged();
+    void offersChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void statusMessageChanged();
+    void searchDurationDisplayChanged();
+    // Emitted after the last field of a search is published.
+    void searchFinished();
+
+private:
+    QCoro::Task<> run(QString article);
+    QCoro::Task<std::optional<SupplierSearchResult>> timedSupplierRun(QString runName,
+                                                                     std::function<QCoro::Task<QList<SupplierOffer>>()> call);
+    void publish(const QString& article, const QList<std::optional<SupplierSearchResult>>& results);
+
+    void setOffers(QList<SupplierOffer> offers);
+    void setIsLoading(bool loading);
+    void setErrorMessage(std::optional<QString> message);
+    void setStatusMessage(std::optional<QString> message);
+    void setSearchDurationDisplay(std::optional<QString> display);
+
+    [[nodiscard]] QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    [[nodiscard]] QString statusMessageText() const { return m_statusMessage.value_or(QString()); }
+    [[nodiscard]] QString searchDurationDisplayText() const { return m_searchDurationDisplay.value_or(QString()); }
+
+    SupplierPreferences& m_preferences;
+    // Set from the moment a search is accepted until it ends, so that a second request made before the
+    // first has reached the event loop is refused too.
+    bool m_searchActive = false;
+    Suppliers m_suppliers;
+
+    QString m_article;
+    QList<SupplierOffer> m_offers;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    std::optional<QString> m_statusMessage;
+    std::optional<QString> m_searchDurationDisplay;
+};

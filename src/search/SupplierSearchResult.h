@@ -1,0 +1,19 @@
+#pragma once
+
+#include "model/SupplierOffer.h"
+
+#include <QList>
+#include <QString>
+
+#include <variant>
+
+// The outcome of one supplier's run in a search: its offers, or "run name: description".
+struct SupplierSearchSuccess {
+    QList<SupplierOffer> offers;
+};
+
+struct SupplierSearchFailure {
+    QString text;
+};
+
+using SupplierSearchResult = std::variant<SupplierSearchSuccess, SupplierSearchFailure>;

@@ -10,7 +10,7 @@ export XDG_RUNTIME_DIR="$keyring_home/run"
 mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# An empty password unlocks (and on first use creates) the login keyring.
-eval "$(printf '' | gnome-keyring-daemon --daemonize --unlock --components=secrets)"
+# Unlocking with a password creates the login keyring in the throw-away directory on first use.
+eval "$(printf 'korvala-test' | gnome-keyring-daemon --daemonize --unlock --components=secrets)"
 export GNOME_KEYRING_CONTROL GNOME_KEYRING_PID
 "$@"

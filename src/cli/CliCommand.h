@@ -8,6 +8,7 @@
 // Exit statuses of korvala-cli.
 namespace CliExit {
 inline constexpr int ran = 0;
+inline constexpr int failed = 1; // the command could not do its work (a credential not saved)
 inline constexpr int usage = 2;
 } // namespace CliExit
 

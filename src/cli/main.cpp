@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/CredentialsCommand.h"
 #include "cli/SearchCommand.h"
 #include "cli/SuppliersCommand.h"
 #include "suppliers/BuildSettings.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-const char* const usage = "usage: korvala-cli search ARTICLE [--json] | suppliers [--enable|--disable NAME]...";
+const char* const usage = "usage: korvala-cli search ARTICLE [--json] | suppliers [--enable|--disable NAME]... | credentials set ACCOUNT|status";
 
 using Command = std::function<int(const QStringList&)>;
 
@@ -20,6 +21,7 @@ const std::map<QString, Command>& commands()
     static const std::map<QString, Command> table{
         {QStringLiteral("search"), runSearchCommand},
         {QStringLiteral("suppliers"), runSuppliersCommand},
+        {QStringLiteral("credentials"), runCredentialsCommand},
     };
     return table;
 }

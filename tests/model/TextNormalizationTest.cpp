@@ -1,0 +1,77 @@
+#include "model/TextNormalization.h"
+#include "support/TestRegistry.h"
+
+#include <QTest>
+
+class TextNormalizationTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void normalizesSearchedArticles_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("normalized");
+        QTest::addRow("spaces and line break") << "  a1b2\n" << "A1B2";
+        QTest::addRow("inner spaces kept") << " oc 90 " << "OC 90";
+        QTest::addRow("cyrillic") << "\tмасло" << "МАСЛО";
+        QTest::addRow("only white space") << " \r\n\t" << "";
+    }
+    void normalizesSearchedArticles()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, normalized);
+        QCOMPARE(TextNormalization::trimmedUpper(typed), normalized);
+    }
+
+    void buildsArticleKeys_data()
+    {
+        QTest::addColumn<QString>("article");
+        QTest::addColumn<QString>("key");
+        QTest::addRow("dashes and spaces") << "ab-12 3" << "AB123";
+        QTest::addRow("dots and slashes") << "0.986/452.042" << "0986452042";
+        QTest::addRow("cyrillic letters kept") << "ВАЗ-2108" << "ВАЗ2108";
+        QTest::addRow("combining mark kept") << QString::fromUtf8("e\xcc\x81-1") << QString::fromUtf8("E\xcc\x81" "1");
+        QTest::addRow("symbols dropped") << "#A+B*№1" << "AB1";
+        QTest::addRow("letter outside the basic plane") << QString::fromUtf8("\xf0\x90\x90\xa8-1")
+                                                        << QString::fromUtf8("\xf0\x90\x90\x80" "1");
+    }
+    void buildsArticleKeys()
+    {
+        QFETCH(QString, article);
+        QFETCH(QString, key);
+        QCOMPARE(TextNormalization::articleKey(article), key);
+    }
+
+    void readsCNotationDoubles_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("value");
+        QTest::addRow("integer") << "3" << true << 3.0;
+        QTest::addRow("plus sign") << "+2.5" << true << 2.5;
+        QTest::addRow("minus") << "-0.5" << true << -0.5;
+        QTest::addRow("exponent") << "1.5e2" << true << 150.0;
+        QTest::addRow("leading point") << ".5" << true << 0.5;
+        QTest::addRow("underflow is zero") << "1e-400" << true << 0.0;
+        QTest::addRow("comma") << "2,5" << false << 0.0;
+        QTest::addRow("trailing text") << "3дн" << false << 0.0;
+        QTest::addRow("empty") << "" << false << 0.0;
+        QTest::addRow("two signs") << "+-1" << false << 0.0;
+        QTest::addRow("overflow") << "1e400" << false << 0.0;
+        QTest::addRow("infinity") << "inf" << false << 0.0;
+        QTest::addRow("nan") << "nan" << false << 0.0;
+    }
+    void readsCNotationDoubles()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(double, value);
+        const auto parsed = TextNormalization::parseCDouble(text);
+        QCOMPARE(parsed.has_value(), valid);
+        if (valid)
+            QCOMPARE(*parsed, value);
+    }
+};
+
+KORVALA_TEST(TextNormalizationTest)
+#include "TextNormalizationTest.moc"

@@ -1,0 +1,175 @@
+#include "suppliers/autoeuro/AutoEuroClient.h"
+
+#include "suppliers/BuildSettings.h"
+#include "suppliers/CancellationToken.h"
+#include "suppliers/CredentialStore.h"
+#include "suppliers/SupplierDescriptor.h"
+
+AutoEuroClient::APIError::APIError(Kind kind, QString description, int statusCode)
+    : KorvalaError(std::move(description))
+    , m_kind(kind)
+    , m_statusCode(statusCode)
+{}
+
+AutoEuroClient::APIError AutoEuroClient::APIError::httpStatus(int statusCode)
+{
+    return {Kind::httpStatus, QStringLiteral("AutoEuro вернул HTTP ") + QString::number(statusCode) + u'.',
+            statusCode};
+}
+
+AutoEuroClient::APIError AutoEuroClient::APIError::api(const QString& text)
+{
+    return {Kind::api, QStringLiteral("Ошибка AutoEuro: ") + text};
+}
+
+AutoEuroClient::APIError AutoEuroClient::APIError::missingAPIKey()
+{
+    return {Kind::missingAPIKey, QStringLiteral("API-key AutoEuro не настроен.")};
+}
+
+AutoEuroClient::APIError AutoEuroClient::APIError::invalidURL()
+{
+    return {Kind::invalidURL, QStringLiteral("Не удалось сформировать URL AutoEuro.")};
+}
+
+AutoEuroClient::APIError AutoEuroClient::APIError::invalidResponse()
+{
+    return {Kind::invalidResponse, QStringLiteral("AutoEuro вернул некорректный ответ.")};
+}
+
+AutoEuroClient::APIError AutoEuroClient::APIError::chelyabinskNotFound()
+{
+    return {Kind::chelyabinskNotFound, QStringLiteral("В AutoEuro не найдена точка доставки в Челябинске.")};
+}
+
+AutoEuroClient::AutoEuroClient(SupplierHttp::NetworkAccessManagerFactory networkAccess, QUrl baseURL,
+                               CredentialStore& credentials, std::chrono::milliseconds timeout)
+    : m_networkAccess(std::move(networkAccess))
+    , m_baseURL(std::move(baseURL))
+    , m_credentials(credentials)
+    , m_timeout(timeout)
+{}
+
+QCoro::Task<AutoEuroDelivery> AutoEuroClient::chelyabinskDelivery(QPointer<CancellationToken> cancellation)
+{
+    const auto envelope = co_await request<AutoEuroDelivery>(QStringLiteral("get_deliveries/"),
+                                                             QList<QueryItem>(), cancellation);
+    for (const AutoEuroDelivery& delivery : envelope.data.value_or(QList<AutoEuroDelivery>()))
+        if (delivery.deliveryName.contains(QStringLiteral("Челябинск"), Qt::CaseInsensitive))
+            co_return delivery;
+    throw APIError::chelyabinskNotFound();
+}
+
+QCoro::Task<QList<AutoEuroBrand>> AutoEuroClient::searchBrands(QString code,
+                                                               QPointer<CancellationToken> cancellation)
+{
+    // Built apart: GCC 12 miscompiles an initializer list inside a co_await expression.
+    QList<QueryItem> query{{QStringLiteral("code"), code}};
+    auto envelope =
+        co_await request<AutoEuroBrand>(QStringLiteral("search_brands/"), std::move(query), cancellation);
+    co_return envelope.data.value_or(QList<AutoEuroBrand>());
+}
+
+QCoro::Task<QList<AutoEuroOffer>> AutoEuroClient::searchItems(QString brand, QString code,
+                                                              QString deliveryKey,
+                                                              QPointer<CancellationToken> cancellation)
+{
+    QList<QueryItem> query{
+        {QStringLiteral("brand"), brand},
+        {QStringLiteral("code"), code},
+        {QStringLiteral("delivery_key"), deliveryKey},
+        {QStringLiteral("with_crosses"), QStringLiteral("1")},
+        {QStringLiteral("with_offers"), QStringLiteral("1")},
+    };
+    auto envelope =
+        co_await request<AutoEuroOffer>(QStringLiteral("search_items/"), std::move(query), cancellation);
+    co_return envelope.data.value_or(QList<AutoEuroOffer>());
+}
+
+QCoro::Task<QString> AutoEuroClient::loadAPIKey()
+{
+    if (m_cachedAPIKey && !m_cachedAPIKey->isEmpty())
+        co_return *m_cachedAPIKey;
+    // A store failure (KeychainError) passes through as it is.
+    const std::optional<QString> stored =
+        co_await m_credentials.readString(QString::fromLatin1(CredentialAccounts::autoEuroAPIKey));
+    const QString key = stored.value_or(QString()).trimmed();
+    if (key.isEmpty())
+        throw APIError::missingAPIKey();
+    m_cachedAPIKey = key;
+    co_return key;
+}
+
+template<typename Payload>
+QCoro::Task<AutoEuroEnvelope<Payload>> AutoEuroClient::request(QString path, QList<QueryItem> query,
+                                                               QPointer<CancellationToken> cancellation)
+{
+    const QString apiKey = co_await loadAPIKey();
+    const std::optional<QUrl> url = endpointURL(path, query);
+    if (!url)
+        throw APIError::invalidURL();
+    const HttpResponse response =
+        co_await SupplierHttp::send(*m_networkAccess(), makeRequest(*url, apiKey), std::move(cancellation));
+    co_return readResponse<Payload>(response);
+}
+
+std::optional<QUrl> AutoEuroClient::endpointURL(const QString& path, const QList<QueryItem>& query) const
+{
+    // The key goes with every request, so plain http is refused unless the host is this machine.
+    if (!m_baseURL.isValid() || !BuildSettings::isAllowedSupplierUrl(m_baseURL))
+        return std::nullopt;
+    QUrl url = m_baseURL;
+    QString basePath = url.path();
+    if (!basePath.endsWith(u'/'))
+        basePath += u'/';
+    url.setPath(basePath + path);
+    url.setQuery(QString()); // no query items: no "?" at all
+    if (!query.isEmpty()) {
+        // Everything but the unreserved characters is escaped, "+" too, which many servers would read
+        // as a space.
+        QByteArray encoded;
+        for (const auto& [name, value] : query) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    }
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+HttpRequest AutoEuroClient::makeRequest(QUrl url, const QString& apiKey) const
+{
+    HttpRequest request;
+    request.url = std::move(url);
+    request.headers = {
+        {QByteArrayLiteral("key"), apiKey.toUtf8()},
+        {QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")},
+    };
+    request.timeout = m_timeout;
+    return request;
+}
+
+template<typename Payload>
+AutoEuroEnvelope<Payload> AutoEuroClient::readResponse(const HttpResponse& response)
+{
+    if (!response.statusCode)
+        throw APIError::invalidResponse();
+    if (!response.isSuccess())
+        throw APIError::httpStatus(*response.statusCode);
+    if (response.bodyTooLarge)
+        throw APIError::invalidResponse();
+
+    AutoEuroEnvelope<Payload> envelope;
+    try {
+        envelope = AutoEuroEnvelope<Payload>::fromJson(response.body);
+    } catch (const AutoEuroDecodingError& error) {
+        throw APIError::api(error.description());
+    }
+    // META's other members are read but not examined; a missing META or client_state passes.
+    if (envelope.meta && envelope.meta->clientState && *envelope.meta->clientState != QLatin1String("OK"))
+        throw APIError::api(*envelope.meta->clientState);
+    return envelope;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "model/KorvalaError.h"
+#include "suppliers/SupplierHttp.h"
+#include "suppliers/autoeuro/AutoEuroEnvelope.h"
+#include "suppliers/autoeuro/AutoEuroRecords.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <optional>
+#include <utility>
+
+class CancellationToken;
+class CredentialStore;
+
+// The AutoEuro JSON API: authenticated GET requests under the base URL, answers checked (transport,
+// status, envelope, META.client_state) and read into records. Every failure of its own is an APIError;
+// network failures (TransportError) and credential-store failures pass through unchanged.
+//
+// Lives on the main thread; requests are suspensions, so many of them are in flight at once. The API key
+// is read from the credential store on first use and kept until resetCachedAPIKey; it travels only in
+// the "key" header and is never logged.
+class AutoEuroClient {
+public:
+    class APIError : public KorvalaError {
+    public:
+        enum class Kind { httpStatus, api, missingAPIKey, invalidURL, invalidResponse, chelyabinskNotFound };
+
+        [[nodiscard]] static APIError httpStatus(int statusCode);
+        [[nodiscard]] static APIError api(const QString& text);
+        [[nodiscard]] static APIError missingAPIKey();
+        [[nodiscard]] static APIError invalidURL();
+        [[nodiscard]] static APIError invalidResponse();
+        [[nodiscard]] static APIError chelyabinskNotFound();
+
+        [[nodiscard]] Kind kind() const { return m_kind; }
+        // The status of httpStatus, 0 otherwise.
+        [[nodiscard]] int statusCode() const { return m_statusCode; }
+
+    private:
+        APIError(Kind kind, QString description, int statusCode = 0);
+
+        Kind m_kind;
+        int m_statusCode;
+    };
+
+    using QueryItem = std::pair<QString, QString>;
+
+    // networkAccess gives the manager to send through; the credential store must outlive the client.
+    AutoEuroClient(SupplierHttp::NetworkAccessManagerFactory networkAccess, QUrl baseURL,
+                   CredentialStore& credentials,
+                   std::chrono::milliseconds timeout = SupplierHttp::defaultTimeout);
+
+    AutoEuroClient(const AutoEuroClient&) = delete;
+    AutoEuroClient& operator=(const AutoEuroClient&) = delete;
+
+    // The process's client over the build settings' URL and the keychain, created on first use.
+    [[nodiscard]] static AutoEuroClient& shared();
+
+    [[nodiscard]] const QUrl& baseURL() const { return m_baseURL; }
+
+    // The first delivery point whose name contains "Челябинск" in any letter case.
+    QCoro::Task<AutoEuroDelivery> chelyabinskDelivery(QPointer<CancellationToken> cancellation = {});
+    // The brands that carry the article; the code is sent as given.
+    QCoro::Task<QList<AutoEuroBrand>> searchBrands(QString code,
+                                                   QPointer<CancellationToken> cancellation = {});
+    // The offers of one brand's article, with cross-references, at one delivery point.
+    QCoro::Task<QList<AutoEuroOffer>> searchItems(QString brand, QString code, QString deliveryKey,
+                                                  QPointer<CancellationToken> cancellation = {});
+
+    // Makes the next request read the key from the credential store again (after the user saved a new one).
+    void resetCachedAPIKey() { m_cachedAPIKey.reset(); }
+
+private:
+    QCoro::Task<QString> loadAPIKey();
+    template<typename Payload>
+    QCoro::Task<AutoEuroEnvelope<Payload>> request(QString path, QList<QueryItem> query,
+                                                   QPointer<CancellationToken> cancellation);
+    [[nodiscard]] std::optional<QUrl> endpointURL(const QString& path, const QList<QueryItem>& query) const;
+    [[nodiscard]] HttpRequest makeRequest(QUrl url, const QString& apiKey) const;
+    template<typename Payload>
+    [[nodiscard]] static AutoEuroEnvelope<Payload> readResponse(const HttpResponse& response);
+
+    SupplierHttp::NetworkAccessManagerFactory m_networkAccess;
+    QUrl m_baseURL;
+    CredentialStore& m_credentials;
+    std::chrono::milliseconds m_timeout;
+    std::optional<QString> m_cachedAPIKey;
+};

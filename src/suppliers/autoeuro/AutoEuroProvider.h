@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/ReferenceTime.h"
+#include "model/SupplierOffer.h"
+#include "suppliers/SupplierContracts.h"
+#include "suppliers/SupplierDescriptor.h"
+#include "suppliers/autoeuro/AutoEuroRecords.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class AutoEuroClient;
+
+// AutoEuro in a search: the brands that carry the article and the Chelyabinsk delivery point, then every
+// brand's offers at that point, asked all at once, converted to SupplierOffer and freed of duplicates.
+class AutoEuroProvider : public SupplierSearchProviding, public SupplierConnectionChecking {
+public:
+    // Seconds since the reference date, stamped on every offer as the time it was obtained.
+    using Clock = std::function<double()>;
+
+    explicit AutoEuroProvider(AutoEuroClient& client, Clock clock = &ReferenceTime::now);
+
+    [[nodiscard]] SupplierDescriptor descriptor() const override { return SupplierDescriptor::autoEuro(); }
+
+    // Fails with the client's error when the brand list or the delivery point fails; a brand whose item
+    // search fails only loses its own offers. Offers come in the order the brands' answers finished.
+    QCoro::Task<QList<SupplierOffer>> search(QString article) override;
+    // Asks for the delivery point: that proves the key, the address and the point itself.
+    QCoro::Task<void> checkConnection() override;
+
+    // Nothing for an offer without a key (after trimming) or without a price.
+    [[nodiscard]] static std::optional<SupplierOffer>
+    makeOffer(const AutoEuroOffer& offer, const QString& supplierName, double updatedAt);
+
+private:
+    QCoro::Task<> collectBrandOffers(AutoEuroBrand brand, QString deliveryKey,
+                                     QList<SupplierOffer>& finished);
+
+    AutoEuroClient& m_client;
+    Clock m_clock;
+};

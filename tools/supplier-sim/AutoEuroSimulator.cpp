@@ -1,0 +1,90 @@
+#include "supplier-sim/AutoEuroSimulator.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QByteArray jsonType = QByteArrayLiteral("application/json; charset=utf-8");
+
+} // namespace
+
+AutoEuroSimulator::AutoEuroSimulator(QObject* parent)
+    : QObject(parent)
+{
+    for (const QString& endpoint : {deliveriesEndpoint, brandsEndpoint, itemsEndpoint}) {
+        m_server.http().route(
+            apiPath + endpoint, QHttpServerRequest::Method::Get,
+            [this, endpoint](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                serve(endpoint, request, std::move(responder));
+            });
+    }
+}
+
+bool AutoEuroSimulator::listen(quint16 port)
+{
+    return m_server.listen(port);
+}
+
+QUrl AutoEuroSimulator::baseUrl() const
+{
+    return m_server.url(apiPath);
+}
+
+QList<RecordedRequest> AutoEuroSimulator::requests(const QString& endpoint) const
+{
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest& request : m_server.requests())
+        if (request.url.path() == apiPath + endpoint)
+            matching.append(request);
+    return matching;
+}
+
+QByteArray AutoEuroSimulator::envelope(const QJsonArray& data, const QString& clientState)
+{
+    const QJsonObject meta{
+        {QStringLiteral("result"),
+         clientState == QLatin1String("OK") ? QStringLiteral("OK") : QStringLiteral("ERROR")},
+        {QStringLiteral("results_count"), data.size()},
+        {QStringLiteral("client_state"), clientState},
+    };
+    return QJsonDocument(QJsonObject{{QStringLiteral("META"), meta}, {QStringLiteral("DATA"), data}})
+        .toJson();
+}
+
+void AutoEuroSimulator::serve(const QString& endpoint, const QHttpServerRequest& request,
+                              QHttpServerResponder&& responder)
+{
+    const RecordedRequest recorded = m_server.record(request);
+    if (recorded.header("key").value_or(QByteArray()) != m_acceptedKey.toUtf8()) {
+        SimulatedAnswer refusal = SimulatedAnswer::httpStatus(401);
+        refusal.body = envelope({}, QStringLiteral("Неверный или отсутствующий API-ключ"));
+        m_server.answer(std::move(responder), refusal, {}, jsonType);
+        return;
+    }
+    SimulatedAnswer answer = m_answers.value(endpoint);
+    if (endpoint == itemsEndpoint) {
+        const QString brand = recorded.queryItem(QStringLiteral("brand")).value_or(QString());
+        answer = m_itemsAnswers.value(brand, answer);
+    }
+    // Built only when needed: a replaced answer never touches the catalog.
+    const QByteArray normalBody =
+        answer.body || answer.hugeBodyBytes > 0 ? QByteArray() : catalogAnswer(endpoint, recorded);
+    m_server.answer(std::move(responder), answer, normalBody, jsonType);
+}
+
+QByteArray AutoEuroSimulator::catalogAnswer(const QString& endpoint, const RecordedRequest& request) const
+{
+    const auto item = [&request](const char* name) {
+        return request.queryItem(QString::fromLatin1(name)).value_or(QString());
+    };
+    if (endpoint == deliveriesEndpoint)
+        return envelope(m_catalog.deliveries());
+    if (endpoint == brandsEndpoint)
+        return envelope(m_catalog.brands(item("code")));
+    if (!m_catalog.hasDelivery(item("delivery_key")))
+        return envelope({}, QStringLiteral("Точка доставки не найдена"));
+    return envelope(m_catalog.items(item("brand"), item("code"), item("with_crosses") == QLatin1String("1")));
+}

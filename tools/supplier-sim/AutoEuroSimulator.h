@@ -1,0 +1,68 @@
+#pragma once
+
+#include "supplier-sim/AutoEuroCatalog.h"
+#include "supplier-sim/RecordedRequest.h"
+#include "supplier-sim/SimulatedAnswer.h"
+#include "supplier-sim/SimulatorServer.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+// The AutoEuro JSON API on 127.0.0.1: GET get_deliveries/, search_brands/ and search_items/ under
+// /api/v2/json/, answered from the built-in catalog in the API's envelope. A request without the accepted
+// "key" header is refused with HTTP 401. Tests replace answers per endpoint, or for search_items/ per
+// brand, and read the requests the simulator received.
+class AutoEuroSimulator : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString demoKey = QStringLiteral("korvala-demo-7f3a9c");
+    static inline const QString apiPath = QStringLiteral("/api/v2/json/");
+    static inline const QString deliveriesEndpoint = QStringLiteral("get_deliveries/");
+    static inline const QString brandsEndpoint = QStringLiteral("search_brands/");
+    static inline const QString itemsEndpoint = QStringLiteral("search_items/");
+
+    explicit AutoEuroSimulator(QObject* parent = nullptr);
+
+    // Port 0 takes a free port. False when the port cannot be had.
+    [[nodiscard]] bool listen(quint16 port = 0);
+    // http://127.0.0.1:PORT/api/v2/json/
+    [[nodiscard]] QUrl baseUrl() const;
+
+    void setAcceptedKey(const QString& key) { m_acceptedKey = key; }
+    [[nodiscard]] const QString& acceptedKey() const { return m_acceptedKey; }
+
+    // Every later request of the endpoint ("get_deliveries/", ...) gets this answer instead of the catalog's.
+    void setAnswer(const QString& endpoint, const SimulatedAnswer& answer)
+    {
+        m_answers.insert(endpoint, answer);
+    }
+    // search_items/ for this brand (as sent) gets this answer; it wins over the endpoint's.
+    void setItemsAnswer(const QString& brand, const SimulatedAnswer& answer)
+    {
+        m_itemsAnswers.insert(brand, answer);
+    }
+
+    [[nodiscard]] const QList<RecordedRequest>& requests() const { return m_server.requests(); }
+    [[nodiscard]] QList<RecordedRequest> requests(const QString& endpoint) const;
+
+    // A body as the API shapes it: {"META": {...}, "DATA": data}.
+    [[nodiscard]] static QByteArray envelope(const QJsonArray& data,
+                                             const QString& clientState = QStringLiteral("OK"));
+
+private:
+    void serve(const QString& endpoint, const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    [[nodiscard]] QByteArray catalogAnswer(const QString& endpoint, const RecordedRequest& request) const;
+
+    SimulatorServer m_server;
+    AutoEuroCatalog m_catalog;
+    QString m_acceptedKey = demoKey;
+    QHash<QString, SimulatedAnswer> m_answers;
+    QHash<QString, SimulatedAnswer> m_itemsAnswers;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "supplier-sim/RecordedRequest.h"
+#include "supplier-sim/SimulatedAnswer.h"
+
+#include <QHttpServer>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <map>
+#include <memory>
+
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+// The loopback HTTP server under each supplier simulator: listens on 127.0.0.1 only, records what it
+// receives and sends answers as a SimulatedAnswer describes them, late or never if asked.
+class SimulatorServer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SimulatorServer(QObject* parent = nullptr);
+    ~SimulatorServer() override;
+
+    // Port 0 takes a free port. False when the port cannot be had.
+    [[nodiscard]] bool listen(quint16 port = 0);
+    [[nodiscard]] quint16 port() const { return m_port; }
+    // http://127.0.0.1:PORT followed by the path.
+    [[nodiscard]] QUrl url(const QString& path) const;
+
+    [[nodiscard]] QHttpServer& http() { return m_http; }
+
+    RecordedRequest record(const QHttpServerRequest& request);
+    [[nodiscard]] const QList<RecordedRequest>& requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+    // Sends the answer's status with its body, or normalBody when it has none.
+    void answer(QHttpServerResponder&& responder, const SimulatedAnswer& answer, const QByteArray& normalBody,
+                const QByteArray& contentType);
+
+private:
+    QHttpServer m_http;
+    quint16 m_port = 0;
+    QList<RecordedRequest> m_requests;
+    // Answers not sent yet (late or stalled), dropped before the server goes.
+    std::map<quint64, std::unique_ptr<QHttpServerResponder>> m_pending;
+    quint64 m_nextPending = 0;
+};

@@ -1,0 +1,331 @@
+#include "suppliers/autoeuro/AutoEuroClient.h"
+
+#include "supplier-sim/AutoEuroSimulator.h"
+#include "suppliers/CancellationToken.h"
+#include "suppliers/KeychainStore.h"
+#include "suppliers/SupplierDescriptor.h"
+#include "suppliers/TransportError.h"
+#include "support/InMemoryCredentialStore.h"
+#include "support/TaskOutcome.h"
+#include "support/TestRegistry.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(SimulatedAnswer)
+
+namespace {
+
+const QString apiKeyAccount = QString::fromLatin1(CredentialAccounts::autoEuroAPIKey);
+const QString chelyabinskKey = QStringLiteral("Wp4Rt8+Cb3/CHL02");
+
+QByteArray deliveriesBody(const QStringList& names)
+{
+    QJsonArray data;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        data.append(QJsonObject{{QStringLiteral("delivery_key"), QStringLiteral("d%1").arg(i)},
+                                {QStringLiteral("delivery_name"), names[i]}});
+    }
+    return AutoEuroSimulator::envelope(data);
+}
+
+} // namespace
+
+class AutoEuroClientTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AutoEuroSimulator> m_simulator;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<InMemoryCredentialStore> m_credentials;
+    std::unique_ptr<AutoEuroClient> m_client;
+
+    void makeClient(const QUrl& baseURL, std::chrono::milliseconds timeout = 5s)
+    {
+        m_client = std::make_unique<AutoEuroClient>([this] { return m_network.get(); }, baseURL,
+                                                    *m_credentials, timeout);
+    }
+
+    QCoro::Task<> runOperation(const QString& operation)
+    {
+        if (operation == QLatin1String("deliveries"))
+            co_await m_client->chelyabinskDelivery();
+        else if (operation == QLatin1String("brands"))
+            co_await m_client->searchBrands(QStringLiteral("OC90"));
+        else
+            co_await m_client->searchItems(QStringLiteral("KNECHT"), QStringLiteral("OC90"), chelyabinskKey);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_simulator = std::make_unique<AutoEuroSimulator>();
+        QVERIFY(m_simulator->listen());
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_credentials = std::make_unique<InMemoryCredentialStore>();
+        m_credentials->set(apiKeyAccount, AutoEuroSimulator::demoKey);
+        makeClient(m_simulator->baseUrl());
+    }
+
+    void cleanup()
+    {
+        m_client.reset();
+        m_network.reset();
+        m_simulator.reset();
+    }
+
+    void failsWithItsOwnError_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QVariant>("storedKey");
+        QTest::addColumn<SimulatedAnswer>("answer");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("reachesServer");
+        const QVariant demoKey = AutoEuroSimulator::demoKey;
+        QTest::addRow("no key stored")
+            << "deliveries" << QVariant() << SimulatedAnswer() << "API-key AutoEuro не настроен." << false;
+        QTest::addRow("key of white space only") << "brands" << QVariant(" \n\t ") << SimulatedAnswer()
+                                                 << "API-key AutoEuro не настроен." << false;
+        QTest::addRow("key the API refuses") << "brands" << QVariant("not-the-key") << SimulatedAnswer()
+                                             << "AutoEuro вернул HTTP 401." << true;
+        SimulatedAnswer serverError = SimulatedAnswer::malformed();
+        serverError.status = 500;
+        QTest::addRow("HTTP 500, body ignored")
+            << "items" << demoKey << serverError << "AutoEuro вернул HTTP 500." << true;
+        QTest::addRow("body not JSON") << "deliveries" << demoKey << SimulatedAnswer::malformed()
+                                       << "Ошибка AutoEuro: JSON dataCorrupted, path: , The given data was "
+                                          "not valid JSON (unterminated object "
+                                          "at offset 20)."
+                                       << true;
+        QTest::addRow("price as a word")
+            << "items" << demoKey
+            << SimulatedAnswer::withBody(
+                   R"({"DATA": [{"offer_key": "a", "price": 1}, {"price": "договорная"}]})")
+            << "Ошибка AutoEuro: JSON typeMismatch Double, path: DATA.Index 1.price, Expected "
+               "Double-compatible "
+               "number or string."
+            << true;
+        QTest::addRow("client_state not OK although result is")
+            << "brands" << demoKey
+            << SimulatedAnswer::withBody(
+                   R"({"META": {"result": "OK", "client_state": "Ключ заблокирован"}, "DATA": []})")
+            << "Ошибка AutoEuro: Ключ заблокирован" << true;
+        QTest::addRow("no delivery point in Chelyabinsk")
+            << "deliveries" << demoKey
+            << SimulatedAnswer::withBody(deliveriesBody({QStringLiteral("Москва"), QStringLiteral("Челны")}))
+            << "В AutoEuro не найдена точка доставки в Челябинске." << true;
+        QTest::addRow("no delivery points at all")
+            << "deliveries" << demoKey << SimulatedAnswer::withBody("{}")
+            << "В AutoEuro не найдена точка доставки в Челябинске." << true;
+        QTest::addRow("body over the size limit")
+            << "items" << demoKey << SimulatedAnswer::huge(24 * 1024 * 1024)
+            << "AutoEuro вернул некорректный ответ." << true;
+    }
+    void failsWithItsOwnError()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QVariant, storedKey);
+        QFETCH(SimulatedAnswer, answer);
+        QFETCH(QString, description);
+        QFETCH(bool, reachesServer);
+        if (storedKey.isValid())
+            m_credentials->set(apiKeyAccount, storedKey.toString());
+        else
+            m_credentials->remove(apiKeyAccount);
+        for (const QString& endpoint : {AutoEuroSimulator::deliveriesEndpoint,
+                                        AutoEuroSimulator::brandsEndpoint, AutoEuroSimulator::itemsEndpoint})
+            m_simulator->setAnswer(endpoint, answer);
+
+        const auto outcome = runTask(runOperation(operation));
+        QVERIFY(outcome.errorAs<AutoEuroClient::APIError>());
+        QCOMPARE(outcome.errorDescription(), description);
+        QCOMPARE(!m_simulator->requests().isEmpty(), reachesServer);
+    }
+
+    void refusesURLsThatCannotCarryTheKey_data()
+    {
+        QTest::addColumn<QString>("baseURL");
+        // Plain http to another host (a loopback address that is not the one allowed, so that a fault
+        // here still sends nothing off this machine).
+        QTest::addRow("plain http, not loopback") << "http://127.0.0.2:9/api/v2/json/";
+        QTest::addRow("empty") << "";
+        QTest::addRow("no host") << "https:///api/v2/json/";
+        QTest::addRow("other scheme") << "ftp://127.0.0.1/api/v2/json/";
+    }
+    void refusesURLsThatCannotCarryTheKey()
+    {
+        QFETCH(QString, baseURL);
+        makeClient(QUrl(baseURL));
+        const auto outcome = runTask(m_client->searchBrands(QStringLiteral("OC90")));
+        const auto error = outcome.errorAs<AutoEuroClient::APIError>();
+        QVERIFY(error);
+        QCOMPARE(error->kind(), AutoEuroClient::APIError::Kind::invalidURL);
+        QCOMPARE(outcome.errorDescription(), QStringLiteral("Не удалось сформировать URL AutoEuro."));
+    }
+
+    void passesCredentialStoreFailuresThrough()
+    {
+        m_credentials->failReadsWith(std::make_exception_ptr(
+            KeychainStore::KeychainError(-25308, QStringLiteral("Хранилище заблокировано"))));
+        const auto outcome = runTask(m_client->chelyabinskDelivery());
+        const auto error = outcome.errorAs<KeychainStore::KeychainError>();
+        QVERIFY(error);
+        QCOMPARE(error->status(), -25308);
+        QCOMPARE(outcome.errorDescription(), QStringLiteral("Хранилище заблокировано"));
+        QVERIFY(m_simulator->requests().isEmpty());
+    }
+
+    void passesTransportFailuresThrough_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("code");
+        QTest::addRow("connection refused") << "refused" << int(QNetworkReply::ConnectionRefusedError);
+        QTest::addRow("no answer within the time-out") << "stalled" << int(QNetworkReply::TimeoutError);
+        QTest::addRow("cancelled in flight") << "cancelled" << int(QNetworkReply::OperationCanceledError);
+        QTest::addRow("cancelled before sending")
+            << "cancelled early" << int(QNetworkReply::OperationCanceledError);
+    }
+    void passesTransportFailuresThrough()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, code);
+        CancellationToken cancellation;
+        if (situation == QLatin1String("refused")) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            const quint16 port = closed.serverPort();
+            closed.close();
+            makeClient(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v2/json/").arg(port)));
+        } else {
+            m_simulator->setAnswer(AutoEuroSimulator::deliveriesEndpoint, SimulatedAnswer::stalled());
+            makeClient(m_simulator->baseUrl(), situation == QLatin1String("stalled") ? 300ms : 10s);
+        }
+        if (situation == QLatin1String("cancelled"))
+            QTimer::singleShot(200ms, &cancellation, &CancellationToken::cancel);
+        if (situation == QLatin1String("cancelled early"))
+            cancellation.cancel();
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = runTask(m_client->chelyabinskDelivery(&cancellation));
+        const auto error = outcome.errorAs<TransportError>();
+        QVERIFY2(error, qPrintable(outcome.errorDescription()));
+        QCOMPARE(int(error->code()), code);
+        QVERIFY(!error->description().isEmpty());
+        QVERIFY(clock.elapsed() < 5000);
+    }
+
+    void sendsTheTrimmedKeyAndKeepsItUntilReset()
+    {
+        m_credentials->set(apiKeyAccount,
+                           QStringLiteral("  ") + AutoEuroSimulator::demoKey + QStringLiteral("\r\n"));
+        QVERIFY(!runTask(m_client->searchBrands(QStringLiteral("OC90"))).failed());
+        m_credentials->set(apiKeyAccount, QStringLiteral("new-key"));
+        QVERIFY(!runTask(m_client->searchBrands(QStringLiteral("OC90"))).failed());
+        QCOMPARE(m_credentials->readCount(), 1);
+
+        m_client->resetCachedAPIKey();
+        const auto afterReset = runTask(m_client->searchBrands(QStringLiteral("OC90")));
+        QCOMPARE(afterReset.errorDescription(), QStringLiteral("AutoEuro вернул HTTP 401."));
+        QCOMPARE(m_credentials->readCount(), 2);
+
+        const auto requests = m_simulator->requests();
+        QCOMPARE(requests.size(), 3);
+        const QByteArray demoKey = AutoEuroSimulator::demoKey.toUtf8();
+        QCOMPARE(requests[0].header("key"), demoKey);
+        QCOMPARE(requests[1].header("key"), demoKey);
+        QCOMPARE(requests[2].header("key"), QByteArray("new-key"));
+        for (const RecordedRequest& request : requests) {
+            QCOMPARE(request.method, QByteArray("GET"));
+            QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+        }
+    }
+
+    void buildsRequestURLs_data()
+    {
+        QTest::addColumn<QString>("basePath");
+        QTest::addRow("base path with trailing slash") << "/api/v2/json/";
+        QTest::addRow("base path without trailing slash") << "/api/v2/json";
+    }
+    void buildsRequestURLs()
+    {
+        QFETCH(QString, basePath);
+        QUrl base = m_simulator->baseUrl();
+        base.setPath(basePath);
+        makeClient(base);
+        QVERIFY(!runTask(m_client->chelyabinskDelivery()).failed());
+        // Values that a careless encoding would change on the way: "+", "/", "&", spaces, Cyrillic.
+        const QString brand = QStringLiteral("MANN+HUMMEL & СЫН");
+        const QString code = QStringLiteral(" w 712/75");
+        QVERIFY(!runTask(m_client->searchBrands(code)).failed());
+        QVERIFY(!runTask(m_client->searchItems(brand, code, chelyabinskKey)).failed());
+
+        const auto requests = m_simulator->requests();
+        QCOMPARE(requests.size(), 3);
+        QCOMPARE(requests[0].url.path(), QStringLiteral("/api/v2/json/get_deliveries/"));
+        QVERIFY2(!requests[0].url.toEncoded().contains('?'), requests[0].url.toEncoded().constData());
+        QCOMPARE(requests[1].url.path(), QStringLiteral("/api/v2/json/search_brands/"));
+        QCOMPARE(requests[1].queryItems,
+                 (QList<std::pair<QString, QString>>{{QStringLiteral("code"), code}}));
+        QCOMPARE(requests[2].url.path(), QStringLiteral("/api/v2/json/search_items/"));
+        const QList<std::pair<QString, QString>> expectedItems{
+            {QStringLiteral("brand"), brand},
+            {QStringLiteral("code"), code},
+            {QStringLiteral("delivery_key"), chelyabinskKey},
+            {QStringLiteral("with_crosses"), QStringLiteral("1")},
+            {QStringLiteral("with_offers"), QStringLiteral("1")},
+        };
+        QCOMPARE(requests[2].queryItems, expectedItems);
+    }
+
+    void findsTheChelyabinskDeliveryPoint_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("deliveryKey");
+        QTest::addRow("written in capitals") << QStringList{"Москва", "ЧЕЛЯБИНСК, СКЛАД"} << "d1";
+        QTest::addRow("inside other words")
+            << QStringList{"Екатеринбург", "Склад (г.Челябинск-Северный)"} << "d1";
+        QTest::addRow("first of several")
+            << QStringList{"Челябинск, Линейная", "челябинск, Троицкий тракт"} << "d0";
+    }
+    void findsTheChelyabinskDeliveryPoint()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, deliveryKey);
+        m_simulator->setAnswer(AutoEuroSimulator::deliveriesEndpoint,
+                               SimulatedAnswer::withBody(deliveriesBody(names)));
+        const auto outcome = runTask(m_client->chelyabinskDelivery());
+        QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
+        QCOMPARE(outcome.value->deliveryKey, deliveryKey);
+    }
+
+    void readsAnswersWithoutEnvelopeParts_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("brands");
+        QTest::addRow("neither META nor DATA") << QByteArray("{}") << 0;
+        QTest::addRow("DATA null") << QByteArray(R"({"META": {"client_state": "OK"}, "DATA": null})") << 0;
+        QTest::addRow("result not OK, no client_state")
+            << QByteArray(R"({"META": {"result": "ERROR"}, "DATA": [{"brand": "KNECHT", "code": "OC90"}]})")
+            << 1;
+    }
+    void readsAnswersWithoutEnvelopeParts()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, brands);
+        m_simulator->setAnswer(AutoEuroSimulator::brandsEndpoint, SimulatedAnswer::withBody(body));
+        const auto outcome = runTask(m_client->searchBrands(QStringLiteral("OC90")));
+        QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
+        QCOMPARE(outcome.value->size(), brands);
+    }
+};
+
+KORVALA_TEST(AutoEuroClientTest)
+#include "AutoEuroClientTest.moc"

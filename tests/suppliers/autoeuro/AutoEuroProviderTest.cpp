@@ -1,0 +1,265 @@
+#include "suppliers/autoeuro/AutoEuroProvider.h"
+
+#include "supplier-sim/AutoEuroSimulator.h"
+#include "suppliers/SupplierDescriptor.h"
+#include "suppliers/autoeuro/AutoEuroClient.h"
+#include "support/InMemoryCredentialStore.h"
+#include "support/TaskOutcome.h"
+#include "support/TestRegistry.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QSet>
+#include <QTest>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double obtainedAt = 756'000'000.5;
+
+QJsonObject offer(const char* key, double price)
+{
+    return {{QStringLiteral("offer_key"), QString::fromLatin1(key)}, {QStringLiteral("price"), price}};
+}
+
+QStringList keysAndPrices(const QList<SupplierOffer>& offers)
+{
+    QStringList list;
+    for (const SupplierOffer& offer : offers)
+        list.append(offer.supplierOfferKey + u':' + offer.price.toString());
+    return list;
+}
+
+} // namespace
+
+class AutoEuroProviderTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AutoEuroSimulator> m_simulator;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<InMemoryCredentialStore> m_credentials;
+    std::unique_ptr<AutoEuroClient> m_client;
+    std::unique_ptr<AutoEuroProvider> m_provider;
+
+    [[nodiscard]] QList<RecordedRequest> itemRequests() const
+    {
+        return m_simulator->requests(AutoEuroSimulator::itemsEndpoint);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_simulator = std::make_unique<AutoEuroSimulator>();
+        QVERIFY(m_simulator->listen());
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_credentials = std::make_unique<InMemoryCredentialStore>();
+        m_credentials->set(QString::fromLatin1(CredentialAccounts::autoEuroAPIKey),
+                           AutoEuroSimulator::demoKey);
+        // A time-out far beyond every answer of these tests: reaching it is a fault.
+        m_client = std::make_unique<AutoEuroClient>([this] { return m_network.get(); },
+                                                    m_simulator->baseUrl(), *m_credentials, 10s);
+        m_provider = std::make_unique<AutoEuroProvider>(*m_client, [] { return obtainedAt; });
+    }
+
+    void cleanup()
+    {
+        m_provider.reset();
+        m_client.reset();
+        m_network.reset();
+        m_simulator.reset();
+    }
+
+    void blankArticleAsksNothing()
+    {
+        const auto outcome = runTask(m_provider->search(QStringLiteral(" \n\t")));
+        QVERIFY(outcome.value && outcome.value->isEmpty());
+        QVERIFY(m_simulator->requests().isEmpty());
+    }
+
+    void searchesEveryBrandAtTheChelyabinskPoint()
+    {
+        const auto outcome = runTask(m_provider->search(QStringLiteral("  oc90\n")));
+        QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
+
+        const auto brandRequests = m_simulator->requests(AutoEuroSimulator::brandsEndpoint);
+        QCOMPARE(brandRequests.size(), 1);
+        QCOMPARE(brandRequests[0].queryItem(QStringLiteral("code")), QStringLiteral("OC90"));
+        QSet<QString> askedBrands;
+        for (const RecordedRequest& request : itemRequests()) {
+            askedBrands.insert(request.queryItem(QStringLiteral("brand")).value_or(QString()));
+            QCOMPARE(request.queryItem(QStringLiteral("code")), QStringLiteral("OC90"));
+            QCOMPARE(request.queryItem(QStringLiteral("delivery_key")), QStringLiteral("Wp4Rt8+Cb3/CHL02"));
+        }
+        QCOMPARE(askedBrands, (QSet<QString>{QStringLiteral("KNECHT"), QStringLiteral("MAHLE")}));
+
+        // Both brands' answers hold the whole group of interchangeable filters (6 offers): each kept once.
+        const QList<SupplierOffer>& offers = *outcome.value;
+        QCOMPARE(offers.size(), 6);
+        QSet<QString> ids;
+        for (const SupplierOffer& offer : offers) {
+            ids.insert(offer.id());
+            QCOMPARE(offer.supplierID, QStringLiteral("autoeuro"));
+            QCOMPARE(offer.supplierName, QStringLiteral("AutoEuro"));
+            QCOMPARE(offer.updatedAt, obtainedAt);
+        }
+        QCOMPARE(ids.size(), 6);
+    }
+
+    void brandFailureStopsTheDeliveryRequest()
+    {
+        m_simulator->setAnswer(AutoEuroSimulator::brandsEndpoint,
+                               SimulatedAnswer::httpStatus(500).delayedBy(100ms));
+        m_simulator->setAnswer(AutoEuroSimulator::deliveriesEndpoint, SimulatedAnswer::stalled());
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
+        // Waiting for the stalled delivery point would take the whole 10 s time-out.
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(outcome.errorDescription(), QStringLiteral("AutoEuro вернул HTTP 500."));
+        QCOMPARE(m_simulator->requests(AutoEuroSimulator::deliveriesEndpoint).size(), 1);
+        QVERIFY(itemRequests().isEmpty());
+    }
+
+    void deliveryFailureFailsTheSearch_data()
+    {
+        QTest::addColumn<SimulatedAnswer>("deliveries");
+        QTest::addColumn<QString>("description");
+        QTest::addRow("no Chelyabinsk point")
+            << SimulatedAnswer::withBody(AutoEuroSimulator::envelope(
+                   QJsonArray{QJsonObject{{QStringLiteral("delivery_key"), QStringLiteral("m")},
+                                          {QStringLiteral("delivery_name"), QStringLiteral("Москва")}}}))
+            << "В AutoEuro не найдена точка доставки в Челябинске.";
+        QTest::addRow("HTTP 503") << SimulatedAnswer::httpStatus(503) << "AutoEuro вернул HTTP 503.";
+    }
+    void deliveryFailureFailsTheSearch()
+    {
+        QFETCH(SimulatedAnswer, deliveries);
+        QFETCH(QString, description);
+        m_simulator->setAnswer(AutoEuroSimulator::deliveriesEndpoint, deliveries);
+        const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
+        QCOMPARE(outcome.errorDescription(), description);
+        QVERIFY(itemRequests().isEmpty());
+    }
+
+    void noBrandsIsNoError()
+    {
+        m_simulator->setAnswer(AutoEuroSimulator::brandsEndpoint,
+                               SimulatedAnswer::withBody(R"({"DATA": []})"));
+        const auto outcome = runTask(m_provider->search(QStringLiteral("NO-SUCH-PART")));
+        QVERIFY(outcome.value && outcome.value->isEmpty());
+        QCOMPARE(m_simulator->requests(AutoEuroSimulator::deliveriesEndpoint).size(), 1);
+        QVERIFY(itemRequests().isEmpty());
+    }
+
+    void brandItemFailureLosesOnlyThatBrand_data()
+    {
+        QTest::addColumn<bool>("knechtFails");
+        QTest::addColumn<bool>("mahleFails");
+        QTest::addColumn<QStringList>("offers");
+        QTest::addRow("one brand fails") << false << true << QStringList{"k-1:100"};
+        QTest::addRow("every brand fails") << true << true << QStringList{};
+    }
+    void brandItemFailureLosesOnlyThatBrand()
+    {
+        QFETCH(bool, knechtFails);
+        QFETCH(bool, mahleFails);
+        QFETCH(QStringList, offers);
+        const auto answer = [](bool fails, const char* key) {
+            return fails ? SimulatedAnswer::malformed()
+                         : SimulatedAnswer::withBody(AutoEuroSimulator::envelope({offer(key, 100)}));
+        };
+        m_simulator->setItemsAnswer(QStringLiteral("KNECHT"), answer(knechtFails, "k-1"));
+        m_simulator->setItemsAnswer(QStringLiteral("MAHLE"), answer(mahleFails, "m-1"));
+        const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
+        QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
+        QCOMPARE(keysAndPrices(*outcome.value), offers);
+    }
+
+    void collectsBrandsInTheOrderTheyFinish_data()
+    {
+        QTest::addColumn<QString>("slowBrand");
+        QTest::addColumn<QStringList>("offers");
+        // KNECHT comes first in the brand list; "dup" is in both answers, at different prices.
+        QTest::addRow("KNECHT slower") << "KNECHT" << QStringList{"m-1:300", "dup:400", "k-1:100"};
+        QTest::addRow("MAHLE slower") << "MAHLE" << QStringList{"k-1:100", "dup:200", "m-1:300"};
+    }
+    void collectsBrandsInTheOrderTheyFinish()
+    {
+        QFETCH(QString, slowBrand);
+        QFETCH(QStringList, offers);
+        const QHash<QString, QJsonArray> answers{
+            {QStringLiteral("KNECHT"), {offer("k-1", 100), offer("dup", 200)}},
+            {QStringLiteral("MAHLE"), {offer("m-1", 300), offer("dup", 400)}},
+        };
+        for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
+            const auto answer = SimulatedAnswer::withBody(AutoEuroSimulator::envelope(it.value()));
+            m_simulator->setItemsAnswer(it.key(), it.key() == slowBrand ? answer.delayedBy(400ms) : answer);
+        }
+        const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
+        QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
+        QCOMPARE(keysAndPrices(*outcome.value), offers);
+    }
+
+    void makesOffers_data()
+    {
+        QTest::addColumn<QByteArray>("offer");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QString>("priceText");
+        const QByteArray common = R"("supplierID": "autoeuro", "supplierName": "AutoEuro", "updatedAt": 1000,
+                                     "portalIdentityUniqueInResponse": false)";
+        QTest::addRow("every field")
+            << QByteArray(R"({"offer_key": "k-1", "stock": 1, "cross": 1, "brand": "KNECHT", "code": "OC90",
+                "name": "Фильтр масляный", "packing": "2", "price": "512,40", "currency": "RUB", "amount": 14,
+                "unit": "шт", "return": 1, "order_before": "14:30", "delivery_time": "1 дн.",
+                "delivery_time_max": "3 дн.", "rejects": "1,2", "dealer": 0, "warehouse_name": "Челябинск",
+                "warehouse_key": 7, "product_id": 5, "ttl": 60})")
+            << "{" + common + R"(, "supplierOfferKey": "k-1", "brand": "KNECHT", "article": "OC90",
+                "name": "Фильтр масляный", "price": 512.4, "currency": "RUB", "availableQuantity": 14,
+                "packageQuantity": 2, "warehouse": "Челябинск", "deliveryDescription": "1 дн.",
+                "rejectRate": 1.2, "isReturnable": true})"
+            << "512.4";
+        QTest::addRow("only key and price")
+            << QByteArray(R"({"offer_key": " \tk-2\n", "price": 12.5})")
+            << "{" + common + R"(, "supplierOfferKey": "k-2", "brand": "", "article": "", "name": "",
+                "price": 12.5, "currency": "RUB"})"
+            << "12.5";
+        QTest::addRow("empty currency and untrimmed brand kept, return 0")
+            << QByteArray(
+                   R"({"offer_key": "k-3", "price": 7, "currency": "", "brand": " MAHLE ", "return": "0",
+                "delivery_time": 3})")
+            << "{" + common + R"(, "supplierOfferKey": "k-3", "brand": " MAHLE ", "article": "", "name": "",
+                "price": 7, "currency": "", "isReturnable": false, "deliveryDescription": "3"})"
+            << "7";
+        QTest::addRow("key of spaces")
+            << QByteArray(R"({"offer_key": "  ", "price": 7})") << QByteArray() << "";
+        QTest::addRow("empty key") << QByteArray(R"({"offer_key": "", "price": 7})") << QByteArray() << "";
+        QTest::addRow("no key") << QByteArray(R"({"price": 7, "brand": "KNECHT"})") << QByteArray() << "";
+        QTest::addRow("no price") << QByteArray(R"({"offer_key": "k-4", "price": null})") << QByteArray()
+                                  << "";
+    }
+    void makesOffers()
+    {
+        QFETCH(QByteArray, offer);
+        QFETCH(QByteArray, expected);
+        QFETCH(QString, priceText);
+        const auto made =
+            AutoEuroProvider::makeOffer(AutoEuroOffer::decode(QJsonDocument::fromJson(offer).object(), {}),
+                                        QStringLiteral("AutoEuro"), 1000);
+        if (expected.isEmpty()) {
+            QVERIFY(!made);
+            return;
+        }
+        QVERIFY(made);
+        QCOMPARE(QJsonDocument(made->toJson()).toJson(QJsonDocument::Compact),
+                 QJsonDocument::fromJson(expected).toJson(QJsonDocument::Compact));
+        QCOMPARE(made->price.toString(), priceText);
+    }
+};
+
+KORVALA_TEST(AutoEuroProviderTest)
+#include "AutoEuroProviderTest.moc"

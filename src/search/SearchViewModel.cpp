@@ -2,6 +2,7 @@
 
 #include "model/KorvalaError.h"
 #include "model/OfferDeduplication.h"
+#include "model/OfferSemanticGuard.h"
 #include "model/PerformanceLog.h"
 #include "model/TextNormalization.h"
 #include "suppliers/SupplierPreferences.h"
@@ -85,9 +86,13 @@ QCoro::Task<> SearchViewModel::run(QString article)
             autoEuroRun.emplace(timedSupplierRun(autoEuroRunName, call(m_suppliers.autoEuro)));
         if (autopiterOn)
             autopiterRun.emplace(timedSupplierRun(autopiterRunName, call(m_suppliers.autopiter)));
-        QList<std::optional<SupplierSearchResult>> results;
-        results.append(autoEuroRun ? co_await *autoEuroRun : std::nullopt);
-        results.append(autopiterRun ? co_await *autopiterRun : std::nullopt);
+        std::optional<SupplierSearchResult> autoEuroResult;
+        std::optional<SupplierSearchResult> autopiterResult;
+        if (autoEuroRun)
+            autoEuroResult = co_await *autoEuroRun;
+        if (autopiterRun)
+            autopiterResult = co_await *autopiterRun;
+        QList<std::optional<SupplierSearchResult>> results{autoEuroResult, autopiterResult};
 
         std::optional<SupplierSearchResult> portalResult;
         if (autoligaOn) {
@@ -98,9 +103,12 @@ QCoro::Task<> SearchViewModel::run(QString article)
             }
             const QString hint = brandHint(phaseOneOffers, article);
             const PortalSearch portal = m_suppliers.autoliga;
-            portalResult = co_await timedSupplierRun(autoligaRunName, [portal, article, hint]() {
+            // Named, not temporary: GCC 12 mishandles temporaries that live across a co_await.
+            std::function<QCoro::Task<QList<SupplierOffer>>()> portalCall = [portal, article, hint]() {
                 return portal ? portal(article, hint) : notConnected();
-            });
+            };
+            auto portalRun = timedSupplierRun(autoligaRunName, std::move(portalCall));
+            portalResult = co_await portalRun;
         }
         results.append(portalResult);
         publish(article, results);
@@ -123,7 +131,8 @@ SearchViewModel::timedSupplierRun(QString runName, std::function<QCoro::Task<QLi
     PerformanceLog::append(QStringLiteral("▶️ ") + runName + QStringLiteral(": старт"));
     QString description;
     try {
-        QList<SupplierOffer> offers = co_await call();
+        auto pending = call();
+        QList<SupplierOffer> offers = co_await pending;
         PerformanceLog::append(QStringLiteral("✅ ") + runName + QStringLiteral(": ") + seconds3(clock.nsecsElapsed()) +
                                QStringLiteral(" с · ") + QString::number(offers.size()) +
                                QStringLiteral(" предложений"));
@@ -157,7 +166,14 @@ void SearchViewModel::publish(const QString& article, const QList<std::optional<
     PerformanceLog::append(QStringLiteral("🧹 Дедупликация: ") + seconds3(step.nsecsElapsed()) + QStringLiteral(" с · ") +
                            QString::number(merged.size()) + QStringLiteral(" → ") + QString::number(unique.size()));
 
-    setOffers(std::move(unique));
+    step.restart();
+    const auto beforeGuard = unique.size();
+    QList<SupplierOffer> guarded = OfferSemanticGuard::apply(std::move(unique), article);
+    PerformanceLog::append(QStringLiteral("🧠 Semantic Guard: ") + seconds3(step.nsecsElapsed()) +
+                           QStringLiteral(" с · ") + QString::number(beforeGuard) + QStringLiteral(" → ") +
+                           QString::number(guarded.size()));
+
+    setOffers(std::move(guarded));
     const auto count = m_offers.size();
     if (count > 0) {
         QString status = article + QStringLiteral(" — найдено предложений: ") + QString::number(count);

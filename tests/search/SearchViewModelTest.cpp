@@ -1,0 +1,323 @@
+#include "model/KorvalaError.h"
+#include "model/PerformanceLog.h"
+#include "search/SearchViewModel.h"
+#include "support/OfferFixtures.h"
+#include "support/TestRegistry.h"
+#include "suppliers/SupplierPreferences.h"
+
+#include <QCoroTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A supplier that answers after a delay with fixed offers or fails with a fixed description, and
+// remembers what it was asked.
+struct FakeSupplier {
+    std::chrono::milliseconds delay = 0ms;
+    QList<SupplierOffer> offers;
+    std::optional<QString> failure;
+    QStringList articles;
+    QStringList brandHints;
+
+    QCoro::Task<QList<SupplierOffer>> answer(QString article, QString brandHint)
+    {
+        articles.append(article);
+        brandHints.append(brandHint);
+        co_await QCoro::sleepFor(delay);
+        if (failure)
+            throw KorvalaError(*failure);
+        QList<SupplierOffer> answer = offers; // co_return of a member would move it away (QCoro 0.8)
+        co_return answer;
+    }
+};
+
+QList<SupplierOffer> offersOf(const QString& supplier, const QStringList& keys)
+{
+    QList<SupplierOffer> offers;
+    for (const QString& key : keys)
+        offers.append(makeTestOffer(supplier, key));
+    return offers;
+}
+
+QStringList idsOf(const QList<SupplierOffer>& offers)
+{
+    QStringList ids;
+    for (const SupplierOffer& offer : offers)
+        ids.append(offer.id());
+    return ids;
+}
+
+// Log messages without their time stamps.
+QStringList logMessages()
+{
+    QFile file(PerformanceLog::filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList messages = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (QString& message : messages)
+        message = message.mid(15);
+    return messages;
+}
+
+} // namespace
+
+class SearchViewModelTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_profile;
+    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<SupplierPreferences> m_preferences;
+    FakeSupplier m_autoEuro;
+    FakeSupplier m_autopiter;
+    FakeSupplier m_autoliga;
+    std::unique_ptr<SearchViewModel> m_search;
+
+    void switchOn(bool autoEuro, bool autopiter, bool autoliga)
+    {
+        m_preferences->setAutoEuroEnabled(autoEuro);
+        m_preferences->setAutopiterEnabled(autopiter);
+        m_preferences->setAutoligaEnabled(autoliga);
+    }
+
+    // Runs one search for the typed text and waits for it to end.
+    void searchAndWait(const QString& typed)
+    {
+        QSignalSpy finished(m_search.get(), &SearchViewModel::searchFinished);
+        m_search->setArticle(typed);
+        m_search->search();
+        QVERIFY(finished.wait(5000));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_profile = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", (m_profile->path() + QLatin1String("/data")).toUtf8());
+        m_settings = std::make_unique<QSettings>(m_profile->path() + QLatin1String("/settings.ini"), QSettings::IniFormat);
+        m_preferences = std::make_unique<SupplierPreferences>(*m_settings);
+        m_autoEuro = {};
+        m_autopiter = {};
+        m_autoliga = {};
+        m_search = std::make_unique<SearchViewModel>(
+            *m_preferences,
+            SearchViewModel::Suppliers{
+                [this](QString article) { return m_autoEuro.answer(article, QString()); },
+                [this](QString article) { return m_autopiter.answer(article, QString()); },
+                [this](QString article, QString hint) { return m_autoliga.answer(article, hint); },
+            });
+    }
+
+    void normalizesTheArticle_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("searched");
+        QTest::addRow("spaces, lower case, line break") << "  a1b2\n" << "A1B2";
+        QTest::addRow("tab and cyrillic") << "\tоc90 " << "ОC90";
+    }
+    void normalizesTheArticle()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, searched);
+        switchOn(true, false, false);
+        searchAndWait(typed);
+        QCOMPARE(m_search->article(), searched);
+        QCOMPARE(m_autoEuro.articles, QStringList{searched});
+    }
+
+    void ignoresAnEmptyArticle()
+    {
+        switchOn(true, true, true);
+        QSignalSpy loading(m_search.get(), &SearchViewModel::isLoadingChanged);
+        m_search->setArticle(QStringLiteral(" \n\t"));
+        m_search->search();
+        QTest::qWait(20);
+        QCOMPARE(loading.count(), 0);
+        QVERIFY(!m_search->statusMessage());
+        QVERIFY(m_autoEuro.articles.isEmpty());
+    }
+
+    void refusesASecondSearchWhileOneRuns()
+    {
+        switchOn(true, false, false);
+        m_autoEuro.delay = 100ms;
+        m_autoEuro.offers = offersOf(QStringLiteral("autoeuro"), {QStringLiteral("a")});
+        QSignalSpy finished(m_search.get(), &SearchViewModel::searchFinished);
+        m_search->setArticle(QStringLiteral("first"));
+        m_search->search();
+        m_search->setArticle(QStringLiteral("second")); // before the search reached the event loop
+        m_search->search();
+        QTRY_VERIFY(m_search->isLoading());
+        const auto status = m_search->statusMessage();
+        m_search->search(); // while it runs
+        QCOMPARE(m_search->statusMessage(), status);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(m_autoEuro.articles, QStringList{QStringLiteral("FIRST")});
+        QTest::qWait(20);
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void allSwitchesOffContactsNobody()
+    {
+        switchOn(false, false, false);
+        searchAndWait(QStringLiteral(" oc90 "));
+        QVERIFY(m_search->offers().isEmpty());
+        QCOMPARE(m_search->statusMessage(), QStringLiteral("Включите хотя бы одного поставщика в настройках."));
+        QVERIFY(!m_search->errorMessage());
+        QCOMPARE(m_search->searchDurationDisplay(), QStringLiteral("Поиск: 0,0 с"));
+        QVERIFY(!m_search->isLoading());
+        QVERIFY(m_autoEuro.articles.isEmpty() && m_autopiter.articles.isEmpty() && m_autoliga.articles.isEmpty());
+        QCOMPARE(logMessages(), QStringList({"", "⏱️ ===== KORVALA iOS PERFORMANCE =====", "🔎 Артикул: OC90",
+                                             logMessages().value(3), "⏱️ ================================", ""}));
+        QVERIFY(logMessages().value(3).startsWith(QStringLiteral("🏁 ВСЕГО: 0.0")));
+    }
+
+    void mergesInSupplierOrderWhateverAnswersFirst()
+    {
+        switchOn(true, true, true);
+        m_autoEuro.delay = 80ms; // answers last of the first two
+        m_autoEuro.offers = offersOf(QStringLiteral("autoeuro"), {QStringLiteral("e1"), QStringLiteral("e2")});
+        m_autopiter.offers = offersOf(QStringLiteral("autopiter"), {QStringLiteral("p1")});
+        m_autoliga.offers = offersOf(QStringLiteral("autoliga"), {QStringLiteral("l1")});
+        m_autoliga.offers += offersOf(QStringLiteral("autoeuro"), {QStringLiteral("e1")}); // a repeat
+        searchAndWait(QStringLiteral("oc90"));
+        QCOMPARE(idsOf(m_search->offers()),
+                 QStringList({"autoeuro|e1", "autoeuro|e2", "autopiter|p1", "autoliga|l1"}));
+        QCOMPARE(m_search->statusMessage(), QStringLiteral("OC90 — найдено предложений: 4"));
+        // The portal starts only after both first answers are in.
+        const QStringList log = logMessages();
+        const auto lineStarting = [&log](const char* prefix) {
+            return log.indexOf(QRegularExpression(QRegularExpression::escape(QString::fromUtf8(prefix)) + QStringLiteral(".*")));
+        };
+        QVERIFY(lineStarting("▶️ Автолига (портал): старт") > lineStarting("✅ AutoEuro: "));
+        QVERIFY(lineStarting("✅ Autopiter: ") < lineStarting("✅ AutoEuro: "));
+    }
+
+    void publishesTheOutcome_data()
+    {
+        QTest::addColumn<int>("autoEuroOffers"); // -1 = the supplier fails
+        QTest::addColumn<int>("autopiterOffers");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("offers, no failure") << 2 << 1 << "OC90 — найдено предложений: 3" << "";
+        QTest::addRow("offers and a failure") << -1 << 3 << "OC90 — найдено предложений: 3. AutoEuro: Сбой D." << "";
+        QTest::addRow("both fail") << -1 << -1 << ""
+                                   << "AutoEuro: Сбой D.\nAutopiter: Сбой D.";
+        QTest::addRow("nothing found") << 0 << 0 << "По артикулу OC90 предложения не найдены." << "";
+    }
+    void publishesTheOutcome()
+    {
+        QFETCH(int, autoEuroOffers);
+        QFETCH(int, autopiterOffers);
+        QFETCH(QString, status);
+        QFETCH(QString, error);
+        switchOn(true, true, false);
+        const auto prepare = [](FakeSupplier& supplier, int count, const QString& id) {
+            if (count < 0)
+                supplier.failure = QStringLiteral("Сбой D.");
+            for (int i = 0; i < count; ++i)
+                supplier.offers.append(makeTestOffer(id, QString::number(i)));
+        };
+        prepare(m_autoEuro, autoEuroOffers, QStringLiteral("autoeuro"));
+        prepare(m_autopiter, autopiterOffers, QStringLiteral("autopiter"));
+        searchAndWait(QStringLiteral("oc90"));
+        QCOMPARE(m_search->statusMessage().value_or(QString()), status);
+        QCOMPARE(m_search->statusMessage().has_value(), !status.isEmpty());
+        QCOMPARE(m_search->errorMessage().value_or(QString()), error);
+        QCOMPARE(m_search->errorMessage().has_value(), !error.isEmpty());
+        QVERIFY(m_search->searchDurationDisplay());
+        QVERIFY(!m_search->isLoading());
+    }
+
+    void asksThePortalWithTheBrandHint()
+    {
+        switchOn(true, true, true);
+        const auto offer = [](const QString& supplier, const QString& key, const QString& brand, const QString& article) {
+            return makeTestOffer(supplier, key, brand, article);
+        };
+        m_autoEuro.offers = {offer("autoeuro", "1", " bosch", "OC90"), offer("autoeuro", "2", "MANN", "oc90 "),
+                             offer("autoeuro", "3", "KNECHT", "OC-90"), offer("autoeuro", "4", "KNECHT", "OC90X")};
+        m_autopiter.offers = {offer("autopiter", "1", "Mann", "OC90"), offer("autopiter", "2", "BOSCH", "OC90"),
+                              offer("autopiter", "3", "", "OC90")};
+        searchAndWait(QStringLiteral("oc90"));
+        QCOMPARE(m_autoliga.brandHints, QStringList{QStringLiteral("BOSCH")}); // tie at two: first seen wins
+    }
+
+    void asksThePortalWithAnEmptyHintWhenAloneOn()
+    {
+        switchOn(false, false, true);
+        searchAndWait(QStringLiteral("oc90"));
+        QCOMPARE(m_autoliga.articles, QStringList{QStringLiteral("OC90")});
+        QCOMPARE(m_autoliga.brandHints, QStringList{QString()});
+    }
+
+    void logsEveryStep()
+    {
+        switchOn(true, true, false);
+        m_autoEuro.failure = QStringLiteral("Нет связи.");
+        m_autopiter.offers = offersOf(QStringLiteral("autopiter"), {QStringLiteral("1"), QStringLiteral("1")});
+        searchAndWait(QStringLiteral("oc90"));
+        searchAndWait(QStringLiteral("oc90"));
+        const QStringList log = logMessages();
+        const QString secs = QStringLiteral("\\d+\\.\\d{3} с");
+        const QStringList expected{
+            QString(), QStringLiteral("⏱️ ===== KORVALA iOS PERFORMANCE ====="), QStringLiteral("🔎 Артикул: OC90"),
+            QStringLiteral("▶️ AutoEuro: старт"), QStringLiteral("▶️ Autopiter: старт"),
+            QStringLiteral("❌ AutoEuro: ") + secs + QStringLiteral(" · Нет связи\\."),
+            QStringLiteral("✅ Autopiter: ") + secs + QStringLiteral(" · 2 предложений"),
+            QStringLiteral("🧹 Дедупликация: ") + secs + QStringLiteral(" · 2 → 1"),
+        };
+        for (int search = 0; search < 2; ++search) {
+            // The second record starts after the first one's closing banner and its empty line.
+            const int start = search == 0 ? 0 : 2 + log.indexOf(QStringLiteral("⏱️ ================================"));
+            for (int i = 0; i < expected.size(); ++i) {
+                const QRegularExpression pattern(u'^' + (i < 3 ? QRegularExpression::escape(expected[i]) : expected[i]) + u'$');
+                QVERIFY2(pattern.match(log.value(start + i)).hasMatch(), qPrintable(log.value(start + i)));
+            }
+        }
+        QVERIFY(log.last().isEmpty());
+        QCOMPARE(log.count(QStringLiteral("⏱️ ================================")), 2);
+    }
+
+    void behavesTheSameWithoutAWritableLog()
+    {
+        QFile blocker(m_profile->path() + QLatin1String("/not-a-directory"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("XDG_DATA_HOME", blocker.fileName().toUtf8());
+        switchOn(true, false, false);
+        m_autoEuro.offers = offersOf(QStringLiteral("autoeuro"), {QStringLiteral("1")});
+        searchAndWait(QStringLiteral("oc90"));
+        QCOMPARE(m_search->statusMessage(), QStringLiteral("OC90 — найдено предложений: 1"));
+        QVERIFY(!m_search->isLoading());
+        QVERIFY(logMessages().isEmpty());
+    }
+
+    void formatsTheDuration_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("display");
+        QTest::addRow("rounded to a tenth") << 2.44 << "Поиск: 2,4 с";
+        QTest::addRow("zero") << 0.0 << "Поиск: 0,0 с";
+        QTest::addRow("negative shown as zero") << -1.5 << "Поиск: 0,0 с";
+        QTest::addRow("no group separator") << 1234.56 << "Поиск: 1234,6 с";
+    }
+    void formatsTheDuration()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, display);
+        QCOMPARE(SearchViewModel::durationDisplay(seconds), display);
+    }
+};
+
+KORVALA_TEST(SearchViewModelTest)
+#include "SearchViewModelTest.moc"

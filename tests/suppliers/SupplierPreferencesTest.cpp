@@ -1,0 +1,81 @@
+#include "support/TestRegistry.h"
+#include "suppliers/SupplierDescriptor.h"
+#include "suppliers/SupplierPreferences.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class SupplierPreferencesTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    [[nodiscard]] QString storePath() const { return m_dir.filePath(QStringLiteral("settings.ini")); }
+
+private Q_SLOTS:
+    void readsFalseFromAnEmptyStore()
+    {
+        QSettings store(m_dir.filePath(QStringLiteral("empty.ini")), QSettings::IniFormat);
+        const SupplierPreferences preferences(store);
+        QVERIFY(!preferences.autoEuroEnabled());
+        QVERIFY(!preferences.autopiterEnabled());
+        QVERIFY(!preferences.autoligaEnabled());
+    }
+
+    void readsStoredValuesUnderTheirKeys()
+    {
+        QSettings store(storePath(), QSettings::IniFormat);
+        store.setValue(QStringLiteral("supplier.autoeuro.enabled"), true);
+        store.setValue(QStringLiteral("supplier.autopiter.enabled"), false);
+        store.setValue(QStringLiteral("supplier.autoliga.enabled"), true);
+        const SupplierPreferences preferences(store);
+        QVERIFY(preferences.autoEuroEnabled());
+        QVERIFY(!preferences.autopiterEnabled());
+        QVERIFY(preferences.autoligaEnabled());
+    }
+
+    void writesGoStraightToTheStoreAndNotify()
+    {
+        {
+            QSettings store(storePath(), QSettings::IniFormat);
+            SupplierPreferences preferences(store);
+            QSignalSpy changed(&preferences, &SupplierPreferences::autopiterEnabledChanged);
+            preferences.setAutopiterEnabled(true);
+            QCOMPARE(changed.count(), 1);
+            // Another reader of the file sees the value at once, without waiting for the store to sync.
+            const QSettings other(storePath(), QSettings::IniFormat);
+            QCOMPARE(other.value(QStringLiteral("supplier.autopiter.enabled")).toBool(), true);
+        }
+        QSettings reopened(storePath(), QSettings::IniFormat);
+        QVERIFY(SupplierPreferences(reopened).autopiterEnabled());
+    }
+
+    void describesTheTwoApiSuppliers()
+    {
+        const SupplierDescriptor autoEuro = SupplierDescriptor::autoEuro();
+        QCOMPARE(autoEuro.id, QStringLiteral("autoeuro"));
+        QCOMPARE(autoEuro.displayName, QStringLiteral("AutoEuro"));
+        QCOMPARE(autoEuro.capabilities.rawValue, quint64(127));
+        QCOMPARE(autoEuro.credentialFields.size(), 1);
+        QCOMPARE(autoEuro.credentialFields[0].keychainAccount, QStringLiteral("autoeuro-api-key"));
+        QCOMPARE(autoEuro.credentialFields[0].kind, SupplierCredentialField::Kind::secret);
+        QVERIFY(!autoEuro.requiresIPWhitelist);
+
+        const SupplierDescriptor autopiter = SupplierDescriptor::autopiter();
+        QCOMPARE(autopiter.credentialFields.size(), 2);
+        QCOMPARE(autopiter.credentialFields[0].title, QStringLiteral("User ID"));
+        QCOMPARE(autopiter.credentialFields[0].kind, SupplierCredentialField::Kind::text);
+        QCOMPARE(autopiter.credentialFields[1].title, QStringLiteral("Пароль"));
+        QCOMPARE(autopiter.credentialFields[1].keychainAccount, QStringLiteral("autopiter-password"));
+        QVERIFY(autopiter.requiresIPWhitelist);
+
+        SupplierDescriptor whitelisted = autoEuro;
+        whitelisted.requiresIPWhitelist = true;
+        QVERIFY(whitelisted != autoEuro);
+        QCOMPARE(qHash(SupplierDescriptor::autoEuro()), qHash(autoEuro));
+    }
+};
+
+KORVALA_TEST(SupplierPreferencesTest)
+#include "SupplierPreferencesTest.moc"

@@ -13,14 +13,10 @@ class KeychainStoreTest : public QObject {
     std::unique_ptr<KeychainStore> m_store;
 
 private Q_SLOTS:
-    void initTestCase()
+    void init()
     {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs a Secret Service on a D-Bus session: run the tests through scripts/test.sh");
-    }
-
-    void init()
-    {
         m_store = std::make_unique<KeychainStore>(QStringLiteral("ru.korvala.tests.") +
                                                   QUuid::createUuid().toString(QUuid::WithoutBraces));
     }

@@ -13,6 +13,8 @@
 
 class QHttpServerRequest;
 class QHttpServerResponder;
+class QSslCertificate;
+class QSslKey;
 
 // The AutoEuro JSON API on 127.0.0.1: GET get_deliveries/, search_brands/ and search_items/ under
 // /api/v2/json/, answered from the built-in catalog in the API's envelope. A request without the accepted
@@ -30,6 +32,11 @@ public:
 
     explicit AutoEuroSimulator(QObject* parent = nullptr);
 
+    // Serve https with this certificate instead of plain http; call before listen.
+    void useTls(const QSslCertificate& certificate, const QSslKey& privateKey)
+    {
+        m_server.useTls(certificate, privateKey);
+    }
     // Port 0 takes a free port. False when the port cannot be had.
     [[nodiscard]] bool listen(quint16 port = 0);
     // http://127.0.0.1:PORT/api/v2/json/

@@ -4,6 +4,8 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -72,6 +74,12 @@ SimulatorServer::~SimulatorServer()
     m_pending.clear();
 }
 
+void SimulatorServer::useTls(const QSslCertificate& certificate, const QSslKey& privateKey)
+{
+    m_http.sslSetup(certificate, privateKey);
+    m_tls = true;
+}
+
 bool SimulatorServer::listen(quint16 port)
 {
     m_port = m_http.listen(QHostAddress::LocalHost, port);
@@ -80,7 +88,8 @@ bool SimulatorServer::listen(quint16 port)
 
 QUrl SimulatorServer::url(const QString& path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(m_port) + path);
+    const QString scheme = m_tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(scheme + QStringLiteral("://127.0.0.1:") + QString::number(m_port) + path);
 }
 
 RecordedRequest SimulatorServer::record(const QHttpServerRequest& request)

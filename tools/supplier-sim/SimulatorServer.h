@@ -12,6 +12,8 @@
 
 class QHttpServerRequest;
 class QHttpServerResponder;
+class QSslCertificate;
+class QSslKey;
 
 // The loopback HTTP server under each supplier simulator: listens on 127.0.0.1 only, records what it
 // receives and sends answers as a SimulatedAnswer describes them, late or never if asked.
@@ -22,10 +24,12 @@ public:
     explicit SimulatorServer(QObject* parent = nullptr);
     ~SimulatorServer() override;
 
+    // Serve https with this certificate instead of plain http; call before listen.
+    void useTls(const QSslCertificate& certificate, const QSslKey& privateKey);
     // Port 0 takes a free port. False when the port cannot be had.
     [[nodiscard]] bool listen(quint16 port = 0);
     [[nodiscard]] quint16 port() const { return m_port; }
-    // http://127.0.0.1:PORT followed by the path.
+    // http://127.0.0.1:PORT (https with TLS) followed by the path.
     [[nodiscard]] QUrl url(const QString& path) const;
 
     [[nodiscard]] QHttpServer& http() { return m_http; }
@@ -41,6 +45,7 @@ public:
 private:
     QHttpServer m_http;
     quint16 m_port = 0;
+    bool m_tls = false;
     QList<RecordedRequest> m_requests;
     // Answers not sent yet (late or stalled), dropped before the server goes.
     std::map<quint64, std::unique_ptr<QHttpServerResponder>> m_pending;

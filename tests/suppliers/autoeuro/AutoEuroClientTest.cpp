@@ -10,9 +10,12 @@
 #include "support/TestRegistry.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -220,6 +223,24 @@ private Q_SLOTS:
         QCOMPARE(int(error->code()), code);
         QVERIFY(!error->description().isEmpty());
         QVERIFY(clock.elapsed() < 5000);
+    }
+
+    void refusesAnUntrustedCertificate()
+    {
+        QFile certificateFile(QStringLiteral(KORVALA_TEST_FIXTURES "/untrusted-localhost.crt"));
+        QFile keyFile(QStringLiteral(KORVALA_TEST_FIXTURES "/untrusted-localhost.key"));
+        QVERIFY(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+        AutoEuroSimulator tlsSimulator;
+        tlsSimulator.useTls(QSslCertificate(&certificateFile), QSslKey(&keyFile, QSsl::Rsa));
+        QVERIFY(tlsSimulator.listen());
+        QCOMPARE(tlsSimulator.baseUrl().scheme(), QStringLiteral("https"));
+        makeClient(tlsSimulator.baseUrl());
+
+        const auto outcome = runTask(m_client->searchBrands(QStringLiteral("OC90")));
+        const auto error = outcome.errorAs<TransportError>();
+        QVERIFY2(error, qPrintable(outcome.errorDescription()));
+        QCOMPARE(error->code(), QNetworkReply::SslHandshakeFailedError);
+        QVERIFY(tlsSimulator.requests().isEmpty());
     }
 
     void sendsTheTrimmedKeyAndKeepsItUntilReset()

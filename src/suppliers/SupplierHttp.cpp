@@ -16,9 +16,6 @@ struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-// Why we ended an exchange ourselves; none when it ended on its own.
-enum class Abort { none, timeout, cancelled, bodyTooLarge };
-
 // Qt's texts for the failures we detect ourselves, as its own code would word them.
 const QString canceledText = QStringLiteral("Operation canceled");
 const QString timedOutText = QStringLiteral("Operation timed out");
@@ -30,13 +27,89 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
-QNetworkRequest networkRequest(const HttpRequest& request)
+// The one place where a request becomes a Qt request: URL, headers, method. TLS settings stay Qt's
+// defaults, which verify the peer.
+QNetworkReply* start(QNetworkAccessManager& manager, const HttpRequest& request)
 {
-    QNetworkRequest result(request.url);
+    QNetworkRequest outgoing(request.url);
     for (const auto& [name, value] : request.headers)
-        result.setRawHeader(name, value);
-    return result;
+        outgoing.setRawHeader(name, value);
+    return request.method == HttpRequest::Method::post ? manager.post(outgoing, request.body)
+                                                       : manager.get(outgoing);
 }
+
+// Watches one reply while it runs: collects its body within the request's limit and ends the exchange
+// early when the time-out passes, the token is cancelled or the body grows too large.
+class ReplyWatcher : public QObject {
+public:
+    ReplyWatcher(QNetworkReply& reply, const HttpRequest& request, CancellationToken* cancellation)
+        : m_reply(reply)
+        , m_maxBodyBytes(request.maxBodyBytes)
+    {
+        connect(&reply, &QIODevice::readyRead, this, &ReplyWatcher::readAvailable);
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this] { abortFor(Abort::timeout); });
+        m_deadline.start(request.timeout);
+        if (cancellation)
+            connect(cancellation, &CancellationToken::cancelled, this,
+                    [this] { abortFor(Abort::cancelled); });
+    }
+
+    // Once the reply has finished: the response, or the TransportError of an exchange that gave none.
+    HttpResponse finish()
+    {
+        m_deadline.stop();
+        readAvailable();
+        if (m_abort == Abort::timeout)
+            throw TransportError(QNetworkReply::TimeoutError, timedOutText);
+        if (m_abort == Abort::cancelled)
+            throw TransportError(QNetworkReply::OperationCanceledError, canceledText);
+
+        const QVariant status = m_reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QNetworkReply::NetworkError error = m_reply.error();
+        const bool bodyTooLarge = m_abort == Abort::bodyTooLarge;
+        if (!bodyTooLarge &&
+            (isTransportFailure(error) || (!status.isValid() && error != QNetworkReply::NoError)))
+            throw TransportError(error, m_reply.errorString());
+
+        HttpResponse response;
+        if (status.isValid())
+            response.statusCode = status.toInt();
+        response.bodyTooLarge = bodyTooLarge;
+        response.body = std::move(m_body);
+        return response;
+    }
+
+private:
+    enum class Abort { none, timeout, cancelled, bodyTooLarge };
+
+    void readAvailable()
+    {
+        if (m_abort != Abort::none)
+            return;
+        m_body += m_reply.readAll();
+        if (m_body.size() > m_maxBodyBytes) {
+            m_body.clear();
+            abortFor(Abort::bodyTooLarge);
+        }
+    }
+
+    void abortFor(Abort reason)
+    {
+        if (m_abort != Abort::none)
+            return;
+        m_abort = reason;
+        // Aborting finishes the reply, which resumes the waiting coroutine; that must not happen inside the
+        // slot that asked for it, so the abort waits for the event loop.
+        QTimer::singleShot(0, &m_reply, &QNetworkReply::abort);
+    }
+
+    QNetworkReply& m_reply;
+    qint64 m_maxBodyBytes;
+    QTimer m_deadline;
+    Abort m_abort = Abort::none;
+    QByteArray m_body;
+};
 
 } // namespace
 
@@ -61,65 +134,10 @@ QCoro::Task<HttpResponse> send(QNetworkAccessManager& manager, HttpRequest reque
     if (cancellation && cancellation->isCancelled())
         throw TransportError(QNetworkReply::OperationCanceledError, canceledText);
 
-    const QNetworkRequest outgoing = networkRequest(request);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(request.method == HttpRequest::Method::post
-                                                          ? manager.post(outgoing, request.body)
-                                                          : manager.get(outgoing));
-
-    // Lives in this frame, so every connection below ends with the exchange.
-    QObject watcher;
-    Abort abort = Abort::none;
-    QByteArray body;
-    // The abort runs from the event loop, never inside the signal that asked for it: it finishes the reply
-    // and so resumes this coroutine, which must not happen in the middle of our own slot.
-    const auto abortFor = [&abort, replyPointer = QPointer<QNetworkReply>(reply.get())](Abort reason) {
-        if (abort != Abort::none)
-            return;
-        abort = reason;
-        QTimer::singleShot(0, replyPointer, [replyPointer] {
-            if (replyPointer)
-                replyPointer->abort();
-        });
-    };
-    const auto readAvailable = [&] {
-        if (abort != Abort::none)
-            return;
-        body += reply->readAll();
-        if (body.size() > request.maxBodyBytes) {
-            body.clear();
-            abortFor(Abort::bodyTooLarge);
-        }
-    };
-    QObject::connect(reply.get(), &QIODevice::readyRead, &watcher, readAvailable);
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &watcher, [&] { abortFor(Abort::timeout); });
-    deadline.start(request.timeout);
-    if (cancellation)
-        QObject::connect(cancellation, &CancellationToken::cancelled, &watcher,
-                         [&] { abortFor(Abort::cancelled); });
-
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(start(manager, request));
+    ReplyWatcher watcher(*reply, request, cancellation);
     co_await reply.get();
-    deadline.stop();
-    readAvailable();
-
-    if (abort == Abort::timeout)
-        throw TransportError(QNetworkReply::TimeoutError, timedOutText);
-    if (abort == Abort::cancelled)
-        throw TransportError(QNetworkReply::OperationCanceledError, canceledText);
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
-    if (abort != Abort::bodyTooLarge &&
-        (isTransportFailure(error) || (!status.isValid() && error != QNetworkReply::NoError)))
-        throw TransportError(error, reply->errorString());
-
-    HttpResponse response;
-    if (status.isValid())
-        response.statusCode = status.toInt();
-    response.bodyTooLarge = abort == Abort::bodyTooLarge;
-    response.body = std::move(body);
-    co_return response;
+    co_return watcher.finish();
 }
 
 } // namespace SupplierHttp

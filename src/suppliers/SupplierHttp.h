@@ -25,7 +25,7 @@ using NetworkAccessManagerFactory = std::function<QNetworkAccessManager*()>;
 // No answer of a supplier takes longer than this, from sending to the last byte.
 inline constexpr std::chrono::milliseconds defaultTimeout{30'000};
 // Far above any real answer (a few hundred offers); a larger body is refused rather than kept in memory.
-inline constexpr qint64 defaultMaxBodyBytes = 16 * 1024 * 1024;
+inline constexpr qint64 defaultMaxBodyBytes = qint64(16) * 1024 * 1024;
 
 // The process's one manager (cookies and connections shared), created on first use.
 [[nodiscard]] QNetworkAccessManager& sharedNetworkAccessManager();

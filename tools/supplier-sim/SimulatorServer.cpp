@@ -89,7 +89,7 @@ bool SimulatorServer::listen(quint16 port)
 QUrl SimulatorServer::url(const QString& path) const
 {
     const QString scheme = m_tls ? QStringLiteral("https") : QStringLiteral("http");
-    return QUrl(scheme + QStringLiteral("://127.0.0.1:") + QString::number(m_port) + path);
+    return {scheme + QStringLiteral("://127.0.0.1:") + QString::number(m_port) + path};
 }
 
 RecordedRequest SimulatorServer::record(const QHttpServerRequest& request)

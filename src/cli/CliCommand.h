@@ -2,7 +2,6 @@
 
 #include <QStringList>
 #include <QTextStream>
-
 #include <stdexcept>
 
 // Exit statuses of korvala-cli.
@@ -17,8 +16,7 @@ class UsageError : public std::runtime_error {
 public:
     explicit UsageError(const QString& message)
         : std::runtime_error(message.toStdString())
-    {
-    }
+    {}
 };
 
 [[nodiscard]] inline QTextStream& standardOutput()

@@ -18,7 +18,8 @@ Setter setterFor(const QString& name)
         return &SupplierPreferences::setAutopiterEnabled;
     if (name == QLatin1String("autoliga"))
         return &SupplierPreferences::setAutoligaEnabled;
-    throw UsageError(QStringLiteral("unknown supplier: ") + name + QStringLiteral(" (autoeuro, autopiter, autoliga)"));
+    throw UsageError(QStringLiteral("unknown supplier: ") + name +
+                     QStringLiteral(" (autoeuro, autopiter, autoliga)"));
 }
 
 } // namespace

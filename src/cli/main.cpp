@@ -5,14 +5,14 @@
 #include "suppliers/BuildSettings.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 #include <functional>
 #include <map>
 
 namespace {
 
-const char* const usage = "usage: korvala-cli search ARTICLE [--json] | suppliers [--enable|--disable NAME]... | credentials set ACCOUNT|status";
+const char* const usage = "usage: korvala-cli search ARTICLE [--json] | suppliers [--enable|--disable "
+                          "NAME]... | credentials set ACCOUNT|status";
 
 using Command = std::function<int(const QStringList&)>;
 
@@ -40,7 +40,8 @@ int main(int argc, char* argv[])
         const QString name = arguments.takeFirst();
         const auto command = commands().find(name);
         if (command == commands().end())
-            throw UsageError(QStringLiteral("unknown command: ") + name + QStringLiteral("; ") + QString::fromLatin1(usage));
+            throw UsageError(QStringLiteral("unknown command: ") + name + QStringLiteral("; ") +
+                             QString::fromLatin1(usage));
         return command->second(arguments);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "korvala-cli: %s\n", error.what());

@@ -1,14 +1,14 @@
 #include "model/Decimal.h"
 
 #include <array>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace {
 
-__extension__ typedef __int128 Mantissa;
-__extension__ typedef unsigned __int128 Magnitude;
+__extension__ using Mantissa = __int128;
+__extension__ using Magnitude = unsigned __int128;
 
 constexpr std::array<Magnitude, Decimal::maxDigits + 1> powersOfTen = [] {
     std::array<Magnitude, Decimal::maxDigits + 1> powers{};
@@ -66,8 +66,7 @@ Magnitude divideRounded(Magnitude value, int places)
 Decimal::Decimal(Mantissa mantissa, int exponent)
     : m_mantissa(mantissa)
     , m_exponent(exponent)
-{
-}
+{}
 
 std::optional<Decimal> Decimal::normalized(Mantissa mantissa, long long exponent)
 {
@@ -265,7 +264,9 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b)
             magnitudeB *= powersOfTen[digitsA - digitsB];
         byMagnitude = magnitudeA <=> magnitudeB;
     }
-    return signA > 0 ? byMagnitude : 0 <=> byMagnitude;
+    if (signA > 0 || byMagnitude == std::strong_ordering::equal)
+        return byMagnitude;
+    return byMagnitude == std::strong_ordering::less ? std::strong_ordering::greater : std::strong_ordering::less;
 }
 
 size_t Decimal::hashValue(size_t seed) const noexcept

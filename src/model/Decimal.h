@@ -3,7 +3,6 @@
 #include <QHashFunctions>
 #include <QString>
 #include <QStringView>
-
 #include <compare>
 #include <optional>
 
@@ -43,7 +42,7 @@ public:
     friend size_t qHash(const Decimal& value, size_t seed = 0) noexcept { return value.hashValue(seed); }
 
 private:
-    __extension__ typedef __int128 Mantissa;
+    __extension__ using Mantissa = __int128;
     [[nodiscard]] size_t hashValue(size_t seed) const noexcept;
     Decimal(Mantissa mantissa, int exponent);
     static std::optional<Decimal> normalized(Mantissa mantissa, long long exponent);

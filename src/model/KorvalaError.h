@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 
 // Base of every error the application reports. description() is the Russian text shown to the user;
@@ -11,8 +10,7 @@ public:
     explicit KorvalaError(QString description)
         : m_description(std::move(description))
         , m_utf8(m_description.toUtf8())
-    {
-    }
+    {}
 
     [[nodiscard]] virtual QString description() const { return m_description; }
     [[nodiscard]] const char* what() const noexcept override { return m_utf8.constData(); }

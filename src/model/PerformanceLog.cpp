@@ -26,8 +26,8 @@ QString filePath()
 
 void append(const QString& message)
 {
-    const QString line =
-        u'[' + QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1String("] ") + message + u'\n';
+    const QString line = u'[' + QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
+                         QLatin1String("] ") + message + u'\n';
     if (!QDir().mkpath(logDirectory()))
         return;
     const QByteArray bytes = line.toUtf8();

@@ -1,7 +1,6 @@
 #include "model/ReferenceTime.h"
 
 #include <QTimeZone>
-
 #include <chrono>
 #include <cmath>
 

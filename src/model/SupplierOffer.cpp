@@ -1,18 +1,16 @@
 #include "model/SupplierOffer.h"
 
-#include "model/TextNormalization.h"
 #include "model/ReferenceTime.h"
+#include "model/TextNormalization.h"
 
 #include <QHash>
 #include <QJsonValue>
 #include <QRegularExpression>
-
 #include <cmath>
 
 namespace {
 
-template<typename T>
-size_t hashOptional(const std::optional<T>& value, size_t seed)
+template<typename T> size_t hashOptional(const std::optional<T>& value, size_t seed)
 {
     return value ? qHashMulti(seed, true, *value) : qHash(false, seed);
 }
@@ -29,8 +27,7 @@ class FieldReader {
 public:
     explicit FieldReader(const QJsonObject& object)
         : m_object(object)
-    {
-    }
+    {}
 
     [[nodiscard]] bool ok() const { return m_ok; }
 
@@ -219,7 +216,8 @@ double SupplierOffer::estimatedDeliveryDays(const QDateTime& now, const QTimeZon
 {
     if (deliveryDescription) {
         static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-        const QStringList pieces = deliveryDescription->trimmed().toLower().split(whiteSpace, Qt::SkipEmptyParts);
+        const QStringList pieces =
+            deliveryDescription->trimmed().toLower().split(whiteSpace, Qt::SkipEmptyParts);
         if (pieces.size() >= 2 && pieces[1].startsWith(QStringLiteral("дн"))) {
             if (const auto days = TextNormalization::parseCDouble(pieces[0]))
                 return *days;
@@ -241,8 +239,8 @@ double SupplierOffer::estimatedDeliveryDays() const
 
 size_t qHash(const SupplierOffer& offer, size_t seed) noexcept
 {
-    seed = qHashMulti(seed, offer.supplierID, offer.supplierName, offer.supplierOfferKey, offer.brand, offer.article,
-                      offer.name, offer.price, offer.currency);
+    seed = qHashMulti(seed, offer.supplierID, offer.supplierName, offer.supplierOfferKey, offer.brand,
+                      offer.article, offer.name, offer.price, offer.currency);
     seed = hashOptional(offer.availableQuantity, seed);
     seed = hashOptional(offer.minimumQuantity, seed);
     seed = hashOptional(offer.packageQuantity, seed);

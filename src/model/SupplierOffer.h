@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QString>
 #include <QTimeZone>
-
 #include <limits>
 #include <optional>
 

@@ -19,7 +19,8 @@ QString articleKey(QStringView text)
     key.reserve(upper.size());
     for (auto it = upper.cbegin(); it != upper.cend(); ++it) {
         char32_t codePoint = it->unicode();
-        const bool pair = it->isHighSurrogate() && std::next(it) != upper.cend() && std::next(it)->isLowSurrogate();
+        const bool pair =
+            it->isHighSurrogate() && std::next(it) != upper.cend() && std::next(it)->isLowSurrogate();
         if (pair)
             codePoint = QChar::surrogateToUcs4(*it, *std::next(it));
         if (QChar::isLetterOrNumber(codePoint) || QChar::isMark(codePoint)) {

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <optional>
 
 // The text normalizations shared by the search, the suppliers and the results table. They are not

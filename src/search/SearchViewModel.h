@@ -7,7 +7,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -22,7 +21,8 @@ class SearchViewModel : public QObject {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
     Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged)
-    Q_PROPERTY(QString searchDurationDisplay READ searchDurationDisplayText NOTIFY searchDurationDisplayChanged)
+    Q_PROPERTY(
+        QString searchDurationDisplay READ searchDurationDisplayText NOTIFY searchDurationDisplayChanged)
     Q_PROPERTY(int offerCount READ offerCount NOTIFY offersChanged)
 
 public:
@@ -50,7 +50,10 @@ public:
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     [[nodiscard]] const std::optional<QString>& statusMessage() const { return m_statusMessage; }
-    [[nodiscard]] const std::optional<QString>& searchDurationDisplay() const { return m_searchDurationDisplay; }
+    [[nodiscard]] const std::optional<QString>& searchDurationDisplay() const
+    {
+        return m_searchDurationDisplay;
+    }
 
     // Starts a search for the current article and returns at once; the search goes on in the event
     // loop. Ignored for an empty article and while a search runs.
@@ -58,7 +61,8 @@ public:
 
     // The brand most often named by the offers whose article is the searched one (first seen wins a tie);
     // empty when none qualifies. The portal is asked with it.
-    [[nodiscard]] static QString brandHint(const QList<SupplierOffer>& offers, const QString& normalizedArticle);
+    [[nodiscard]] static QString brandHint(const QList<SupplierOffer>& offers,
+                                           const QString& normalizedArticle);
 
     // "Поиск: 2,4 с" — one decimal, decimal comma, negative shown as 0.
     [[nodiscard]] static QString durationDisplay(double seconds);
@@ -75,8 +79,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> run(QString article);
-    QCoro::Task<std::optional<SupplierSearchResult>> timedSupplierRun(QString runName,
-                                                                     std::function<QCoro::Task<QList<SupplierOffer>>()> call);
+    QCoro::Task<std::optional<SupplierSearchResult>>
+    timedSupplierRun(QString runName, std::function<QCoro::Task<QList<SupplierOffer>>()> call);
     void publish(const QString& article, const QList<std::optional<SupplierSearchResult>>& results);
 
     void setOffers(QList<SupplierOffer> offers);
@@ -87,7 +91,10 @@ private:
 
     [[nodiscard]] QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     [[nodiscard]] QString statusMessageText() const { return m_statusMessage.value_or(QString()); }
-    [[nodiscard]] QString searchDurationDisplayText() const { return m_searchDurationDisplay.value_or(QString()); }
+    [[nodiscard]] QString searchDurationDisplayText() const
+    {
+        return m_searchDurationDisplay.value_or(QString());
+    }
 
     SupplierPreferences& m_preferences;
     // Set from the moment a search is accepted until it ends, so that a second request made before the

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <variant>
 
 // The outcome of one supplier's run in a search: its offers, or "run name: description".

@@ -17,11 +17,26 @@ QString setting(const char* name, const char* compiledDefault)
 
 namespace BuildSettings {
 
-QString autoEuroUrl() { return setting("KORVALA_AUTOEURO_URL", BuildDefaults::autoEuroUrl); }
-QString autopiterUrl() { return setting("KORVALA_AUTOPITER_URL", BuildDefaults::autopiterUrl); }
-QString autopiterNamespace() { return setting("KORVALA_AUTOPITER_NAMESPACE", BuildDefaults::autopiterNamespace); }
-QString autoligaUrl() { return setting("KORVALA_AUTOLIGA_URL", BuildDefaults::autoligaUrl); }
-QString bundleId() { return setting("KORVALA_BUNDLE_ID", BuildDefaults::bundleId); }
+QString autoEuroUrl()
+{
+    return setting("KORVALA_AUTOEURO_URL", BuildDefaults::autoEuroUrl);
+}
+QString autopiterUrl()
+{
+    return setting("KORVALA_AUTOPITER_URL", BuildDefaults::autopiterUrl);
+}
+QString autopiterNamespace()
+{
+    return setting("KORVALA_AUTOPITER_NAMESPACE", BuildDefaults::autopiterNamespace);
+}
+QString autoligaUrl()
+{
+    return setting("KORVALA_AUTOLIGA_URL", BuildDefaults::autoligaUrl);
+}
+QString bundleId()
+{
+    return setting("KORVALA_BUNDLE_ID", BuildDefaults::bundleId);
+}
 
 bool isAllowedSupplierUrl(const QUrl& url)
 {
@@ -36,7 +51,8 @@ bool isAllowedSupplierUrl(const QUrl& url)
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
     const QHostAddress address(host);
-    return address == QHostAddress(QHostAddress::LocalHost) || address == QHostAddress(QHostAddress::LocalHostIPv6);
+    return address == QHostAddress(QHostAddress::LocalHost) ||
+           address == QHostAddress(QHostAddress::LocalHostIPv6);
 }
 
 } // namespace BuildSettings

@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QString>
-
 #include <optional>
 
 // Where supplier credentials live. The application uses KeychainStore (the platform's secure store);

@@ -4,9 +4,8 @@
 
 #include <QCoroSignal>
 #include <QStringDecoder>
-#include <qt6keychain/keychain.h>
-
 #include <memory>
+#include <qt6keychain/keychain.h>
 
 namespace {
 
@@ -40,13 +39,11 @@ KeychainStore::KeychainError::KeychainError(int status, const QString& backendMe
     : KorvalaError(backendMessage.isEmpty() ? QStringLiteral("Keychain error: ") + QString::number(status)
                                             : backendMessage)
     , m_status(status)
-{
-}
+{}
 
 KeychainStore::KeychainStore(QString service)
     : m_service(std::move(service))
-{
-}
+{}
 
 KeychainStore& KeychainStore::shared()
 {

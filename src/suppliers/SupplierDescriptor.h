@@ -20,8 +20,14 @@ struct SupplierCapabilities {
 
     quint64 rawValue = 0;
 
-    [[nodiscard]] bool contains(SupplierCapabilities other) const { return (rawValue & other.rawValue) == other.rawValue; }
-    [[nodiscard]] SupplierCapabilities united(SupplierCapabilities other) const { return {rawValue | other.rawValue}; }
+    [[nodiscard]] bool contains(SupplierCapabilities other) const
+    {
+        return (rawValue & other.rawValue) == other.rawValue;
+    }
+    [[nodiscard]] SupplierCapabilities united(SupplierCapabilities other) const
+    {
+        return {rawValue | other.rawValue};
+    }
     [[nodiscard]] SupplierCapabilities intersected(SupplierCapabilities other) const
     {
         return {rawValue & other.rawValue};

@@ -15,8 +15,7 @@ SupplierPreferences::SupplierPreferences(QSettings& defaults, QObject* parent)
     , m_autoEuroEnabled(readFlag(defaults, autoEuroKey))
     , m_autopiterEnabled(readFlag(defaults, autopiterKey))
     , m_autoligaEnabled(readFlag(defaults, autoligaKey))
-{
-}
+{}
 
 SupplierPreferences& SupplierPreferences::shared()
 {
@@ -40,7 +39,8 @@ void SupplierPreferences::setAutoligaEnabled(bool enabled)
     write(m_autoligaEnabled, enabled, autoligaKey, &SupplierPreferences::autoligaEnabledChanged);
 }
 
-void SupplierPreferences::write(bool& field, bool value, const char* key, void (SupplierPreferences::*changed)())
+void SupplierPreferences::write(bool& field, bool value, const char* key,
+                                void (SupplierPreferences::*changed)())
 {
     const bool differs = field != value;
     field = value;

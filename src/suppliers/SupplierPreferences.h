@@ -7,9 +7,12 @@
 // reads false, so a fresh installation has every supplier off. Writes go straight to the store.
 class SupplierPreferences : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool autoEuroEnabled READ autoEuroEnabled WRITE setAutoEuroEnabled NOTIFY autoEuroEnabledChanged)
-    Q_PROPERTY(bool autopiterEnabled READ autopiterEnabled WRITE setAutopiterEnabled NOTIFY autopiterEnabledChanged)
-    Q_PROPERTY(bool autoligaEnabled READ autoligaEnabled WRITE setAutoligaEnabled NOTIFY autoligaEnabledChanged)
+    Q_PROPERTY(
+        bool autoEuroEnabled READ autoEuroEnabled WRITE setAutoEuroEnabled NOTIFY autoEuroEnabledChanged)
+    Q_PROPERTY(
+        bool autopiterEnabled READ autopiterEnabled WRITE setAutopiterEnabled NOTIFY autopiterEnabledChanged)
+    Q_PROPERTY(
+        bool autoligaEnabled READ autoligaEnabled WRITE setAutoligaEnabled NOTIFY autoligaEnabledChanged)
 
 public:
     static constexpr const char* autoEuroKey = "supplier.autoeuro.enabled";

@@ -11,8 +11,7 @@ public:
     TransportError(QNetworkReply::NetworkError code, const QString& text)
         : KorvalaError(text)
         , m_code(code)
-    {
-    }
+    {}
 
     [[nodiscard]] QNetworkReply::NetworkError code() const { return m_code; }
 

@@ -51,7 +51,8 @@ private Q_SLOTS:
         QCOMPARE(result.value(QLatin1String("statusMessage")).toString(),
                  QStringLiteral("Включите хотя бы одного поставщика в настройках."));
         QVERIFY(result.value(QLatin1String("errorMessage")).isNull());
-        QCOMPARE(result.value(QLatin1String("searchDurationDisplay")).toString(), QStringLiteral("Поиск: 0,0 с"));
+        QCOMPARE(result.value(QLatin1String("searchDurationDisplay")).toString(),
+                 QStringLiteral("Поиск: 0,0 с"));
         QCOMPARE(result.value(QLatin1String("offers")).toArray(), QJsonArray());
 
         QFile log(m_profile->filePath(QStringLiteral("data/Logs/Korvala/Korvala-PERFORMANCE.log")));
@@ -61,9 +62,10 @@ private Q_SLOTS:
 
     void writesAndShowsTheSupplierSwitches()
     {
-        const Run run = cli({QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autopiter"),
-                             QStringLiteral("--enable"), QStringLiteral("autoliga"), QStringLiteral("--disable"),
-                             QStringLiteral("autoliga")});
+        const Run run =
+            cli({QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autopiter"),
+                 QStringLiteral("--enable"), QStringLiteral("autoliga"), QStringLiteral("--disable"),
+                 QStringLiteral("autoliga")});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QByteArray("autoeuro  off\nautopiter on\nautoliga  off\n"));
         QCOMPARE(cli({QStringLiteral("suppliers")}).out, run.out);
@@ -75,11 +77,12 @@ private Q_SLOTS:
         QTest::addRow("no command") << QStringList();
         QTest::addRow("unknown command") << QStringList{QStringLiteral("order")};
         QTest::addRow("missing article") << QStringList{QStringLiteral("search"), QStringLiteral("--json")};
-        QTest::addRow("unknown supplier") << QStringList{QStringLiteral("suppliers"), QStringLiteral("--enable"),
-                                                         QStringLiteral("emex")};
-        QTest::addRow("supplier name missing") << QStringList{QStringLiteral("suppliers"), QStringLiteral("--disable")};
-        QTest::addRow("unknown account") << QStringList{QStringLiteral("credentials"), QStringLiteral("set"),
-                                                        QStringLiteral("root")};
+        QTest::addRow("unknown supplier")
+            << QStringList{QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("emex")};
+        QTest::addRow("supplier name missing")
+            << QStringList{QStringLiteral("suppliers"), QStringLiteral("--disable")};
+        QTest::addRow("unknown account")
+            << QStringList{QStringLiteral("credentials"), QStringLiteral("set"), QStringLiteral("root")};
     }
     void rejectsUsageErrors()
     {
@@ -92,9 +95,10 @@ private Q_SLOTS:
 
     void anUnknownSupplierWritesNoSwitch()
     {
-        cli({QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autoeuro"), QStringLiteral("--enable"),
-             QStringLiteral("nobody")});
-        QCOMPARE(cli({QStringLiteral("suppliers")}).out, QByteArray("autoeuro  off\nautopiter off\nautoliga  off\n"));
+        cli({QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autoeuro"),
+             QStringLiteral("--enable"), QStringLiteral("nobody")});
+        QCOMPARE(cli({QStringLiteral("suppliers")}).out,
+                 QByteArray("autoeuro  off\nautopiter off\nautoliga  off\n"));
     }
 };
 

@@ -1,8 +1,8 @@
 #include "model/Decimal.h"
+
 #include "support/TestRegistry.h"
 
 #include <QTest>
-
 #include <limits>
 
 class DecimalTest : public QObject {
@@ -13,19 +13,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("rendered");
-        QTest::addRow("integer") << "125" << "125";
-        QTest::addRow("fraction") << "125.5" << "125.5";
-        QTest::addRow("trailing zeros dropped") << "12.50" << "12.5";
-        QTest::addRow("zeros before the point") << "1200" << "1200";
-        QTest::addRow("small fraction") << "0.05" << "0.05";
-        QTest::addRow("negative") << "-3.25" << "-3.25";
-        QTest::addRow("plus sign") << "+7" << "7";
-        QTest::addRow("leading zeros") << "007.10" << "7.1";
-        QTest::addRow("exponent") << "1.5e3" << "1500";
-        QTest::addRow("negative exponent") << "15E-4" << "0.0015";
-        QTest::addRow("zero") << "-0.000" << "0";
-        QTest::addRow("no integer digits") << ".5" << "0.5";
-        QTest::addRow("38 digits") << "12345678901234567890123456789012345678" << "12345678901234567890123456789012345678";
+        QTest::addRow("integer") << "125"
+                                 << "125";
+        QTest::addRow("fraction") << "125.5"
+                                  << "125.5";
+        QTest::addRow("trailing zeros dropped") << "12.50"
+                                                << "12.5";
+        QTest::addRow("zeros before the point") << "1200"
+                                                << "1200";
+        QTest::addRow("small fraction") << "0.05"
+                                        << "0.05";
+        QTest::addRow("negative") << "-3.25"
+                                  << "-3.25";
+        QTest::addRow("plus sign") << "+7"
+                                   << "7";
+        QTest::addRow("leading zeros") << "007.10"
+                                       << "7.1";
+        QTest::addRow("exponent") << "1.5e3"
+                                  << "1500";
+        QTest::addRow("negative exponent") << "15E-4"
+                                           << "0.0015";
+        QTest::addRow("zero") << "-0.000"
+                              << "0";
+        QTest::addRow("no integer digits") << ".5"
+                                           << "0.5";
+        QTest::addRow("38 digits") << "12345678901234567890123456789012345678"
+                                   << "12345678901234567890123456789012345678";
     }
     void readsAndRendersText()
     {
@@ -101,11 +114,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<QString>("difference");
-        QTest::addRow("plain") << "12.5" << "2.25" << "10.25";
-        QTest::addRow("to negative") << "1" << "1.01" << "-0.01";
-        QTest::addRow("equal") << "3.30" << "3.3" << "0";
-        QTest::addRow("far exponents") << "1e30" << "0.5" << "999999999999999999999999999999.5";
-        QTest::addRow("beyond 38 digits rounds") << "1e30" << "0.000000001" << "1000000000000000000000000000000";
+        QTest::addRow("plain") << "12.5"
+                               << "2.25"
+                               << "10.25";
+        QTest::addRow("to negative") << "1"
+                                     << "1.01"
+                                     << "-0.01";
+        QTest::addRow("equal") << "3.30"
+                               << "3.3"
+                               << "0";
+        QTest::addRow("far exponents") << "1e30"
+                                       << "0.5"
+                                       << "999999999999999999999999999999.5";
+        QTest::addRow("beyond 38 digits rounds") << "1e30"
+                                                 << "0.000000001"
+                                                 << "1000000000000000000000000000000";
     }
     void subtracts()
     {

@@ -1,4 +1,5 @@
 #include "model/OfferDeduplication.h"
+
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
 
@@ -18,8 +19,8 @@ private Q_SLOTS:
         const SupplierOffer otherCase = makeTestOffer(QStringLiteral("autoeuro"), QStringLiteral("K1"));
         const SupplierOffer spaced = makeTestOffer(QStringLiteral("autoeuro"), QStringLiteral("k1 "));
 
-        const QList<SupplierOffer> result =
-            OfferDeduplication::deduplicated({first, samePrice, repeated, otherSupplier, otherCase, samePrice, spaced});
+        const QList<SupplierOffer> result = OfferDeduplication::deduplicated(
+            {first, samePrice, repeated, otherSupplier, otherCase, samePrice, spaced});
         QCOMPARE(result, QList<SupplierOffer>({first, samePrice, otherSupplier, otherCase, spaced}));
     }
 

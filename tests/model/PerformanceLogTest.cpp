@@ -1,4 +1,5 @@
 #include "model/PerformanceLog.h"
+
 #include "support/TestRegistry.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
-#include "model/ReferenceTime.h"
 #include "model/SupplierOffer.h"
+
+#include "model/ReferenceTime.h"
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
 
@@ -37,7 +38,8 @@ class SupplierOfferTest : public QObject {
 private Q_SLOTS:
     void idJoinsSupplierAndKey()
     {
-        QCOMPARE(makeTestOffer(QStringLiteral("autoeuro"), QStringLiteral("abc")).id(), QStringLiteral("autoeuro|abc"));
+        QCOMPARE(makeTestOffer(QStringLiteral("autoeuro"), QStringLiteral("abc")).id(),
+                 QStringLiteral("autoeuro|abc"));
         QCOMPARE(makeTestOffer(QStringLiteral("autoeuro"), QString()).id(), QStringLiteral("autoeuro|"));
     }
 
@@ -47,8 +49,8 @@ private Q_SLOTS:
         const QJsonObject json = offer.toJson();
         QStringList keys = json.keys();
         keys.sort();
-        QCOMPARE(keys, QStringList({"article", "brand", "currency", "name", "portalIdentityUniqueInResponse", "price",
-                                    "supplierID", "supplierName", "supplierOfferKey", "updatedAt"}));
+        QCOMPARE(keys, QStringList({"article", "brand", "currency", "name", "portalIdentityUniqueInResponse",
+                                    "price", "supplierID", "supplierName", "supplierOfferKey", "updatedAt"}));
         QCOMPARE(SupplierOffer::fromJson(json), offer);
     }
 
@@ -77,8 +79,8 @@ private Q_SLOTS:
     void refusesAnObjectMissingARequiredKey_data()
     {
         QTest::addColumn<QString>("key");
-        for (const char* key : {"supplierID", "supplierName", "supplierOfferKey", "brand", "article", "name", "price",
-                                "currency", "updatedAt", "portalIdentityUniqueInResponse"})
+        for (const char* key : {"supplierID", "supplierName", "supplierOfferKey", "brand", "article", "name",
+                                "price", "currency", "updatedAt", "portalIdentityUniqueInResponse"})
             QTest::addRow("%s", key) << QString::fromLatin1(key);
     }
     void refusesAnObjectMissingARequiredKey()
@@ -102,7 +104,8 @@ private Q_SLOTS:
         QTest::addRow("date as text") << "deliveryDate" << QJsonValue(QStringLiteral("2026-01-01"));
         QTest::addRow("rate as array") << "rejectRate" << QJsonValue(QJsonArray{1});
         QTest::addRow("bool as number") << "isReturnable" << QJsonValue(1);
-        QTest::addRow("flag as text") << "portalIdentityUniqueInResponse" << QJsonValue(QStringLiteral("true"));
+        QTest::addRow("flag as text")
+            << "portalIdentityUniqueInResponse" << QJsonValue(QStringLiteral("true"));
     }
     void refusesAValueOfTheWrongType()
     {
@@ -116,8 +119,8 @@ private Q_SLOTS:
     void readsNullOptionalsAsEmptyAndIgnoresUnknownKeys()
     {
         QJsonObject json = fullOffer().toJson();
-        for (const char* key : {"availableQuantity", "warehouse", "deliveryDate", "rejectRate", "isReturnable",
-                                "rowHighlightColor", "portalQueryBrand"})
+        for (const char* key : {"availableQuantity", "warehouse", "deliveryDate", "rejectRate",
+                                "isReturnable", "rowHighlightColor", "portalQueryBrand"})
             json.insert(QLatin1String(key), QJsonValue::Null);
         json.insert(QLatin1String("somethingNew"), QStringLiteral("ignored"));
         const auto read = SupplierOffer::fromJson(json);

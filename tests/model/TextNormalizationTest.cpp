@@ -1,4 +1,5 @@
 #include "model/TextNormalization.h"
+
 #include "support/TestRegistry.h"
 
 #include <QTest>
@@ -11,10 +12,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("normalized");
-        QTest::addRow("spaces and line break") << "  a1b2\n" << "A1B2";
-        QTest::addRow("inner spaces kept") << " oc 90 " << "OC 90";
-        QTest::addRow("cyrillic") << "\tмасло" << "МАСЛО";
-        QTest::addRow("only white space") << " \r\n\t" << "";
+        QTest::addRow("spaces and line break") << "  a1b2\n"
+                                               << "A1B2";
+        QTest::addRow("inner spaces kept") << " oc 90 "
+                                           << "OC 90";
+        QTest::addRow("cyrillic") << "\tмасло"
+                                  << "МАСЛО";
+        QTest::addRow("only white space") << " \r\n\t"
+                                          << "";
     }
     void normalizesSearchedArticles()
     {
@@ -27,13 +32,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("article");
         QTest::addColumn<QString>("key");
-        QTest::addRow("dashes and spaces") << "ab-12 3" << "AB123";
-        QTest::addRow("dots and slashes") << "0.986/452.042" << "0986452042";
-        QTest::addRow("cyrillic letters kept") << "ВАЗ-2108" << "ВАЗ2108";
-        QTest::addRow("combining mark kept") << QString::fromUtf8("e\xcc\x81-1") << QString::fromUtf8("E\xcc\x81" "1");
-        QTest::addRow("symbols dropped") << "#A+B*№1" << "AB1";
+        QTest::addRow("dashes and spaces") << "ab-12 3"
+                                           << "AB123";
+        QTest::addRow("dots and slashes") << "0.986/452.042"
+                                          << "0986452042";
+        QTest::addRow("cyrillic letters kept") << "ВАЗ-2108"
+                                               << "ВАЗ2108";
+        QTest::addRow("combining mark kept") << QString::fromUtf8("e\xcc\x81-1")
+                                             << QString::fromUtf8("E\xcc\x81"
+                                                                  "1");
+        QTest::addRow("symbols dropped") << "#A+B*№1"
+                                         << "AB1";
         QTest::addRow("letter outside the basic plane") << QString::fromUtf8("\xf0\x90\x90\xa8-1")
-                                                        << QString::fromUtf8("\xf0\x90\x90\x80" "1");
+                                                        << QString::fromUtf8("\xf0\x90\x90\x80"
+                                                                             "1");
     }
     void buildsArticleKeys()
     {

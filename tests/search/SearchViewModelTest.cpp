@@ -1,9 +1,10 @@
+#include "search/SearchViewModel.h"
+
 #include "model/KorvalaError.h"
 #include "model/PerformanceLog.h"
-#include "search/SearchViewModel.h"
+#include "suppliers/SupplierPreferences.h"
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
-#include "suppliers/SupplierPreferences.h"
 
 #include <QCoroTimer>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <chrono>
 #include <memory>
 
@@ -103,7 +103,8 @@ private Q_SLOTS:
     {
         m_profile = std::make_unique<QTemporaryDir>();
         qputenv("XDG_DATA_HOME", (m_profile->path() + QLatin1String("/data")).toUtf8());
-        m_settings = std::make_unique<QSettings>(m_profile->path() + QLatin1String("/settings.ini"), QSettings::IniFormat);
+        m_settings = std::make_unique<QSettings>(m_profile->path() + QLatin1String("/settings.ini"),
+                                                 QSettings::IniFormat);
         m_preferences = std::make_unique<SupplierPreferences>(*m_settings);
         m_autoEuro = {};
         m_autopiter = {};
@@ -121,8 +122,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("searched");
-        QTest::addRow("spaces, lower case, line break") << "  a1b2\n" << "A1B2";
-        QTest::addRow("tab and cyrillic") << "\tоc90 " << "ОC90";
+        QTest::addRow("spaces, lower case, line break") << "  a1b2\n"
+                                                        << "A1B2";
+        QTest::addRow("tab and cyrillic") << "\tоc90 "
+                                          << "ОC90";
     }
     void normalizesTheArticle()
     {
@@ -171,13 +174,16 @@ private Q_SLOTS:
         switchOn(false, false, false);
         searchAndWait(QStringLiteral(" oc90 "));
         QVERIFY(m_search->offers().isEmpty());
-        QCOMPARE(m_search->statusMessage(), QStringLiteral("Включите хотя бы одного поставщика в настройках."));
+        QCOMPARE(m_search->statusMessage(),
+                 QStringLiteral("Включите хотя бы одного поставщика в настройках."));
         QVERIFY(!m_search->errorMessage());
         QCOMPARE(m_search->searchDurationDisplay(), QStringLiteral("Поиск: 0,0 с"));
         QVERIFY(!m_search->isLoading());
-        QVERIFY(m_autoEuro.articles.isEmpty() && m_autopiter.articles.isEmpty() && m_autoliga.articles.isEmpty());
-        QCOMPARE(logMessages(), QStringList({"", "⏱️ ===== KORVALA iOS PERFORMANCE =====", "🔎 Артикул: OC90",
-                                             logMessages().value(3), "⏱️ ================================", ""}));
+        QVERIFY(m_autoEuro.articles.isEmpty() && m_autopiter.articles.isEmpty() &&
+                m_autoliga.articles.isEmpty());
+        QCOMPARE(logMessages(),
+                 QStringList({"", "⏱️ ===== KORVALA iOS PERFORMANCE =====", "🔎 Артикул: OC90",
+                              logMessages().value(3), "⏱️ ================================", ""}));
         QVERIFY(logMessages().value(3).startsWith(QStringLiteral("🏁 ВСЕГО: 0.0")));
     }
 
@@ -185,7 +191,8 @@ private Q_SLOTS:
     {
         switchOn(true, true, true);
         m_autoEuro.delay = 80ms; // answers last of the first two
-        m_autoEuro.offers = offersOf(QStringLiteral("autoeuro"), {QStringLiteral("e1"), QStringLiteral("e2")});
+        m_autoEuro.offers =
+            offersOf(QStringLiteral("autoeuro"), {QStringLiteral("e1"), QStringLiteral("e2")});
         m_autopiter.offers = offersOf(QStringLiteral("autopiter"), {QStringLiteral("p1")});
         m_autoliga.offers = offersOf(QStringLiteral("autoliga"), {QStringLiteral("l1")});
         m_autoliga.offers += offersOf(QStringLiteral("autoeuro"), {QStringLiteral("e1")}); // a repeat
@@ -196,9 +203,11 @@ private Q_SLOTS:
         // The portal starts only after both first answers are in.
         const QStringList log = logMessages();
         const auto lineStarting = [&log](const char* prefix) {
-            return log.indexOf(QRegularExpression(QRegularExpression::escape(QString::fromUtf8(prefix)) + QStringLiteral(".*")));
+            return log.indexOf(QRegularExpression(QRegularExpression::escape(QString::fromUtf8(prefix)) +
+                                                  QStringLiteral(".*")));
         };
-        QVERIFY(lineStarting("▶️ Автолига (портал): старт") > lineStarting("✅ AutoEuro: "));
+        QVERIFY(lineStarting("▶️ Автолига (портал): старт") >
+                lineStarting("✅ AutoEuro: "));
         QVERIFY(lineStarting("✅ Autopiter: ") < lineStarting("✅ AutoEuro: "));
     }
 
@@ -208,11 +217,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("autopiterOffers");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("error");
-        QTest::addRow("offers, no failure") << 2 << 1 << "OC90 — найдено предложений: 3" << "";
-        QTest::addRow("offers and a failure") << -1 << 3 << "OC90 — найдено предложений: 3. AutoEuro: Сбой D." << "";
+        QTest::addRow("offers, no failure") << 2 << 1 << "OC90 — найдено предложений: 3"
+                                            << "";
+        QTest::addRow("offers and a failure") << -1 << 3 << "OC90 — найдено предложений: 3. AutoEuro: Сбой D."
+                                              << "";
         QTest::addRow("both fail") << -1 << -1 << ""
                                    << "AutoEuro: Сбой D.\nAutopiter: Сбой D.";
-        QTest::addRow("nothing found") << 0 << 0 << "По артикулу OC90 предложения не найдены." << "";
+        QTest::addRow("nothing found") << 0 << 0 << "По артикулу OC90 предложения не найдены."
+                                       << "";
     }
     void publishesTheOutcome()
     {
@@ -241,13 +253,15 @@ private Q_SLOTS:
     void asksThePortalWithTheBrandHint()
     {
         switchOn(true, true, true);
-        const auto offer = [](const QString& supplier, const QString& key, const QString& brand, const QString& article) {
+        const auto offer = [](const QString& supplier, const QString& key, const QString& brand,
+                              const QString& article) {
             return makeTestOffer(supplier, key, brand, article);
         };
-        m_autoEuro.offers = {offer("autoeuro", "1", " bosch", "OC90"), offer("autoeuro", "2", "MANN", "oc90 "),
-                             offer("autoeuro", "3", "KNECHT", "OC-90"), offer("autoeuro", "4", "KNECHT", "OC90X")};
-        m_autopiter.offers = {offer("autopiter", "1", "Mann", "OC90"), offer("autopiter", "2", "BOSCH", "OC90"),
-                              offer("autopiter", "3", "", "OC90")};
+        m_autoEuro.offers = {
+            offer("autoeuro", "1", " bosch", "OC90"), offer("autoeuro", "2", "MANN", "oc90 "),
+            offer("autoeuro", "3", "KNECHT", "OC-90"), offer("autoeuro", "4", "KNECHT", "OC90X")};
+        m_autopiter.offers = {offer("autopiter", "1", "Mann", "OC90"),
+                              offer("autopiter", "2", "BOSCH", "OC90"), offer("autopiter", "3", "", "OC90")};
         searchAndWait(QStringLiteral("oc90"));
         QCOMPARE(m_autoliga.brandHints, QStringList{QStringLiteral("BOSCH")}); // tie at two: first seen wins
     }
@@ -264,23 +278,29 @@ private Q_SLOTS:
     {
         switchOn(true, true, false);
         m_autoEuro.failure = QStringLiteral("Нет связи.");
-        m_autopiter.offers = offersOf(QStringLiteral("autopiter"), {QStringLiteral("1"), QStringLiteral("1")});
+        m_autopiter.offers =
+            offersOf(QStringLiteral("autopiter"), {QStringLiteral("1"), QStringLiteral("1")});
         searchAndWait(QStringLiteral("oc90"));
         searchAndWait(QStringLiteral("oc90"));
         const QStringList log = logMessages();
         const QString secs = QStringLiteral("\\d+\\.\\d{3} с");
         const QStringList expected{
-            QString(), QStringLiteral("⏱️ ===== KORVALA iOS PERFORMANCE ====="), QStringLiteral("🔎 Артикул: OC90"),
-            QStringLiteral("▶️ AutoEuro: старт"), QStringLiteral("▶️ Autopiter: старт"),
+            QString(),
+            QStringLiteral("⏱️ ===== KORVALA iOS PERFORMANCE ====="),
+            QStringLiteral("🔎 Артикул: OC90"),
+            QStringLiteral("▶️ AutoEuro: старт"),
+            QStringLiteral("▶️ Autopiter: старт"),
             QStringLiteral("❌ AutoEuro: ") + secs + QStringLiteral(" · Нет связи\\."),
             QStringLiteral("✅ Autopiter: ") + secs + QStringLiteral(" · 2 предложений"),
             QStringLiteral("🧹 Дедупликация: ") + secs + QStringLiteral(" · 2 → 1"),
         };
         for (int search = 0; search < 2; ++search) {
             // The second record starts after the first one's closing banner and its empty line.
-            const int start = search == 0 ? 0 : 2 + log.indexOf(QStringLiteral("⏱️ ================================"));
+            const int start =
+                search == 0 ? 0 : 2 + log.indexOf(QStringLiteral("⏱️ ================================"));
             for (int i = 0; i < expected.size(); ++i) {
-                const QRegularExpression pattern(u'^' + (i < 3 ? QRegularExpression::escape(expected[i]) : expected[i]) + u'$');
+                const QRegularExpression pattern(
+                    u'^' + (i < 3 ? QRegularExpression::escape(expected[i]) : expected[i]) + u'$');
                 QVERIFY2(pattern.match(log.value(start + i)).hasMatch(), qPrintable(log.value(start + i)));
             }
         }

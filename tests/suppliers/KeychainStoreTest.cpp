@@ -1,5 +1,6 @@
-#include "support/TestRegistry.h"
 #include "suppliers/KeychainStore.h"
+
+#include "support/TestRegistry.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -54,15 +55,16 @@ private Q_SLOTS:
         QCoro::waitFor(m_store->save(QStringLiteral("id"), QStringLiteral("autopiter-user-id")));
         QCOMPARE(QCoro::waitFor(m_store->readString(QStringLiteral("autopiter-password"))), std::nullopt);
         KeychainStore otherService(m_store->service() + QStringLiteral(".other"));
-        QCOMPARE(QCoro::waitFor(otherService.readString(QStringLiteral("autopiter-user-id"))),
-                 std::nullopt);
+        QCOMPARE(QCoro::waitFor(otherService.readString(QStringLiteral("autopiter-user-id"))), std::nullopt);
     }
 
     void describesErrors()
     {
-        QCOMPARE(KeychainStore::KeychainError(-25299, QString()).description(), QStringLiteral("Keychain error: -25299"));
-        QCOMPARE(KeychainStore::KeychainError(5, QStringLiteral("No keychain service available")).description(),
-                 QStringLiteral("No keychain service available"));
+        QCOMPARE(KeychainStore::KeychainError(-25299, QString()).description(),
+                 QStringLiteral("Keychain error: -25299"));
+        QCOMPARE(
+            KeychainStore::KeychainError(5, QStringLiteral("No keychain service available")).description(),
+            QStringLiteral("No keychain service available"));
         QCOMPARE(KeychainStore::KeychainError(5, QString()).status(), 5);
     }
 };

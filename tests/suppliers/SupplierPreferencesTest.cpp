@@ -1,6 +1,7 @@
-#include "support/TestRegistry.h"
-#include "suppliers/SupplierDescriptor.h"
 #include "suppliers/SupplierPreferences.h"
+
+#include "suppliers/SupplierDescriptor.h"
+#include "support/TestRegistry.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -3,7 +3,8 @@
 #include "model/SupplierOffer.h"
 
 // A small valid offer for tests; callers change the fields their case is about.
-inline SupplierOffer makeTestOffer(const QString& supplierID, const QString& key, const QString& brand = QStringLiteral("MANN"),
+inline SupplierOffer makeTestOffer(const QString& supplierID, const QString& key,
+                                   const QString& brand = QStringLiteral("MANN"),
                                    const QString& article = QStringLiteral("OC90"),
                                    const QString& name = QStringLiteral("Фильтр масляный"))
 {

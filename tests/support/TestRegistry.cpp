@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 #include <utility>
 #include <vector>

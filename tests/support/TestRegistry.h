@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <functional>
 
 // Lets every test file of a folder add its Qt Test classes to the folder's one executable.
@@ -13,5 +12,6 @@ int runAll(int argc, char** argv);
 
 } // namespace TestRegistry
 
-#define KORVALA_TEST(Class)                                                                                            \
-    [[maybe_unused]] static const bool registered##Class = TestRegistry::add(#Class, [] { return new Class; });
+#define KORVALA_TEST(Class)                                                                                  \
+    [[maybe_unused]] static const bool registered##Class =                                                   \
+        TestRegistry::add(#Class, [] { return new Class; });

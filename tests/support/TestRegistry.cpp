@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -37,9 +38,25 @@ int runAll(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("KorvalaTests"));
     QCoreApplication::setApplicationName(QStringLiteral("KorvalaTests"));
 
+    // A test function named on the command line runs only in the classes that have it.
+    QList<QByteArray> functions;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (!argument.startsWith('-'))
+            functions.append(argument.split(':').constFirst());
+    }
+
     int failures = 0;
     for (const auto& [name, factory] : registry()) {
         std::unique_ptr<QObject> test(factory());
+        const QMetaObject* meta = test->metaObject();
+        const bool selected =
+            functions.isEmpty() ||
+            std::any_of(functions.cbegin(), functions.cend(), [meta](const QByteArray& function) {
+                return meta->indexOfMethod(function + "()") >= 0;
+            });
+        if (!selected)
+            continue;
         failures += QTest::qExec(test.get(), argc, argv);
     }
     return failures == 0 ? 0 : 1;

@@ -88,8 +88,11 @@ QCoro::Task<QList<AutoEuroOffer>> AutoEuroClient::searchItems(QString brand, QSt
 
 QCoro::Task<QString> AutoEuroClient::loadAPIKey()
 {
-    if (m_cachedAPIKey && !m_cachedAPIKey->isEmpty())
-        co_return *m_cachedAPIKey;
+    if (m_cachedAPIKey && !m_cachedAPIKey->isEmpty()) {
+        // A copy: QCoro 0.8 moves from a co_returned non-const lvalue, which would empty the cache.
+        const QString cached = *m_cachedAPIKey;
+        co_return cached;
+    }
     // A store failure (KeychainError) passes through as it is.
     const std::optional<QString> stored =
         co_await m_credentials.readString(QString::fromLatin1(CredentialAccounts::autoEuroAPIKey));

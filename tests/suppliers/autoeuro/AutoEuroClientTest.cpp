@@ -250,6 +250,8 @@ private Q_SLOTS:
         QVERIFY(!runTask(m_client->searchBrands(QStringLiteral("OC90"))).failed());
         m_credentials->set(apiKeyAccount, QStringLiteral("new-key"));
         QVERIFY(!runTask(m_client->searchBrands(QStringLiteral("OC90"))).failed());
+        QVERIFY(
+            !runTask(m_client->searchBrands(QStringLiteral("OC90"))).failed()); // the cache survives reuse
         QCOMPARE(m_credentials->readCount(), 1);
 
         m_client->resetCachedAPIKey();
@@ -258,11 +260,12 @@ private Q_SLOTS:
         QCOMPARE(m_credentials->readCount(), 2);
 
         const auto requests = m_simulator->requests();
-        QCOMPARE(requests.size(), 3);
+        QCOMPARE(requests.size(), 4);
         const QByteArray demoKey = AutoEuroSimulator::demoKey.toUtf8();
         QCOMPARE(requests[0].header("key"), demoKey);
         QCOMPARE(requests[1].header("key"), demoKey);
-        QCOMPARE(requests[2].header("key"), QByteArray("new-key"));
+        QCOMPARE(requests[2].header("key"), demoKey);
+        QCOMPARE(requests[3].header("key"), QByteArray("new-key"));
         for (const RecordedRequest& request : requests) {
             QCOMPARE(request.method, QByteArray("GET"));
             QCOMPARE(request.header("Accept"), QByteArray("application/json"));

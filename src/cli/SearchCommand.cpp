@@ -5,26 +5,88 @@
 #include "search/SearchViewModel.h"
 #include "search/SupplierWiring.h"
 #include "suppliers/SupplierPreferences.h"
+#include "ui/ContentView.h"
+#include "ui/ResultsTable.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <cmath>
 
 namespace {
+
+const char* const usage =
+    "usage: korvala-cli search ARTICLE [--json] [--supplier NAME] [--all] [--max-risk N] "
+    "[--no-risk-filter] [--sort COLUMN[:asc|:desc][,...]]";
 
 struct SearchOptions {
     QString article;
     bool json = false;
+    QString supplier = allSuppliersChoice;
+    bool showAllOffers = false;
+    double maxRisk = 1.0;
+    bool hideHighRisk = true;
+    QList<KVSortRule> sortRules;
 };
+
+QList<KVSortRule> parseSortRules(const QString& text)
+{
+    QList<KVSortRule> rules;
+    for (const QString& item : text.split(u',')) {
+        const QStringList parts = item.split(u':');
+        const auto column = sortColumnForIdentifier(parts.first());
+        if (!column || parts.size() > 2)
+            throw UsageError(QStringLiteral("unknown sort column: ") + item +
+                             QStringLiteral(" (manufacturer, article, price, delivery, risk)"));
+        bool ascending = true;
+        if (parts.size() == 2) {
+            if (parts[1] == QLatin1String("desc"))
+                ascending = false;
+            else if (parts[1] != QLatin1String("asc"))
+                throw UsageError(QStringLiteral("unknown sort direction: ") + item +
+                                 QStringLiteral(" (asc, desc)"));
+        }
+        if (std::any_of(rules.cbegin(), rules.cend(),
+                        [&](const KVSortRule& rule) { return rule.column == *column; }))
+            throw UsageError(QStringLiteral("sort column given twice: ") + parts.first());
+        rules.append(KVSortRule{*column, ascending});
+    }
+    return rules;
+}
 
 SearchOptions parseOptions(const QStringList& arguments)
 {
     SearchOptions options;
     bool haveArticle = false;
-    for (const QString& argument : arguments) {
+    const auto valueOf = [&arguments](qsizetype& i) {
+        if (i + 1 >= arguments.size())
+            throw UsageError(arguments[i] + QStringLiteral(" needs a value"));
+        return arguments[++i];
+    };
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
         if (argument == QLatin1String("--json")) {
             options.json = true;
+        } else if (argument == QLatin1String("--all")) {
+            options.showAllOffers = true;
+        } else if (argument == QLatin1String("--no-risk-filter")) {
+            options.hideHighRisk = false;
+        } else if (argument == QLatin1String("--supplier")) {
+            options.supplier = valueOf(i);
+            if (!ContentView::supplierChoices().contains(options.supplier))
+                throw UsageError(QStringLiteral("unknown supplier filter: ") + options.supplier +
+                                 QStringLiteral(" (") +
+                                 ContentView::supplierChoices().join(QStringLiteral(", ")) + u')');
+        } else if (argument == QLatin1String("--max-risk")) {
+            const QString value = valueOf(i);
+            const auto percent = TextNormalization::parseCDouble(value);
+            if (!percent || *percent < 0)
+                throw UsageError(QStringLiteral("--max-risk takes a percentage of 0 or more, got: ") + value);
+            options.maxRisk = *percent;
+        } else if (argument == QLatin1String("--sort")) {
+            options.sortRules = parseSortRules(valueOf(i));
         } else if (argument.startsWith(QLatin1String("--"))) {
             throw UsageError(QStringLiteral("unknown option for search: ") + argument);
         } else if (!haveArticle) {
@@ -35,7 +97,7 @@ SearchOptions parseOptions(const QStringList& arguments)
         }
     }
     if (!haveArticle)
-        throw UsageError(QStringLiteral("usage: korvala-cli search ARTICLE [--json]"));
+        throw UsageError(QString::fromLatin1(usage));
     return options;
 }
 
@@ -44,22 +106,61 @@ QJsonValue optionalText(const std::optional<QString>& text)
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
 
-void printJson(const SearchViewModel& search)
+void printJson(const SearchViewModel& search, const ContentView& view)
 {
     QJsonArray offers;
     for (const SupplierOffer& offer : search.offers())
         offers.append(offer.toJson());
+    const OfferDisplaySnapshot& snapshot = view.snapshot();
+    QJsonArray displayed;
+    for (const PartOffer& row : snapshot.displayed)
+        displayed.append(row.id);
     const QJsonObject result{
         {QStringLiteral("article"), search.article()},
         {QStringLiteral("statusMessage"), optionalText(search.statusMessage())},
         {QStringLiteral("errorMessage"), optionalText(search.errorMessage())},
         {QStringLiteral("searchDurationDisplay"), optionalText(search.searchDurationDisplay())},
         {QStringLiteral("offers"), offers},
+        {QStringLiteral("snapshot"),
+         QJsonObject{
+             {QStringLiteral("total"), snapshot.total},
+             {QStringLiteral("usefulHidden"), snapshot.usefulHidden},
+             {QStringLiteral("riskHidden"), snapshot.riskHidden},
+             {QStringLiteral("displayed"), displayed},
+         }},
     };
     standardOutput() << QJsonDocument(result).toJson(QJsonDocument::Indented);
 }
 
-void printSummary(const SearchViewModel& search)
+// The wide results table as text: left-aligned columns two spaces apart.
+void printTable(const ContentView& view)
+{
+    QList<QStringList> lines;
+    QStringList header;
+    for (const QString& title : ResultsTable::wideTitles())
+        header.append(view.sortHeaderTitle(title));
+    lines.append(header);
+    for (const PartOffer& row : view.snapshot().displayed)
+        lines.append(ResultsTable::wideCells(row));
+
+    QList<qsizetype> widths(header.size(), 0);
+    for (const QStringList& cells : std::as_const(lines)) {
+        for (qsizetype c = 0; c < cells.size(); ++c)
+            widths[c] = std::max(widths[c], cells[c].size());
+    }
+    QTextStream& out = standardOutput();
+    for (const QStringList& cells : std::as_const(lines)) {
+        QString line;
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            if (c > 0)
+                line += QStringLiteral("  ");
+            line += cells[c].leftJustified(widths[c]);
+        }
+        out << line.trimmed() << '\n';
+    }
+}
+
+void printSummary(const SearchViewModel& search, const ContentView& view)
 {
     QTextStream& out = standardOutput();
     if (search.statusMessage())
@@ -68,11 +169,11 @@ void printSummary(const SearchViewModel& search)
         out << *search.errorMessage() << '\n';
     if (search.searchDurationDisplay())
         out << *search.searchDurationDisplay() << '\n';
-    for (const SupplierOffer& offer : search.offers()) {
-        out << offer.supplierName << " | " << offer.brand << " | " << offer.article << " | " << offer.name << " | "
-            << offer.price.toString() << ' ' << offer.currency << " | "
-            << offer.deliveryDescription.value_or(QStringLiteral("—")) << '\n';
-    }
+    // As on the main screen: counters once there are rows, the table while any row passes the filters.
+    if (view.offerCount() > 0)
+        out << view.countersText() << '\n';
+    if (view.hasFilteredRows())
+        printTable(view);
 }
 
 } // namespace
@@ -81,6 +182,21 @@ int runSearchCommand(const QStringList& arguments)
 {
     const SearchOptions options = parseOptions(arguments);
     SearchViewModel search(SupplierPreferences::shared(), SupplierWiring::realSuppliers());
+    ContentView view;
+    view.setSelectedSupplier(options.supplier);
+    view.setShowAllOffers(options.showAllOffers);
+    view.setMaxRisk(options.maxRisk);
+    view.setHideHighRisk(options.hideHighRisk);
+    for (const KVSortRule& rule : options.sortRules) {
+        view.toggleSortRule(rule.column);
+        if (!rule.ascending)
+            view.toggleSortRule(rule.column);
+    }
+    QObject::connect(&search, &SearchViewModel::offersChanged, &view, [&search, &view, &options] {
+        view.receiveSearchOffers(search.offers());
+        // The screen resets to the useful rows on every result; here the command line decides.
+        view.setShowAllOffers(options.showAllOffers);
+    });
     QObject::connect(&search, &SearchViewModel::searchFinished, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
     search.setArticle(options.article);
@@ -89,9 +205,9 @@ int runSearchCommand(const QStringList& arguments)
     if (!TextNormalization::trimmedUpper(options.article).isEmpty())
         QCoreApplication::exec();
     if (options.json)
-        printJson(search);
+        printJson(search, view);
     else
-        printSummary(search);
+        printSummary(search, view);
     standardOutput().flush();
     return CliExit::ran;
 }

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QTextBoundaryFinder>
-
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -26,11 +25,11 @@ struct WordEntry {
 
 // Part types in detection order: a valve of a fuel pump is a valve, a pump with a filter is a pump.
 constexpr std::array<PartType, partTypeCount> partTypesInDetectionOrder{
-    PartType::valve, PartType::pump,  PartType::filter, PartType::bearing,
+    PartType::valve, PartType::pump, PartType::filter, PartType::bearing,
     PartType::mount, PartType::bolt, PartType::nut,    PartType::leafSpring,
 };
-constexpr std::array<Purpose, purposeCount> purposesInDetectionOrder{Purpose::air, Purpose::oil, Purpose::fuel,
-                                                                     Purpose::cabin};
+constexpr std::array<Purpose, purposeCount> purposesInDetectionOrder{Purpose::air, Purpose::oil,
+                                                                     Purpose::fuel, Purpose::cabin};
 
 using WordList = std::initializer_list<const char16_t*>;
 
@@ -96,8 +95,7 @@ QString foldedDescription(QStringView description)
 }
 
 // Calls visit with every non-empty word of an already folded description.
-template<typename Visit>
-void forEachToken(QStringView folded, Visit&& visit)
+template<typename Visit> void forEachToken(QStringView folded, Visit&& visit)
 {
     qsizetype start = 0;
     qsizetype i = 0;
@@ -137,8 +135,8 @@ std::optional<Meaning> meaningOfFolded(QStringView folded)
     if (typeRank == INT_MAX)
         return std::nullopt;
     Meaning result{partTypesInDetectionOrder[std::size_t(typeRank)], std::nullopt};
-    const bool hasPurpose =
-        result.partType == PartType::valve || result.partType == PartType::pump || result.partType == PartType::filter;
+    const bool hasPurpose = result.partType == PartType::valve || result.partType == PartType::pump ||
+                            result.partType == PartType::filter;
     if (hasPurpose && purposeRank != INT_MAX)
         result.purpose = purposesInDetectionOrder[std::size_t(purposeRank)];
     return result;
@@ -167,8 +165,7 @@ struct BrandTally {
 };
 
 // Index of the entry holding a strict majority (more than all others together), if one does.
-template<std::size_t N>
-std::optional<std::size_t> strictMajority(const std::array<int, N>& counts)
+template<std::size_t N> std::optional<std::size_t> strictMajority(const std::array<int, N>& counts)
 {
     std::size_t top = 0;
     int total = 0;
@@ -236,10 +233,11 @@ std::optional<Meaning> decide(const QList<BrandConsensus>& verdicts)
         return std::nullopt;
     const BrandConsensus& best = verdicts.first();
     // Brands that rank equal and name different kinds of part leave the article's kind open.
-    const bool disagree = std::any_of(verdicts.cbegin() + 1, verdicts.cend(), [&best](const BrandConsensus& other) {
-        return other.votes == best.votes && other.recognized == best.recognized &&
-               other.meaning.partType != best.meaning.partType;
-    });
+    const bool disagree =
+        std::any_of(verdicts.cbegin() + 1, verdicts.cend(), [&best](const BrandConsensus& other) {
+            return other.votes == best.votes && other.recognized == best.recognized &&
+                   other.meaning.partType != best.meaning.partType;
+        });
     if (disagree)
         return std::nullopt;
     return best.meaning;
@@ -269,7 +267,8 @@ bool keeps(const std::optional<Meaning>& offerMeaning, const Meaning& consensusM
         return true;
     if (offerMeaning->partType != consensusMeaning.partType)
         return false;
-    return !offerMeaning->purpose || !consensusMeaning.purpose || offerMeaning->purpose == consensusMeaning.purpose;
+    return !offerMeaning->purpose || !consensusMeaning.purpose ||
+           offerMeaning->purpose == consensusMeaning.purpose;
 }
 
 } // namespace

@@ -1,0 +1,184 @@
+#include "BenchmarkData.h"
+#include "model/OfferSemanticGuard.h"
+#include "ui/OfferDisplaySnapshot.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int small = 10'000;
+constexpr int large = 100'000;
+
+const QList<KVSortRule> userRules{
+    {KVSortColumn::manufacturer, true}, {KVSortColumn::delivery, true}, {KVSortColumn::price, false}};
+
+// The yardstick for the snapshot: one stable sort of the same rows by price.
+void stableSortByPrice(benchmark::State& state)
+{
+    const QList<PartOffer> rows = BenchmarkData::resultRows(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<PartOffer> copy = rows;
+        copy.detach();
+        state.ResumeTiming();
+        std::stable_sort(copy.begin(), copy.end(),
+                         [](const PartOffer& a, const PartOffer& b) { return a.price < b.price; });
+        benchmark::DoNotOptimize(copy.constData());
+    }
+}
+
+void displaySnapshot(benchmark::State& state, bool withRules)
+{
+    ResultsState results;
+    results.allRealOffers = BenchmarkData::resultRows(int(state.range(0)));
+    results.maxRisk = 5;
+    if (withRules)
+        results.kvSortRules = userRules;
+    for (auto _ : state) {
+        OfferDisplaySnapshot snapshot = makeDisplaySnapshot(results);
+        benchmark::DoNotOptimize(snapshot.displayed.size());
+    }
+}
+
+void displaySnapshotDefaultOrder(benchmark::State& state)
+{
+    displaySnapshot(state, false);
+}
+
+void displaySnapshotSortRules(benchmark::State& state)
+{
+    displaySnapshot(state, true);
+}
+
+// The yardstick for the guard: reading the words of every description once.
+void tokenizeNames(benchmark::State& state)
+{
+    const QList<SupplierOffer> offers = BenchmarkData::offers(int(state.range(0)));
+    for (auto _ : state) {
+        for (const SupplierOffer& offer : offers) {
+            QStringList words = OfferSemanticGuard::tokens(offer.name);
+            benchmark::DoNotOptimize(words.constData());
+        }
+    }
+}
+
+void semanticGuard(benchmark::State& state)
+{
+    const QList<SupplierOffer> offers = BenchmarkData::offers(int(state.range(0)));
+    const QString article = BenchmarkData::searchedArticle();
+    for (auto _ : state) {
+        // The search hands its deduplicated list over; copying it is not the guard's work.
+        state.PauseTiming();
+        QList<SupplierOffer> input = offers;
+        input.detach();
+        state.ResumeTiming();
+        QList<SupplierOffer> kept = OfferSemanticGuard::apply(std::move(input), article);
+        benchmark::DoNotOptimize(kept.constData());
+        state.PauseTiming();
+        kept = {};
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(stableSortByPrice)->Arg(small)->Arg(large)->Unit(benchmark::kMillisecond);
+BENCHMARK(displaySnapshotDefaultOrder)->Arg(small)->Arg(large)->Unit(benchmark::kMillisecond);
+BENCHMARK(displaySnapshotSortRules)->Arg(small)->Arg(large)->Unit(benchmark::kMillisecond);
+BENCHMARK(tokenizeNames)->Arg(small)->Arg(large)->Unit(benchmark::kMillisecond);
+BENCHMARK(semanticGuard)->Arg(small)->Arg(large)->Unit(benchmark::kMillisecond);
+
+// Keeps the processor time per iteration of every benchmark so the limits can be checked once all have
+// run: the median of the repetitions when there are several. Processor time, not wall time, so that the
+// ratios depend less on what else the machine is doing.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.iterations <= 0)
+                continue;
+            const double perIteration = run.cpu_accumulated_time / double(run.iterations);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.str()] = perIteration;
+            else if (run.run_type == Run::RT_Iteration)
+                singles[run.run_name.str()] = perIteration;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    [[nodiscard]] std::optional<double> seconds(const std::string& name) const
+    {
+        if (const auto median = medians.find(name); median != medians.end())
+            return median->second;
+        if (const auto single = singles.find(name); single != singles.end())
+            return single->second;
+        return std::nullopt;
+    }
+
+private:
+    std::map<std::string, double> medians;
+    std::map<std::string, double> singles;
+};
+
+std::string name(const char* benchmark, int rows)
+{
+    return std::string(benchmark) + "/" + std::to_string(rows);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The app runs in Russian; collation costs depend on the locale.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // Repetitions in random order, judged by their median: other work on the machine then weighs on
+    // both sides of a ratio alike. Options given on the command line come later and win.
+    std::vector<char*> arguments{argv[0]};
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    std::string aggregatesOnly = "--benchmark_report_aggregates_only=true";
+    arguments.insert(arguments.end(), {repetitions.data(), interleaving.data(), aggregatesOnly.data()});
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 1;
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    struct Limit {
+        std::string measured;
+        std::string yardstick;
+        double maxRatio;
+    };
+    std::vector<Limit> limits;
+    for (const int rows : {small, large}) {
+        limits.push_back({name("displaySnapshotDefaultOrder", rows), name("stableSortByPrice", rows), 4});
+        limits.push_back({name("displaySnapshotSortRules", rows), name("stableSortByPrice", rows), 4});
+        limits.push_back({name("semanticGuard", rows), name("tokenizeNames", rows), 3});
+    }
+    for (const char* benchmark : {"displaySnapshotDefaultOrder", "displaySnapshotSortRules", "semanticGuard"})
+        limits.push_back({name(benchmark, large), name(benchmark, small), 12});
+
+    bool allMet = true;
+    std::printf("\n%-36s %-30s %8s %6s\n", "measured", "against", "ratio", "limit");
+    for (const Limit& limit : limits) {
+        const auto measured = reporter.seconds(limit.measured);
+        const auto yardstick = reporter.seconds(limit.yardstick);
+        if (!measured || !yardstick)
+            continue; // filtered out on the command line
+        const double ratio = *measured / *yardstick;
+        const bool met = ratio <= limit.maxRatio;
+        allMet = allMet && met;
+        std::printf("%-36s %-30s %8.2f %6.0f %s\n", limit.measured.c_str(), limit.yardstick.c_str(), ratio,
+                    limit.maxRatio, met ? "met" : "MISSED");
+    }
+    return allMet ? 0 : 1;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/SupplierOffer.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+#include <optional>
+
+// One row of the results table: a display-ready copy of a SupplierOffer with the price as a double,
+// delivery in whole days, the refusal risk in percent and the portal's row colour as a colour group.
+struct PartOffer {
+    // In this order rows are ranked by colour: yellow first, none last.
+    enum class ColorGroup { yellow, green, cyan, none };
+
+    // Delivery estimates from this many days on are treated as unknown.
+    static constexpr double deliveryDaysLimit = 99999;
+
+    QString id;
+    QString manufacturer;
+    QString article;
+    QString name;
+    double price = 0;
+    qint64 quantity = 0;
+    std::optional<qint64> deliveryDays;
+    std::optional<double> riskPercent;
+    QString supplier;
+    ColorGroup colorGroup = ColorGroup::none;
+
+    // Delivery days are counted from now in the given time zone.
+    [[nodiscard]] static PartOffer fromSupplierOffer(const SupplierOffer& offer, const QDateTime& now,
+                                                     const QTimeZone& zone);
+    [[nodiscard]] static PartOffer fromSupplierOffer(const SupplierOffer& offer);
+
+    [[nodiscard]] static ColorGroup colorGroupOf(const SupplierOffer& offer);
+
+    friend bool operator==(const PartOffer&, const PartOffer&) = default;
+};
+
+size_t qHash(const PartOffer& row, size_t seed = 0) noexcept;

@@ -1,0 +1,49 @@
+#include "ui/ResultsTable.h"
+
+namespace ResultsTable {
+
+namespace {
+
+const QString missing = QStringLiteral("—");
+
+} // namespace
+
+const QStringList& wideTitles()
+{
+    static const QStringList titles{
+        QStringLiteral("Производитель"), QStringLiteral("Артикул"),   QStringLiteral("Наименование"),
+        QStringLiteral("Цена"),          QStringLiteral("Кол-во"),    QStringLiteral("Доставка"),
+        QStringLiteral("Риск"),          QStringLiteral("Поставщик"),
+    };
+    return titles;
+}
+
+QString formatPrice(double price)
+{
+    // Fixed notation with the C locale's point, then the comma: no group separators in any locale.
+    return QString::number(price, 'f', 2).replace(u'.', u',') + QStringLiteral(" руб.");
+}
+
+QString formatDelivery(std::optional<qint64> days)
+{
+    return days ? QString::number(*days) + QStringLiteral(" дн.") : missing;
+}
+
+QString formatRisk(std::optional<double> percent)
+{
+    return percent ? QString::number(*percent, 'f', 2) + u'%' : missing;
+}
+
+QStringList wideCells(const PartOffer& row)
+{
+    return {row.manufacturer,
+            row.article,
+            row.name,
+            formatPrice(row.price),
+            QString::number(row.quantity),
+            formatDelivery(row.deliveryDays),
+            formatRisk(row.riskPercent),
+            row.supplier};
+}
+
+} // namespace ResultsTable

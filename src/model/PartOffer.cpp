@@ -13,12 +13,6 @@ std::optional<qint64> wholeDeliveryDays(double days)
     return qint64(std::round(days));
 }
 
-// Equal rows must hash equally, and -0.0 == 0.0.
-double hashableNumber(double value)
-{
-    return value == 0 ? 0.0 : value;
-}
-
 } // namespace
 
 PartOffer PartOffer::fromSupplierOffer(const SupplierOffer& offer, const QDateTime& now,
@@ -59,11 +53,11 @@ PartOffer::ColorGroup PartOffer::colorGroupOf(const SupplierOffer& offer)
     return ColorGroup::none;
 }
 
+// Qt hashes -0.0 as 0.0, as equality requires of equal rows.
 size_t qHash(const PartOffer& row, size_t seed) noexcept
 {
-    seed = qHashMulti(seed, row.id, row.manufacturer, row.article, row.name, hashableNumber(row.price),
-                      row.quantity);
+    seed = qHashMulti(seed, row.id, row.manufacturer, row.article, row.name, row.price, row.quantity);
     seed = row.deliveryDays ? qHashMulti(seed, true, *row.deliveryDays) : qHash(false, seed);
-    seed = row.riskPercent ? qHashMulti(seed, true, hashableNumber(*row.riskPercent)) : qHash(false, seed);
+    seed = row.riskPercent ? qHashMulti(seed, true, *row.riskPercent) : qHash(false, seed);
     return qHashMulti(seed, row.supplier, int(row.colorGroup));
 }

@@ -1,0 +1,165 @@
+#include "ui/ContentView.h"
+
+#include "support/OfferFixtures.h"
+#include "support/TestRegistry.h"
+#include "ui/RowFixtures.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+// Five rows of one part: two are not useful, one useful row is too risky.
+QList<PartOffer> sampleRows()
+{
+    return {makeRow(QStringLiteral("r1"), QStringLiteral("AutoEuro"), QStringLiteral("MANN"),
+                    QStringLiteral("W712"), 100, 5, 2.0),
+            makeRow(QStringLiteral("r2"), QStringLiteral("AutoEuro"), QStringLiteral("MANN"),
+                    QStringLiteral("W712"), 200, 1),
+            makeRow(QStringLiteral("r3"), QStringLiteral("AutoEuro"), QStringLiteral("MANN"),
+                    QStringLiteral("W712"), 300, 2),
+            makeRow(QStringLiteral("r4"), QStringLiteral("AutoEuro"), QStringLiteral("MANN"),
+                    QStringLiteral("W712"), 400, 3),
+            makeRow(QStringLiteral("r5"), QStringLiteral("Autopiter"), QStringLiteral("MANN"),
+                    QStringLiteral("W712"), 50, 9)};
+}
+
+using Change = std::function<void(ContentView&)>;
+
+} // namespace
+
+class ContentViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsWithTheScreensDefaults()
+    {
+        const ContentView view;
+        QCOMPARE(view.selectedSupplier(), QStringLiteral("Все"));
+        QVERIFY(view.hideHighRisk());
+        QCOMPARE(view.maxRisk(), 1.0);
+        QVERIFY(!view.showAllOffers());
+        QVERIFY(view.kvSortRules().isEmpty());
+        QVERIFY(view.allRealOffers().isEmpty());
+        QCOMPARE(ContentView::supplierChoices(), QStringList({"Все", "Автолига", "Autopiter", "AutoEuro"}));
+    }
+
+    void snapshotIsComputedOncePerChange_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QStringList>("displayed"); // after the change
+        // Before any change: r2, r3 (useful, safe), r5 (Autopiter); r1 is too risky, r4 not useful.
+        QTest::addRow("rows") << Change([](ContentView& view) {
+            view.setAllRealOffers(sampleRows().mid(1, 1));
+        }) << QStringList{"r2"};
+        QTest::addRow("supplier") << Change([](ContentView& view) {
+            view.setSelectedSupplier(QStringLiteral("Autopiter"));
+        }) << QStringList{"r5"};
+        QTest::addRow("risk switch") << Change([](ContentView& view) { view.setHideHighRisk(false); })
+                                     << QStringList{"r1", "r2", "r3", "r5"};
+        QTest::addRow("risk limit") << Change([](ContentView& view) { view.setMaxRisk(2); })
+                                    << QStringList{"r1", "r2", "r3", "r5"};
+        QTest::addRow("all offers") << Change([](ContentView& view) { view.setShowAllOffers(true); })
+                                    << QStringList{"r2", "r3", "r4", "r5"};
+        QTest::addRow("sort rule") << Change([](ContentView& view) {
+            view.toggleSortRule(KVSortColumn::price);
+        }) << QStringList{"r5", "r2", "r3"};
+        QTest::addRow("sort title") << Change([](ContentView& view) {
+            view.toggleSortRuleForTitle(QStringLiteral("Доставка"));
+        }) << QStringList{"r2", "r3", "r5"};
+    }
+
+    void snapshotIsComputedOncePerChange()
+    {
+        QFETCH(Change, change);
+        QFETCH(QStringList, displayed);
+        ContentView view;
+        view.setAllRealOffers(sampleRows());
+        QSignalSpy changed(&view, &ContentView::snapshotChanged);
+        QCOMPARE(keysOf(view.snapshot().displayed), QStringList({"r2", "r3", "r5"}));
+        QCOMPARE(view.countersText(), QStringLiteral("Найдено: 5 · показано: 3 · скрыто: 1 · по риску: 1"));
+        QVERIFY(view.hasFilteredRows());
+        QCOMPARE(view.snapshotComputations(), 1);
+
+        change(view);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(view.snapshotComputations(), 1); // nothing is computed until somebody reads
+        QCOMPARE(keysOf(view.snapshot().displayed), displayed);
+        QCOMPARE(view.total(), int(view.snapshot().total));
+        QCOMPARE(view.snapshotComputations(), 2);
+    }
+
+    void settingTheSameValueChangesNothing()
+    {
+        ContentView view;
+        view.setAllRealOffers(sampleRows());
+        (void)view.snapshot();
+        QSignalSpy changed(&view, &ContentView::snapshotChanged);
+        view.setSelectedSupplier(QStringLiteral("Все"));
+        view.setHideHighRisk(true);
+        view.setMaxRisk(1.0);
+        view.setShowAllOffers(false);
+        view.resetSortRules();
+        view.toggleSortRuleForTitle(QStringLiteral("Наименование"));
+        QCOMPARE(changed.count(), 0);
+        (void)view.snapshot();
+        QCOMPARE(view.snapshotComputations(), 1);
+    }
+
+    void sortRulesThroughTheScreen()
+    {
+        ContentView view;
+        QSignalSpy rulesChanged(&view, &ContentView::kvSortRulesChanged);
+        view.toggleSortRuleForTitle(QStringLiteral("Цена"));
+        view.toggleSortRuleForTitle(QStringLiteral("Цена"));
+        view.toggleSortRule(KVSortColumn::risk);
+        QCOMPARE(view.sortHeaderTitle(QStringLiteral("Цена")), QStringLiteral("Цена 1↓"));
+        QCOMPARE(view.sortHeaderTitle(QStringLiteral("Риск")), QStringLiteral("Риск 2↑"));
+        QVERIFY(view.hasSortRules());
+        view.resetSortRules();
+        QVERIFY(!view.hasSortRules());
+        QCOMPARE(view.sortHeaderTitle(QStringLiteral("Цена")), QStringLiteral("Цена"));
+        QCOMPARE(rulesChanged.count(), 4);
+    }
+
+    void aNewResultShowsItsUsefulRows()
+    {
+        ContentView view;
+        view.setShowAllOffers(true);
+        SupplierOffer offer = makeTestOffer(QStringLiteral("autoliga"), QStringLiteral("7"));
+        offer.supplierName = QStringLiteral("Автолига");
+        offer.deliveryDescription = QStringLiteral("2 дн.");
+        offer.rowHighlightColor = QStringLiteral("#ccffff");
+        view.receiveSearchOffers({offer, makeTestOffer(QStringLiteral("autoeuro"), QStringLiteral("8"))});
+        QVERIFY(!view.showAllOffers());
+        QCOMPARE(view.offerCount(), 2);
+        QCOMPARE(view.allRealOffers().first(), PartOffer::fromSupplierOffer(offer));
+        QCOMPARE(keysOf(view.snapshot().displayed), QStringList({"7", "8"}));
+    }
+
+    void countersLeaveOutWhatHidesNothing_data()
+    {
+        QTest::addColumn<int>("usefulHidden");
+        QTest::addColumn<int>("riskHidden");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("nothing hidden") << 0 << 0 << QStringLiteral("Найдено: 7 · показано: 0");
+        QTest::addRow("not useful") << 4 << 0 << QStringLiteral("Найдено: 7 · показано: 0 · скрыто: 4");
+        QTest::addRow("by risk") << 0 << 1 << QStringLiteral("Найдено: 7 · показано: 0 · по риску: 1");
+    }
+
+    void countersLeaveOutWhatHidesNothing()
+    {
+        QFETCH(int, usefulHidden);
+        QFETCH(int, riskHidden);
+        QFETCH(QString, text);
+        OfferDisplaySnapshot snapshot;
+        snapshot.total = 7;
+        snapshot.usefulHidden = usefulHidden;
+        snapshot.riskHidden = riskHidden;
+        QCOMPARE(ContentView::countersText(snapshot), text);
+    }
+};
+
+KORVALA_TEST(ContentViewTest)
+#include "ContentViewTest.moc"

@@ -19,10 +19,42 @@ constexpr int large = 100'000;
 const QList<KVSortRule> userRules{
     {KVSortColumn::manufacturer, true}, {KVSortColumn::delivery, true}, {KVSortColumn::price, false}};
 
+// Every data set is made once, before any benchmark runs, so that all repetitions read the same memory
+// laid out the same way; remade data would land wherever the last run left holes in the heap.
+std::map<int, QList<PartOffer>>& rowSets()
+{
+    static std::map<int, QList<PartOffer>> sets;
+    return sets;
+}
+
+std::map<int, QList<SupplierOffer>>& offerSets()
+{
+    static std::map<int, QList<SupplierOffer>> sets;
+    return sets;
+}
+
+void makeDataSets()
+{
+    for (const int count : {small, large}) {
+        rowSets()[count] = BenchmarkData::resultRows(count);
+        offerSets()[count] = BenchmarkData::offers(count);
+    }
+}
+
+const QList<PartOffer>& resultRows(int count)
+{
+    return rowSets().at(count);
+}
+
+const QList<SupplierOffer>& searchOffers(int count)
+{
+    return offerSets().at(count);
+}
+
 // The yardstick for the snapshot: one stable sort of the same rows by price.
 void stableSortByPrice(benchmark::State& state)
 {
-    const QList<PartOffer> rows = BenchmarkData::resultRows(int(state.range(0)));
+    const QList<PartOffer>& rows = resultRows(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         QList<PartOffer> copy = rows;
@@ -37,7 +69,7 @@ void stableSortByPrice(benchmark::State& state)
 void displaySnapshot(benchmark::State& state, bool withRules)
 {
     ResultsState results;
-    results.allRealOffers = BenchmarkData::resultRows(int(state.range(0)));
+    results.allRealOffers = resultRows(int(state.range(0)));
     results.maxRisk = 5;
     if (withRules)
         results.kvSortRules = userRules;
@@ -60,7 +92,7 @@ void displaySnapshotSortRules(benchmark::State& state)
 // The yardstick for the guard: reading the words of every description once.
 void tokenizeNames(benchmark::State& state)
 {
-    const QList<SupplierOffer> offers = BenchmarkData::offers(int(state.range(0)));
+    const QList<SupplierOffer>& offers = searchOffers(int(state.range(0)));
     for (auto _ : state) {
         for (const SupplierOffer& offer : offers) {
             QStringList words = OfferSemanticGuard::tokens(offer.name);
@@ -71,7 +103,7 @@ void tokenizeNames(benchmark::State& state)
 
 void semanticGuard(benchmark::State& state)
 {
-    const QList<SupplierOffer> offers = BenchmarkData::offers(int(state.range(0)));
+    const QList<SupplierOffer>& offers = searchOffers(int(state.range(0)));
     const QString article = BenchmarkData::searchedArticle();
     for (auto _ : state) {
         // The search hands its deduplicated list over; copying it is not the guard's work.
@@ -87,43 +119,68 @@ void semanticGuard(benchmark::State& state)
     }
 }
 
-BENCHMARK(stableSortByPrice)->Arg(small)->Arg(large)->Unit(benchmark::kMillisecond);
-BENCHMARK(displaySnapshotDefaultOrder)->Arg(small)->Arg(large)->Unit(benchmark::kMillisecond);
-BENCHMARK(displaySnapshotSortRules)->Arg(small)->Arg(large)->Unit(benchmark::kMillisecond);
-BENCHMARK(tokenizeNames)->Arg(small)->Arg(large)->Unit(benchmark::kMillisecond);
-BENCHMARK(semanticGuard)->Arg(small)->Arg(large)->Unit(benchmark::kMillisecond);
+// The fastest of the repetitions is the one least disturbed by whatever else runs on the machine.
+double fastest(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(stableSortByPrice)
+    ->Arg(small)
+    ->Arg(large)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(displaySnapshotDefaultOrder)
+    ->Arg(small)
+    ->Arg(large)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(displaySnapshotSortRules)
+    ->Arg(small)
+    ->Arg(large)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(tokenizeNames)
+    ->Arg(small)
+    ->Arg(large)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(semanticGuard)
+    ->Arg(small)
+    ->Arg(large)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 // Keeps the processor time per iteration of every benchmark so the limits can be checked once all have
-// run: the median of the repetitions when there are several. Processor time, not wall time, so that the
+// run: the fastest of the repetitions when there are several. Processor time, not wall time, so that the
 // ratios depend less on what else the machine is doing.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.iterations <= 0)
-                continue;
-            const double perIteration = run.cpu_accumulated_time / double(run.iterations);
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.str()] = perIteration;
+            const double perIteration =
+                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
+                fastestRuns[run.run_name.str()] = perIteration;
             else if (run.run_type == Run::RT_Iteration)
-                singles[run.run_name.str()] = perIteration;
+                singleRuns[run.run_name.str()] = perIteration;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     [[nodiscard]] std::optional<double> seconds(const std::string& name) const
     {
-        if (const auto median = medians.find(name); median != medians.end())
-            return median->second;
-        if (const auto single = singles.find(name); single != singles.end())
+        if (const auto fastestRun = fastestRuns.find(name); fastestRun != fastestRuns.end())
+            return fastestRun->second;
+        if (const auto single = singleRuns.find(name); single != singleRuns.end())
             return single->second;
         return std::nullopt;
     }
 
 private:
-    std::map<std::string, double> medians;
-    std::map<std::string, double> singles;
+    std::map<std::string, double> fastestRuns;
+    std::map<std::string, double> singleRuns;
 };
 
 std::string name(const char* benchmark, int rows)
@@ -137,10 +194,10 @@ int main(int argc, char** argv)
 {
     // The app runs in Russian; collation costs depend on the locale.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    // Repetitions in random order, judged by their median: other work on the machine then weighs on
-    // both sides of a ratio alike. Options given on the command line come later and win.
+    // Repetitions in random order, judged by the fastest of each: other work on the machine then weighs
+    // little and on both sides of a ratio alike. Options given on the command line come later and win.
     std::vector<char*> arguments{argv[0]};
-    std::string repetitions = "--benchmark_repetitions=5";
+    std::string repetitions = "--benchmark_repetitions=7";
     std::string interleaving = "--benchmark_enable_random_interleaving=true";
     std::string aggregatesOnly = "--benchmark_report_aggregates_only=true";
     arguments.insert(arguments.end(), {repetitions.data(), interleaving.data(), aggregatesOnly.data()});
@@ -149,6 +206,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, arguments.data());
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
+    makeDataSets();
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

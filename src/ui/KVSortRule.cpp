@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -49,43 +50,16 @@ const QCollator& currentCollator()
     return collator;
 }
 
-// Each row's place among the column's distinct texts in collation order; texts that collate equal share
-// a place. Rows repeat few texts, so the collator sees only the distinct ones.
-std::vector<quint64> textRanks(const std::vector<const PartOffer*>& rows, QString PartOffer::*field)
+QString PartOffer::*textField(KVSortColumn column)
 {
-    QHash<QString, quint32> indexOfText;
-    QList<QString> texts;
-    std::vector<quint32> textOfRow(rows.size());
-    constexpr std::size_t prefetchDistance = 8;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i + prefetchDistance < rows.size())
-            prefetch((rows[i + prefetchDistance]->*field).constData());
-        const QString& text = rows[i]->*field;
-        auto found = indexOfText.constFind(text);
-        if (found == indexOfText.cend()) {
-            found = indexOfText.insert(text, quint32(texts.size()));
-            texts.append(text);
-        }
-        textOfRow[i] = *found;
+    switch (column) {
+    case KVSortColumn::manufacturer:
+        return &PartOffer::manufacturer;
+    case KVSortColumn::article:
+        return &PartOffer::article;
+    default:
+        return nullptr;
     }
-
-    const QCollator& collator = currentCollator();
-    std::vector<quint32> order(std::size_t(texts.size()));
-    std::iota(order.begin(), order.end(), 0U);
-    std::sort(order.begin(), order.end(),
-              [&](quint32 a, quint32 b) { return collator.compare(texts[a], texts[b]) < 0; });
-    std::vector<quint64> rankOfText(order.size());
-    quint64 rank = 0;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && collator.compare(texts[order[i - 1]], texts[order[i]]) != 0)
-            ++rank;
-        rankOfText[order[i]] = rank;
-    }
-
-    std::vector<quint64> ranks(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        ranks[i] = rankOfText[textOfRow[i]];
-    return ranks;
 }
 
 // The position breaks every tie, which makes the sort stable without the cost of stable_sort. Keys and
@@ -185,43 +159,96 @@ QString sortHeaderTitle(const QString& title, const QList<KVSortRule>& rules)
     return title;
 }
 
-RowSortKeys::RowSortKeys(const std::vector<const PartOffer*>& rows, const QList<KVSortRule>& rules)
-    : m_width(std::size_t(rules.size()))
-    , m_keys(rows.size() * m_width)
-{
-    const std::size_t count = rows.size();
-    for (std::size_t r = 0; r < m_width; ++r) {
-        const KVSortRule& rule = rules[qsizetype(r)];
-        // Reversed keys sort a descending rule ascending, so a comparison is a plain walk.
-        const quint64 flip = rule.ascending ? 0 : ~quint64(0);
-        const auto put = [&](std::size_t row, quint64 key) { m_keys[row * m_width + r] = key ^ flip; };
-        switch (rule.column) {
-        case KVSortColumn::manufacturer:
-        case KVSortColumn::article: {
-            const auto field =
-                rule.column == KVSortColumn::manufacturer ? &PartOffer::manufacturer : &PartOffer::article;
-            const std::vector<quint64> ranks = textRanks(rows, field);
-            for (std::size_t i = 0; i < count; ++i)
-                put(i, ranks[i]);
-            break;
+// The distinct texts of a column, numbered as they are met and then ranked in collation order; texts
+// that collate equal share a rank. Rows repeat few texts, so the collator sees only the distinct ones.
+class RuleKeys::TextRanks {
+public:
+    quint32 numberOf(const QString& text)
+    {
+        auto found = m_numbers.constFind(text);
+        if (found == m_numbers.cend()) {
+            found = m_numbers.insert(text, quint32(m_texts.size()));
+            m_texts.append(text);
         }
+        return *found;
+    }
+
+    // The rank of each number.
+    [[nodiscard]] std::vector<quint64> ranks() const
+    {
+        const QCollator& collator = currentCollator();
+        std::vector<quint32> order(std::size_t(m_texts.size()));
+        std::iota(order.begin(), order.end(), 0U);
+        std::sort(order.begin(), order.end(),
+                  [&](quint32 a, quint32 b) { return collator.compare(m_texts[a], m_texts[b]) < 0; });
+        std::vector<quint64> rankOf(order.size());
+        quint64 rank = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && collator.compare(m_texts[order[i - 1]], m_texts[order[i]]) != 0)
+                ++rank;
+            rankOf[order[i]] = rank;
+        }
+        return rankOf;
+    }
+
+private:
+    QHash<QString, quint32> m_numbers;
+    QList<QString> m_texts;
+};
+
+RuleKeys::RuleKeys(const QList<KVSortRule>& rules)
+    : m_rules(rules)
+    , m_width(std::size_t(rules.size()))
+    , m_texts(std::make_unique<TextRanks[]>(m_width))
+{}
+
+RuleKeys::~RuleKeys() = default;
+
+void RuleKeys::reserve(std::size_t rows)
+{
+    m_keys.reserve(rows * m_width);
+}
+
+void RuleKeys::append(const PartOffer& row)
+{
+    for (std::size_t r = 0; r < m_width; ++r) {
+        switch (m_rules[qsizetype(r)].column) {
+        case KVSortColumn::manufacturer:
+            m_keys.push_back(m_texts[r].numberOf(row.manufacturer));
+            break;
+        case KVSortColumn::article:
+            m_keys.push_back(m_texts[r].numberOf(row.article));
+            break;
         case KVSortColumn::price:
-            for (std::size_t i = 0; i < count; ++i)
-                put(i, orderedKey(rows[i]->price));
+            m_keys.push_back(orderedKey(row.price));
             break;
         case KVSortColumn::delivery:
-            for (std::size_t i = 0; i < count; ++i)
-                put(i, orderedKey(rows[i]->deliveryDays.value_or(std::numeric_limits<qint64>::max())));
+            m_keys.push_back(orderedKey(row.deliveryDays.value_or(std::numeric_limits<qint64>::max())));
             break;
         case KVSortColumn::risk:
-            for (std::size_t i = 0; i < count; ++i)
-                put(i, orderedKey(rows[i]->riskPercent.value_or(std::numeric_limits<double>::infinity())));
+            m_keys.push_back(orderedKey(row.riskPercent.value_or(std::numeric_limits<double>::infinity())));
             break;
         }
     }
 }
 
-bool RowSortKeys::less(quint32 a, quint32 b) const
+void RuleKeys::finish()
+{
+    const std::size_t rows = m_width == 0 ? 0 : m_keys.size() / m_width;
+    for (std::size_t r = 0; r < m_width; ++r) {
+        const KVSortRule& rule = m_rules[qsizetype(r)];
+        const bool text = textField(rule.column) != nullptr;
+        const std::vector<quint64> rankOf = text ? m_texts[r].ranks() : std::vector<quint64>();
+        // Reversed keys sort a descending rule ascending, so a comparison is a plain walk.
+        const quint64 flip = rule.ascending ? 0 : ~quint64(0);
+        for (std::size_t i = 0; i < rows; ++i) {
+            quint64& key = m_keys[i * m_width + r];
+            key = (text ? rankOf[key] : key) ^ flip;
+        }
+    }
+}
+
+bool RuleKeys::less(quint32 a, quint32 b) const
 {
     const quint64* keyA = m_keys.data() + std::size_t(a) * m_width;
     const quint64* keyB = m_keys.data() + std::size_t(b) * m_width;
@@ -232,7 +259,7 @@ bool RowSortKeys::less(quint32 a, quint32 b) const
     return a < b;
 }
 
-void RowSortKeys::sort(std::vector<quint32>& positions) const
+void RuleKeys::sort(std::vector<quint32>& positions) const
 {
     switch (m_width) {
     case 0:
@@ -258,8 +285,21 @@ std::vector<quint32> sortOrderByRules(const std::vector<const PartOffer*>& rows,
 {
     std::vector<quint32> order(rows.size());
     std::iota(order.begin(), order.end(), 0U);
-    if (!rules.isEmpty() && rows.size() > 1)
-        RowSortKeys(rows, rules).sort(order);
+    if (rules.isEmpty() || rows.size() < 2)
+        return order;
+    RuleKeys keys(rules);
+    keys.reserve(rows.size());
+    constexpr std::size_t prefetchDistance = 8;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // The texts of each row lie in blocks of their own; start loading those of a row ahead.
+        if (i + prefetchDistance < rows.size()) {
+            prefetch(rows[i + prefetchDistance]->manufacturer.constData());
+            prefetch(rows[i + prefetchDistance]->article.constData());
+        }
+        keys.append(*rows[i]);
+    }
+    keys.finish();
+    keys.sort(order);
     return order;
 }
 

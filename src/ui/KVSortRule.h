@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,17 +41,27 @@ void resetSortRules(QList<KVSortRule>& rules);
 [[nodiscard]] std::vector<quint32> sortOrderByRules(const std::vector<const PartOffer*>& rows,
                                                     const QList<KVSortRule>& rules);
 
-// The rules' order over a fixed list of rows, worked out once so that any part of the list can be
-// ordered or any two rows compared without reading the rows again. Rows equal under every rule are
-// ordered by position.
-class RowSortKeys {
+// The rules' order over a list of rows, as one number per rule and row, so that sorting any part of the
+// list or comparing two rows reads no row again. Rows are appended in list order, then finish() ranks
+// the texts; positions count appended rows, and rows equal under every rule are ordered by position.
+class RuleKeys {
 public:
-    RowSortKeys(const std::vector<const PartOffer*>& rows, const QList<KVSortRule>& rules);
+    explicit RuleKeys(const QList<KVSortRule>& rules);
+    ~RuleKeys();
+    RuleKeys(const RuleKeys&) = delete;
+    RuleKeys& operator=(const RuleKeys&) = delete;
+
+    void reserve(std::size_t rows);
+    void append(const PartOffer& row);
+    void finish();
 
     [[nodiscard]] bool less(quint32 a, quint32 b) const;
     void sort(std::vector<quint32>& positions) const;
 
 private:
+    class TextRanks;
+    QList<KVSortRule> m_rules;
     std::size_t m_width;
-    std::vector<quint64> m_keys; // row after row, one key per rule
+    std::unique_ptr<TextRanks[]> m_texts;
+    std::vector<quint64> m_keys; // row after row, one per rule
 };

@@ -46,18 +46,14 @@ bool appendSimpleCase(std::u16string& out, QStringView text, Letters letters)
     for (const QChar c : text) {
         char16_t unit = c.unicode();
         if (letters == Letters::upper) {
-            if (unit >= u'a' && unit <= u'z')
-                unit -= 0x20;
-            else if (unit >= 0x0430 && unit <= 0x044f)
+            if ((unit >= u'a' && unit <= u'z') || (unit >= 0x0430 && unit <= 0x044f))
                 unit -= 0x20;
             else if (unit >= 0x0450 && unit <= 0x045f)
                 unit -= 0x50;
             else if (unit >= 0x80 && !(unit >= 0x0400 && unit <= 0x042f))
                 return false;
         } else {
-            if (unit >= u'A' && unit <= u'Z')
-                unit += 0x20;
-            else if (unit >= 0x0410 && unit <= 0x042f)
+            if ((unit >= u'A' && unit <= u'Z') || (unit >= 0x0410 && unit <= 0x042f))
                 unit += 0x20;
             else if (unit >= 0x0400 && unit <= 0x040f)
                 unit += 0x50;
@@ -101,16 +97,13 @@ bool appendGroupKeyFast(std::u16string& out, const PartOffer& row)
            appendPart([&] {
                for (const QChar c : row.article) {
                    const char16_t unit = c.unicode();
-                   if ((unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z'))
+                   if ((unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') ||
+                       (unit >= 0x0400 && unit <= 0x042f))
                        out.push_back(unit);
-                   else if (unit >= u'a' && unit <= u'z')
-                       out.push_back(unit - 0x20);
-                   else if (unit >= 0x0430 && unit <= 0x044f)
+                   else if ((unit >= u'a' && unit <= u'z') || (unit >= 0x0430 && unit <= 0x044f))
                        out.push_back(unit - 0x20);
                    else if (unit >= 0x0450 && unit <= 0x045f)
                        out.push_back(unit - 0x50);
-                   else if (unit >= 0x0400 && unit <= 0x042f)
-                       out.push_back(unit);
                    else if (unit >= 0x80)
                        return false;
                    // other ASCII is punctuation, space or control: not part of the key
@@ -145,7 +138,7 @@ public:
         m_key.clear();
         appendGroupKey(m_key, row);
         const size_t hash = qHash(QStringView(m_key), 0);
-        if ((m_count + 1) * 2 > m_slots.size())
+        if ((std::size_t(m_count) + 1) * 2 > m_slots.size())
             grow();
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -240,12 +233,15 @@ struct Facts {
     std::size_t groupCount = 0;
 };
 
-Facts factsOf(const Rows& rows)
+// Reads every row once: its facts and, when rules are given, its sort keys.
+Facts factsOf(const Rows& rows, RuleKeys* sortKeys)
 {
     GroupNumbers groups;
     SupplierNumbers suppliers;
     Facts facts;
     facts.rows.resize(rows.size());
+    if (sortKeys)
+        sortKeys->reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         // Every row's texts lie in their own blocks; asking for those of a row a little ahead lets memory
         // work while this row is handled, which is what keeps long results linear.
@@ -262,7 +258,11 @@ Facts factsOf(const Rows& rows)
         fact.group = groups.of(row);
         fact.supplier = suppliers.of(row.supplier);
         fact.color = row.colorGroup;
+        if (sortKeys)
+            sortKeys->append(row);
     }
+    if (sortKeys)
+        sortKeys->finish();
     facts.groupCount = groups.count();
     return facts;
 }
@@ -279,8 +279,7 @@ struct Member {
 
 // Marks the useful rows of one group of four or more. Ties go to the row that comes first in the rows'
 // order under the rules.
-void markUseful(const Rows& rows, const RowSortKeys& order, std::span<Member> members,
-                std::vector<char>& useful)
+void markUseful(const Rows& rows, const RuleKeys& order, std::span<Member> members, std::vector<char>& useful)
 {
     int usefulCount = 0;
     const auto mark = [&](const Member& member) {
@@ -331,7 +330,7 @@ void markUseful(const Rows& rows, const RowSortKeys& order, std::span<Member> me
 
 // One flag per row: useful within its group. Ids are unique in a result (the search deduplicates by id),
 // so flags by position stand for the set of useful ids.
-std::vector<char> usefulRows(const Rows& rows, const Facts& facts, const RowSortKeys& order)
+std::vector<char> usefulRows(const Rows& rows, const Facts& facts, const RuleKeys& order)
 {
     std::vector<quint32> groupStart(facts.groupCount + 1, 0);
     for (const RowFacts& fact : facts.rows)
@@ -427,9 +426,9 @@ OfferDisplaySnapshot makeDisplaySnapshot(const ResultsState& state)
     // Everything is worked out in the rows' own order, the order their texts lie in memory; the rules
     // decide ties between rows and then order only the rows that are shown.
     const Rows rows = supplierRows(state);
-    const Facts facts = factsOf(rows);
     const bool sorted = !state.kvSortRules.isEmpty();
-    const RowSortKeys order(rows, state.kvSortRules);
+    RuleKeys order(state.kvSortRules);
+    const Facts facts = factsOf(rows, sorted ? &order : nullptr);
     snapshot.total = int(rows.size());
 
     const std::vector<char> useful =

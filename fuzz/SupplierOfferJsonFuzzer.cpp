@@ -1,7 +1,6 @@
 #include "model/SupplierOffer.h"
 
 #include <QJsonDocument>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -266,7 +266,8 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b)
     }
     if (signA > 0 || byMagnitude == std::strong_ordering::equal)
         return byMagnitude;
-    return byMagnitude == std::strong_ordering::less ? std::strong_ordering::greater : std::strong_ordering::less;
+    return byMagnitude == std::strong_ordering::less ? std::strong_ordering::greater
+                                                     : std::strong_ordering::less;
 }
 
 size_t Decimal::hashValue(size_t seed) const noexcept

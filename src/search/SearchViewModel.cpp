@@ -31,8 +31,7 @@ SearchViewModel::SearchViewModel(SupplierPreferences& preferences, Suppliers sup
     : QObject(parent)
     , m_preferences(preferences)
     , m_suppliers(std::move(suppliers))
-{
-}
+{}
 
 void SearchViewModel::setArticle(const QString& article)
 {
@@ -114,7 +113,8 @@ QCoro::Task<> SearchViewModel::run(QString article)
         publish(article, results);
     }
 
-    PerformanceLog::append(QStringLiteral("🏁 ВСЕГО: ") + seconds3(clock.nsecsElapsed()) + QStringLiteral(" с"));
+    PerformanceLog::append(QStringLiteral("🏁 ВСЕГО: ") + seconds3(clock.nsecsElapsed()) +
+                           QStringLiteral(" с"));
     setSearchDurationDisplay(durationDisplay(double(clock.nsecsElapsed()) / 1e9));
     PerformanceLog::append(QStringLiteral("⏱️ ================================"));
     PerformanceLog::append(QString());
@@ -133,21 +133,22 @@ SearchViewModel::timedSupplierRun(QString runName, std::function<QCoro::Task<QLi
     try {
         auto pending = call();
         QList<SupplierOffer> offers = co_await pending;
-        PerformanceLog::append(QStringLiteral("✅ ") + runName + QStringLiteral(": ") + seconds3(clock.nsecsElapsed()) +
-                               QStringLiteral(" с · ") + QString::number(offers.size()) +
-                               QStringLiteral(" предложений"));
+        PerformanceLog::append(QStringLiteral("✅ ") + runName + QStringLiteral(": ") +
+                               seconds3(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
+                               QString::number(offers.size()) + QStringLiteral(" предложений"));
         co_return SupplierSearchSuccess{std::move(offers)};
     } catch (const std::exception& error) {
         description = describeError(error);
     } catch (...) {
         description = QStringLiteral("Неизвестная ошибка.");
     }
-    PerformanceLog::append(QStringLiteral("❌ ") + runName + QStringLiteral(": ") + seconds3(clock.nsecsElapsed()) +
-                           QStringLiteral(" с · ") + description);
+    PerformanceLog::append(QStringLiteral("❌ ") + runName + QStringLiteral(": ") +
+                           seconds3(clock.nsecsElapsed()) + QStringLiteral(" с · ") + description);
     co_return SupplierSearchFailure{runName + QStringLiteral(": ") + description};
 }
 
-void SearchViewModel::publish(const QString& article, const QList<std::optional<SupplierSearchResult>>& results)
+void SearchViewModel::publish(const QString& article,
+                              const QList<std::optional<SupplierSearchResult>>& results)
 {
     QList<SupplierOffer> merged;
     QStringList failures;
@@ -163,8 +164,9 @@ void SearchViewModel::publish(const QString& article, const QList<std::optional<
     QElapsedTimer step;
     step.start();
     QList<SupplierOffer> unique = OfferDeduplication::deduplicated(merged);
-    PerformanceLog::append(QStringLiteral("🧹 Дедупликация: ") + seconds3(step.nsecsElapsed()) + QStringLiteral(" с · ") +
-                           QString::number(merged.size()) + QStringLiteral(" → ") + QString::number(unique.size()));
+    PerformanceLog::append(QStringLiteral("🧹 Дедупликация: ") + seconds3(step.nsecsElapsed()) +
+                           QStringLiteral(" с · ") + QString::number(merged.size()) + QStringLiteral(" → ") +
+                           QString::number(unique.size()));
 
     step.restart();
     const auto beforeGuard = unique.size();
@@ -186,7 +188,8 @@ void SearchViewModel::publish(const QString& article, const QList<std::optional<
         setStatusMessage(std::nullopt);
     } else {
         setErrorMessage(std::nullopt);
-        setStatusMessage(QStringLiteral("По артикулу ") + article + QStringLiteral(" предложения не найдены."));
+        setStatusMessage(QStringLiteral("По артикулу ") + article +
+                         QStringLiteral(" предложения не найдены."));
     }
 }
 
@@ -219,7 +222,8 @@ QString SearchViewModel::durationDisplay(double seconds)
 {
     QLocale russian(QLocale::Russian);
     russian.setNumberOptions(QLocale::OmitGroupSeparator);
-    return QStringLiteral("Поиск: ") + russian.toString(seconds > 0 ? seconds : 0.0, 'f', 1) + QStringLiteral(" с");
+    return QStringLiteral("Поиск: ") + russian.toString(seconds > 0 ? seconds : 0.0, 'f', 1) +
+           QStringLiteral(" с");
 }
 
 void SearchViewModel::setOffers(QList<SupplierOffer> offers)

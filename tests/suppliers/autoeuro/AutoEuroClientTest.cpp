@@ -1,5 +1,6 @@
 #include "suppliers/autoeuro/AutoEuroClient.h"
 
+#include "AutoEuroTestRig.h"
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "suppliers/CancellationToken.h"
 #include "suppliers/KeychainStore.h"
@@ -45,44 +46,28 @@ QByteArray deliveriesBody(const QStringList& names)
 class AutoEuroClientTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<AutoEuroSimulator> m_simulator;
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    std::unique_ptr<InMemoryCredentialStore> m_credentials;
-    std::unique_ptr<AutoEuroClient> m_client;
+    AutoEuroTestRig m_rig;
 
     void makeClient(const QUrl& baseURL, std::chrono::milliseconds timeout = 5s)
     {
-        m_client = std::make_unique<AutoEuroClient>([this] { return m_network.get(); }, baseURL,
-                                                    *m_credentials, timeout);
+        m_rig.connectClient(baseURL, timeout);
     }
 
     QCoro::Task<> runOperation(const QString& operation)
     {
         if (operation == QLatin1String("deliveries"))
-            co_await m_client->chelyabinskDelivery();
+            co_await m_rig.client->chelyabinskDelivery();
         else if (operation == QLatin1String("brands"))
-            co_await m_client->searchBrands(QStringLiteral("OC90"));
+            co_await m_rig.client->searchBrands(QStringLiteral("OC90"));
         else
-            co_await m_client->searchItems(QStringLiteral("KNECHT"), QStringLiteral("OC90"), chelyabinskKey);
+            co_await m_rig.client->searchItems(QStringLiteral("KNECHT"), QStringLiteral("OC90"),
+                                               chelyabinskKey);
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_simulator = std::make_unique<AutoEuroSimulator>();
-        QVERIFY(m_simulator->listen());
-        m_network = std::make_unique<QNetworkAccessManager>();
-        m_credentials = std::make_unique<InMemoryCredentialStore>();
-        m_credentials->set(apiKeyAccount, AutoEuroSimulator::demoKey);
-        makeClient(m_simulator->baseUrl());
-    }
+    void init() { QVERIFY(m_rig.start(5s)); }
 
-    void cleanup()
-    {
-        m_client.reset();
-        m_network.reset();
-        m_simulator.reset();
-    }
+    void cleanup() { m_rig.stop(); }
 
     void failsWithItsOwnError_data()
     {
@@ -139,17 +124,17 @@ private Q_SLOTS:
         QFETCH(QString, description);
         QFETCH(bool, reachesServer);
         if (storedKey.isValid())
-            m_credentials->set(apiKeyAccount, storedKey.toString());
+            m_rig.credentials->set(apiKeyAccount, storedKey.toString());
         else
-            m_credentials->remove(apiKeyAccount);
+            m_rig.credentials->remove(apiKeyAccount);
         for (const QString& endpoint : {AutoEuroSimulator::deliveriesEndpoint,
                                         AutoEuroSimulator::brandsEndpoint, AutoEuroSimulator::itemsEndpoint})
-            m_simulator->setAnswer(endpoint, answer);
+            m_rig.simulator->setAnswer(endpoint, answer);
 
         const auto outcome = runTask(runOperation(operation));
         QVERIFY(outcome.errorAs<AutoEuroClient::APIError>());
         QCOMPARE(outcome.errorDescription(), description);
-        QCOMPARE(!m_simulator->requests().isEmpty(), reachesServer);
+        QCOMPARE(!m_rig.simulator->requests().isEmpty(), reachesServer);
     }
 
     void refusesURLsThatCannotCarryTheKey_data()
@@ -166,7 +151,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, baseURL);
         makeClient(QUrl(baseURL));
-        const auto outcome = runTask(m_client->searchBrands(QStringLiteral("OC90")));
+        const auto outcome = runTask(m_rig.client->searchBrands(QStringLiteral("OC90")));
         const auto error = outcome.errorAs<AutoEuroClient::APIError>();
         QVERIFY(error);
         QCOMPARE(error->kind(), AutoEuroClient::APIError::Kind::invalidURL);
@@ -175,14 +160,14 @@ private Q_SLOTS:
 
     void passesCredentialStoreFailuresThrough()
     {
-        m_credentials->failReadsWith(std::make_exception_ptr(
+        m_rig.credentials->failReadsWith(std::make_exception_ptr(
             KeychainStore::KeychainError(-25308, QStringLiteral("Хранилище заблокировано"))));
-        const auto outcome = runTask(m_client->chelyabinskDelivery());
+        const auto outcome = runTask(m_rig.client->chelyabinskDelivery());
         const auto error = outcome.errorAs<KeychainStore::KeychainError>();
         QVERIFY(error);
         QCOMPARE(error->status(), -25308);
         QCOMPARE(outcome.errorDescription(), QStringLiteral("Хранилище заблокировано"));
-        QVERIFY(m_simulator->requests().isEmpty());
+        QVERIFY(m_rig.simulator->requests().isEmpty());
     }
 
     void passesTransportFailuresThrough_data()
@@ -207,8 +192,8 @@ private Q_SLOTS:
             closed.close();
             makeClient(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v2/json/").arg(port)));
         } else {
-            m_simulator->setAnswer(AutoEuroSimulator::deliveriesEndpoint, SimulatedAnswer::stalled());
-            makeClient(m_simulator->baseUrl(), situation == QLatin1String("stalled") ? 300ms : 10s);
+            m_rig.simulator->setAnswer(AutoEuroSimulator::deliveriesEndpoint, SimulatedAnswer::stalled());
+            makeClient(m_rig.simulator->baseUrl(), situation == QLatin1String("stalled") ? 300ms : 10s);
         }
         if (situation == QLatin1String("cancelled"))
             QTimer::singleShot(200ms, &cancellation, &CancellationToken::cancel);
@@ -217,7 +202,7 @@ private Q_SLOTS:
 
         QElapsedTimer clock;
         clock.start();
-        const auto outcome = runTask(m_client->chelyabinskDelivery(&cancellation));
+        const auto outcome = runTask(m_rig.client->chelyabinskDelivery(&cancellation));
         const auto error = outcome.errorAs<TransportError>();
         QVERIFY2(error, qPrintable(outcome.errorDescription()));
         QCOMPARE(int(error->code()), code);
@@ -236,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(tlsSimulator.baseUrl().scheme(), QStringLiteral("https"));
         makeClient(tlsSimulator.baseUrl());
 
-        const auto outcome = runTask(m_client->searchBrands(QStringLiteral("OC90")));
+        const auto outcome = runTask(m_rig.client->searchBrands(QStringLiteral("OC90")));
         const auto error = outcome.errorAs<TransportError>();
         QVERIFY2(error, qPrintable(outcome.errorDescription()));
         QCOMPARE(error->code(), QNetworkReply::SslHandshakeFailedError);
@@ -245,21 +230,21 @@ private Q_SLOTS:
 
     void sendsTheTrimmedKeyAndKeepsItUntilReset()
     {
-        m_credentials->set(apiKeyAccount,
-                           QStringLiteral("  ") + AutoEuroSimulator::demoKey + QStringLiteral("\r\n"));
-        QVERIFY(!runTask(m_client->searchBrands(QStringLiteral("OC90"))).failed());
-        m_credentials->set(apiKeyAccount, QStringLiteral("new-key"));
-        QVERIFY(!runTask(m_client->searchBrands(QStringLiteral("OC90"))).failed());
-        QVERIFY(
-            !runTask(m_client->searchBrands(QStringLiteral("OC90"))).failed()); // the cache survives reuse
-        QCOMPARE(m_credentials->readCount(), 1);
+        m_rig.credentials->set(apiKeyAccount,
+                               QStringLiteral("  ") + AutoEuroSimulator::demoKey + QStringLiteral("\r\n"));
+        QVERIFY(!runTask(m_rig.client->searchBrands(QStringLiteral("OC90"))).failed());
+        m_rig.credentials->set(apiKeyAccount, QStringLiteral("new-key"));
+        QVERIFY(!runTask(m_rig.client->searchBrands(QStringLiteral("OC90"))).failed());
+        QVERIFY(!runTask(m_rig.client->searchBrands(QStringLiteral("OC90")))
+                     .failed()); // the cache survives reuse
+        QCOMPARE(m_rig.credentials->readCount(), 1);
 
-        m_client->resetCachedAPIKey();
-        const auto afterReset = runTask(m_client->searchBrands(QStringLiteral("OC90")));
+        m_rig.client->resetCachedAPIKey();
+        const auto afterReset = runTask(m_rig.client->searchBrands(QStringLiteral("OC90")));
         QCOMPARE(afterReset.errorDescription(), QStringLiteral("AutoEuro вернул HTTP 401."));
-        QCOMPARE(m_credentials->readCount(), 2);
+        QCOMPARE(m_rig.credentials->readCount(), 2);
 
-        const auto requests = m_simulator->requests();
+        const auto requests = m_rig.simulator->requests();
         QCOMPARE(requests.size(), 4);
         const QByteArray demoKey = AutoEuroSimulator::demoKey.toUtf8();
         QCOMPARE(requests[0].header("key"), demoKey);
@@ -281,17 +266,17 @@ private Q_SLOTS:
     void buildsRequestURLs()
     {
         QFETCH(QString, basePath);
-        QUrl base = m_simulator->baseUrl();
+        QUrl base = m_rig.simulator->baseUrl();
         base.setPath(basePath);
         makeClient(base);
-        QVERIFY(!runTask(m_client->chelyabinskDelivery()).failed());
+        QVERIFY(!runTask(m_rig.client->chelyabinskDelivery()).failed());
         // Values that a careless encoding would change on the way: "+", "/", "&", spaces, Cyrillic.
         const QString brand = QStringLiteral("MANN+HUMMEL & СЫН");
         const QString code = QStringLiteral(" w 712/75");
-        QVERIFY(!runTask(m_client->searchBrands(code)).failed());
-        QVERIFY(!runTask(m_client->searchItems(brand, code, chelyabinskKey)).failed());
+        QVERIFY(!runTask(m_rig.client->searchBrands(code)).failed());
+        QVERIFY(!runTask(m_rig.client->searchItems(brand, code, chelyabinskKey)).failed());
 
-        const auto requests = m_simulator->requests();
+        const auto requests = m_rig.simulator->requests();
         QCOMPARE(requests.size(), 3);
         QCOMPARE(requests[0].url.path(), QStringLiteral("/api/v2/json/get_deliveries/"));
         QVERIFY2(!requests[0].url.toEncoded().contains('?'), requests[0].url.toEncoded().constData());
@@ -323,9 +308,9 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, names);
         QFETCH(QString, deliveryKey);
-        m_simulator->setAnswer(AutoEuroSimulator::deliveriesEndpoint,
-                               SimulatedAnswer::withBody(deliveriesBody(names)));
-        const auto outcome = runTask(m_client->chelyabinskDelivery());
+        m_rig.simulator->setAnswer(AutoEuroSimulator::deliveriesEndpoint,
+                                   SimulatedAnswer::withBody(deliveriesBody(names)));
+        const auto outcome = runTask(m_rig.client->chelyabinskDelivery());
         QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
         QCOMPARE(outcome.value->deliveryKey, deliveryKey);
     }
@@ -344,8 +329,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(int, brands);
-        m_simulator->setAnswer(AutoEuroSimulator::brandsEndpoint, SimulatedAnswer::withBody(body));
-        const auto outcome = runTask(m_client->searchBrands(QStringLiteral("OC90")));
+        m_rig.simulator->setAnswer(AutoEuroSimulator::brandsEndpoint, SimulatedAnswer::withBody(body));
+        const auto outcome = runTask(m_rig.client->searchBrands(QStringLiteral("OC90")));
         QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
         QCOMPARE(outcome.value->size(), brands);
     }

@@ -1,5 +1,6 @@
 #include "suppliers/autoeuro/AutoEuroProvider.h"
 
+#include "AutoEuroTestRig.h"
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "suppliers/SupplierDescriptor.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
@@ -40,45 +41,33 @@ QStringList keysAndPrices(const QList<SupplierOffer>& offers)
 class AutoEuroProviderTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<AutoEuroSimulator> m_simulator;
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    std::unique_ptr<InMemoryCredentialStore> m_credentials;
-    std::unique_ptr<AutoEuroClient> m_client;
+    AutoEuroTestRig m_rig;
     std::unique_ptr<AutoEuroProvider> m_provider;
 
     [[nodiscard]] QList<RecordedRequest> itemRequests() const
     {
-        return m_simulator->requests(AutoEuroSimulator::itemsEndpoint);
+        return m_rig.simulator->requests(AutoEuroSimulator::itemsEndpoint);
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_simulator = std::make_unique<AutoEuroSimulator>();
-        QVERIFY(m_simulator->listen());
-        m_network = std::make_unique<QNetworkAccessManager>();
-        m_credentials = std::make_unique<InMemoryCredentialStore>();
-        m_credentials->set(QString::fromLatin1(CredentialAccounts::autoEuroAPIKey),
-                           AutoEuroSimulator::demoKey);
         // A time-out far beyond every answer of these tests: reaching it is a fault.
-        m_client = std::make_unique<AutoEuroClient>([this] { return m_network.get(); },
-                                                    m_simulator->baseUrl(), *m_credentials, 10s);
-        m_provider = std::make_unique<AutoEuroProvider>(*m_client, [] { return obtainedAt; });
+        QVERIFY(m_rig.start(10s));
+        m_provider = std::make_unique<AutoEuroProvider>(*m_rig.client, [] { return obtainedAt; });
     }
 
     void cleanup()
     {
         m_provider.reset();
-        m_client.reset();
-        m_network.reset();
-        m_simulator.reset();
+        m_rig.stop();
     }
 
     void blankArticleAsksNothing()
     {
         const auto outcome = runTask(m_provider->search(QStringLiteral(" \n\t")));
         QVERIFY(outcome.value && outcome.value->isEmpty());
-        QVERIFY(m_simulator->requests().isEmpty());
+        QVERIFY(m_rig.simulator->requests().isEmpty());
     }
 
     void searchesEveryBrandAtTheChelyabinskPoint()
@@ -86,7 +75,7 @@ private Q_SLOTS:
         const auto outcome = runTask(m_provider->search(QStringLiteral("  oc90\n")));
         QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
 
-        const auto brandRequests = m_simulator->requests(AutoEuroSimulator::brandsEndpoint);
+        const auto brandRequests = m_rig.simulator->requests(AutoEuroSimulator::brandsEndpoint);
         QCOMPARE(brandRequests.size(), 1);
         QCOMPARE(brandRequests[0].queryItem(QStringLiteral("code")), QStringLiteral("OC90"));
         QSet<QString> askedBrands;
@@ -112,16 +101,16 @@ private Q_SLOTS:
 
     void brandFailureStopsTheDeliveryRequest()
     {
-        m_simulator->setAnswer(AutoEuroSimulator::brandsEndpoint,
-                               SimulatedAnswer::httpStatus(500).delayedBy(100ms));
-        m_simulator->setAnswer(AutoEuroSimulator::deliveriesEndpoint, SimulatedAnswer::stalled());
+        m_rig.simulator->setAnswer(AutoEuroSimulator::brandsEndpoint,
+                                   SimulatedAnswer::httpStatus(500).delayedBy(100ms));
+        m_rig.simulator->setAnswer(AutoEuroSimulator::deliveriesEndpoint, SimulatedAnswer::stalled());
         QElapsedTimer clock;
         clock.start();
         const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
         // Waiting for the stalled delivery point would take the whole 10 s time-out.
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(outcome.errorDescription(), QStringLiteral("AutoEuro вернул HTTP 500."));
-        QCOMPARE(m_simulator->requests(AutoEuroSimulator::deliveriesEndpoint).size(), 1);
+        QCOMPARE(m_rig.simulator->requests(AutoEuroSimulator::deliveriesEndpoint).size(), 1);
         QVERIFY(itemRequests().isEmpty());
     }
 
@@ -140,7 +129,7 @@ private Q_SLOTS:
     {
         QFETCH(SimulatedAnswer, deliveries);
         QFETCH(QString, description);
-        m_simulator->setAnswer(AutoEuroSimulator::deliveriesEndpoint, deliveries);
+        m_rig.simulator->setAnswer(AutoEuroSimulator::deliveriesEndpoint, deliveries);
         const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
         QCOMPARE(outcome.errorDescription(), description);
         QVERIFY(itemRequests().isEmpty());
@@ -148,11 +137,11 @@ private Q_SLOTS:
 
     void noBrandsIsNoError()
     {
-        m_simulator->setAnswer(AutoEuroSimulator::brandsEndpoint,
-                               SimulatedAnswer::withBody(R"({"DATA": []})"));
+        m_rig.simulator->setAnswer(AutoEuroSimulator::brandsEndpoint,
+                                   SimulatedAnswer::withBody(R"({"DATA": []})"));
         const auto outcome = runTask(m_provider->search(QStringLiteral("NO-SUCH-PART")));
         QVERIFY(outcome.value && outcome.value->isEmpty());
-        QCOMPARE(m_simulator->requests(AutoEuroSimulator::deliveriesEndpoint).size(), 1);
+        QCOMPARE(m_rig.simulator->requests(AutoEuroSimulator::deliveriesEndpoint).size(), 1);
         QVERIFY(itemRequests().isEmpty());
     }
 
@@ -173,8 +162,8 @@ private Q_SLOTS:
             return fails ? SimulatedAnswer::malformed()
                          : SimulatedAnswer::withBody(AutoEuroSimulator::envelope({offer(key, 100)}));
         };
-        m_simulator->setItemsAnswer(QStringLiteral("KNECHT"), answer(knechtFails, "k-1"));
-        m_simulator->setItemsAnswer(QStringLiteral("MAHLE"), answer(mahleFails, "m-1"));
+        m_rig.simulator->setItemsAnswer(QStringLiteral("KNECHT"), answer(knechtFails, "k-1"));
+        m_rig.simulator->setItemsAnswer(QStringLiteral("MAHLE"), answer(mahleFails, "m-1"));
         const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
         QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
         QCOMPARE(keysAndPrices(*outcome.value), offers);
@@ -198,7 +187,8 @@ private Q_SLOTS:
         };
         for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
             const auto answer = SimulatedAnswer::withBody(AutoEuroSimulator::envelope(it.value()));
-            m_simulator->setItemsAnswer(it.key(), it.key() == slowBrand ? answer.delayedBy(400ms) : answer);
+            m_rig.simulator->setItemsAnswer(it.key(),
+                                            it.key() == slowBrand ? answer.delayedBy(400ms) : answer);
         }
         const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
         QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));

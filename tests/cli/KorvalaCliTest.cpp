@@ -1,3 +1,4 @@
+#include "supplier-sim/AutoEuroSimulator.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -6,8 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 // Runs the real korvala-cli in a fresh profile of its own.
 class KorvalaCliTest : public QObject {
@@ -21,6 +24,10 @@ class KorvalaCliTest : public QObject {
         QByteArray err;
     };
 
+    // Extra variables for the next runs (supplier URLs, the credential store's service).
+    QHash<QString, QString> m_environment;
+
+    // Waits in the event loop, so that a simulator in this process can answer the command.
     Run cli(const QStringList& arguments, const QByteArray& input = {})
     {
         QProcess process;
@@ -28,17 +35,26 @@ class KorvalaCliTest : public QObject {
         environment.insert(QStringLiteral("HOME"), m_profile->path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_profile->filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_profile->filePath(QStringLiteral("data")));
+        for (auto it = m_environment.cbegin(); it != m_environment.cend(); ++it)
+            environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
+        QSignalSpy finished(&process, &QProcess::finished);
         process.start(QStringLiteral(KORVALA_CLI_PATH), arguments);
         process.write(input);
         process.closeWriteChannel();
-        if (!process.waitForFinished(30000))
+        if (!finished.wait(30000))
             return {};
         return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
     }
 
+    static QJsonObject searchJson(const Run& run) { return QJsonDocument::fromJson(run.out).object(); }
+
 private Q_SLOTS:
-    void init() { m_profile = std::make_unique<QTemporaryDir>(); }
+    void init()
+    {
+        m_profile = std::make_unique<QTemporaryDir>();
+        m_environment.clear();
+    }
 
     void searchesAFreshProfileAsJson()
     {
@@ -91,6 +107,89 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.err.count('\n'), 1);
         QVERIFY(run.out.isEmpty());
+    }
+
+    // The whole road through the real credential store, the AutoEuro client and the simulator.
+    void searchesAutoEuroThroughTheSimulator_data()
+    {
+        QTest::addColumn<QString>("endpoint"); // empty: the simulator answers normally
+        QTest::addColumn<int>("failure"); // an HTTP status, or 0 for a malformed body, 1 for a client state
+        QTest::addColumn<QString>("error");
+        QTest::addRow("offers") << QString() << 0 << QString();
+        QTest::addRow("brands fail with 500")
+            << AutoEuroSimulator::brandsEndpoint << 500 << "AutoEuro: AutoEuro вернул HTTP 500.";
+        QTest::addRow("deliveries malformed")
+            << AutoEuroSimulator::deliveriesEndpoint << 0
+            << "AutoEuro: Ошибка AutoEuro: JSON dataCorrupted, path: , The given data was not valid JSON";
+        QTest::addRow("client state")
+            << AutoEuroSimulator::brandsEndpoint << 1 << "AutoEuro: Ошибка AutoEuro: Доступ приостановлен";
+    }
+    void searchesAutoEuroThroughTheSimulator()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(int, failure);
+        QFETCH(QString, error);
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs a Secret Service on a D-Bus session: run the tests through scripts/test.sh");
+
+        AutoEuroSimulator simulator;
+        QVERIFY(simulator.listen());
+        if (!endpoint.isEmpty()) {
+            simulator.setAnswer(endpoint, failure > 1 ? SimulatedAnswer::httpStatus(failure)
+                                          : failure == 0
+                                              ? SimulatedAnswer::malformed()
+                                              : SimulatedAnswer::withBody(AutoEuroSimulator::envelope(
+                                                    {}, QStringLiteral("Доступ приостановлен"))));
+        }
+        m_environment.insert(QStringLiteral("KORVALA_AUTOEURO_URL"), simulator.baseUrl().toString());
+        m_environment.insert(QStringLiteral("KORVALA_BUNDLE_ID"),
+                             QStringLiteral("ru.korvala.tests.") +
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces));
+
+        const auto search = [this] {
+            return searchJson(
+                cli({QStringLiteral("search"), QStringLiteral("oc90"), QStringLiteral("--json")}));
+        };
+        QCOMPARE(cli({QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autoeuro")})
+                     .exitCode,
+                 0);
+        QCOMPARE(search().value(QLatin1String("errorMessage")).toString(),
+                 QStringLiteral("AutoEuro: API-key AutoEuro не настроен."));
+        QVERIFY(simulator.requests().isEmpty());
+
+        const Run saved =
+            cli({QStringLiteral("credentials"), QStringLiteral("set"), QStringLiteral("autoeuro-api-key")},
+                AutoEuroSimulator::demoKey.toUtf8() + '\n');
+        QCOMPARE(saved.exitCode, 0);
+        QVERIFY(!saved.out.contains(AutoEuroSimulator::demoKey.toUtf8())); // never echoed
+        QVERIFY(cli({QStringLiteral("credentials"), QStringLiteral("status")})
+                    .out.contains("autoeuro-api-key: сохранено\n"));
+
+        const QJsonObject result = search();
+        const QJsonArray offers = result.value(QLatin1String("offers")).toArray();
+        if (error.isEmpty()) {
+            QVERIFY(!offers.isEmpty());
+            QCOMPARE(result.value(QLatin1String("statusMessage")).toString(),
+                     QStringLiteral("OC90 — найдено предложений: ") + QString::number(offers.size()));
+            for (const QJsonValue& offer : offers)
+                QCOMPARE(offer.toObject().value(QLatin1String("supplierID")).toString(),
+                         QStringLiteral("autoeuro"));
+            const QJsonArray displayed = result.value(QLatin1String("snapshot"))
+                                             .toObject()
+                                             .value(QLatin1String("displayed"))
+                                             .toArray();
+            QVERIFY(!displayed.isEmpty());
+        } else {
+            QVERIFY(offers.isEmpty());
+            QVERIFY(result.value(QLatin1String("statusMessage")).isNull());
+            QVERIFY2(result.value(QLatin1String("errorMessage")).toString().startsWith(error),
+                     qPrintable(result.value(QLatin1String("errorMessage")).toString()));
+        }
+        for (const RecordedRequest& request : simulator.requests())
+            QCOMPARE(request.header("key"), AutoEuroSimulator::demoKey.toUtf8());
+        QFile log(m_profile->filePath(QStringLiteral("data/Logs/Korvala/Korvala-PERFORMANCE.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(!log.readAll().contains(AutoEuroSimulator::demoKey.toUtf8()));
     }
 
     void anUnknownSupplierWritesNoSwitch()

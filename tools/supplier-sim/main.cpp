@@ -5,6 +5,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 int main(int argc, char* argv[])
 {
@@ -20,9 +22,42 @@ int main(int argc, char* argv[])
     const QCommandLineOption keyOption(QStringLiteral("autoeuro-key"),
                                        QStringLiteral("The AutoEuro key to accept."), QStringLiteral("key"),
                                        AutoEuroSimulator::demoKey);
+    const QCommandLineOption failOption(
+        QStringLiteral("autoeuro-fail"),
+        QStringLiteral(
+            "Make an AutoEuro endpoint fail, e.g. search_brands/=500, get_deliveries/=malformed, "
+            "search_items/=client-state:TEXT, search_brands/=huge or search_brands/=stall. Repeatable."),
+        QStringLiteral("endpoint=failure"));
     parser.addOption(portOption);
     parser.addOption(keyOption);
+    parser.addOption(failOption);
     parser.process(app);
+
+    QList<std::pair<QString, SimulatedAnswer>> failures;
+    for (const QString& failure : parser.values(failOption)) {
+        const QString endpoint = failure.section(u'=', 0, 0);
+        const QString kind = failure.section(u'=', 1);
+        std::optional<SimulatedAnswer> answer;
+        bool isStatus = false;
+        const int status = kind.toInt(&isStatus);
+        if (isStatus && status >= 100 && status <= 599)
+            answer = SimulatedAnswer::httpStatus(status);
+        else if (kind == QLatin1String("malformed"))
+            answer = SimulatedAnswer::malformed();
+        else if (kind == QLatin1String("huge"))
+            answer = SimulatedAnswer::huge(20 * 1024 * 1024);
+        else if (kind == QLatin1String("stall"))
+            answer = SimulatedAnswer::stalled();
+        else if (kind.startsWith(QLatin1String("client-state:")))
+            answer = SimulatedAnswer::withBody(AutoEuroSimulator::envelope({}, kind.section(u':', 1)));
+        const QStringList endpoints{AutoEuroSimulator::deliveriesEndpoint, AutoEuroSimulator::brandsEndpoint,
+                                    AutoEuroSimulator::itemsEndpoint};
+        if (!answer || !endpoints.contains(endpoint)) {
+            std::fprintf(stderr, "supplier-sim: not a failure: %s\n", qPrintable(failure));
+            return 2;
+        }
+        failures.append({endpoint, *answer});
+    }
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
@@ -33,6 +68,8 @@ int main(int argc, char* argv[])
 
     AutoEuroSimulator autoEuro;
     autoEuro.setAcceptedKey(parser.value(keyOption));
+    for (const auto& [endpoint, answer] : failures)
+        autoEuro.setAnswer(endpoint, answer);
     if (!autoEuro.listen(quint16(port))) {
         std::fprintf(stderr, "supplier-sim: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

@@ -1,5 +1,7 @@
 #include "model/Decimal.h"
 
+#include "model/TextNormalization.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -159,11 +161,9 @@ std::optional<Decimal> Decimal::fromString(QStringView text)
 
 std::optional<Decimal> Decimal::fromDouble(double value)
 {
-    std::array<char, 64> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    if (error != std::errc() || !std::isfinite(value))
+    if (!std::isfinite(value))
         return std::nullopt;
-    return fromString(QString::fromLatin1(buffer.data(), end - buffer.data()));
+    return fromString(TextNormalization::shortestDoubleText(value));
 }
 
 double Decimal::toDouble() const

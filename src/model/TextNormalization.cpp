@@ -1,5 +1,6 @@
 #include "model/TextNormalization.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -70,6 +71,15 @@ std::optional<double> parseCDouble(QStringView text)
     if (!std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+QString shortestDoubleText(double value)
+{
+    std::array<char, 32> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    if (error != std::errc())
+        return QString::number(value, 'g', 17);
+    return QString::fromLatin1(buffer.data(), end - buffer.data());
 }
 
 } // namespace TextNormalization

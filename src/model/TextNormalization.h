@@ -21,4 +21,7 @@ namespace TextNormalization {
 // and NaN are not numbers.
 [[nodiscard]] std::optional<double> parseCDouble(QStringView text);
 
+// The shortest C-notation text that reads back as the same double ("12.5", "0.1", "1e+20").
+[[nodiscard]] QString shortestDoubleText(double value);
+
 } // namespace TextNormalization

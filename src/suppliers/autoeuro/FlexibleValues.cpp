@@ -4,7 +4,6 @@
 #include "suppliers/autoeuro/AutoEuroDecoding.h"
 
 #include <QRegularExpression>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -20,15 +19,6 @@ std::optional<qint64> exactInteger(const QJsonValue& json)
     if (value != json.toInteger(1))
         return std::nullopt;
     return value;
-}
-
-QString shortestText(double value)
-{
-    std::array<char, 32> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    if (error != std::errc())
-        return QString::number(value, 'g', 17);
-    return QString::fromLatin1(buffer.data(), end - buffer.data());
 }
 
 std::optional<qint64> truncated(double value)
@@ -71,7 +61,7 @@ std::optional<FlexibleString> FlexibleString::read(const QJsonValue& json)
     if (json.isDouble()) {
         if (const auto integer = exactInteger(json))
             return FlexibleString{QString::number(*integer)};
-        return FlexibleString{shortestText(json.toDouble())};
+        return FlexibleString{TextNormalization::shortestDoubleText(json.toDouble())};
     }
     if (json.isBool())
         return FlexibleString{json.toBool() ? QStringLiteral("true") : QStringLiteral("false")};
@@ -136,5 +126,5 @@ FlexibleDouble FlexibleDouble::decode(const QJsonValue& json, const QStringList&
 
 QString FlexibleDouble::decimalText() const
 {
-    return shortestText(value);
+    return TextNormalization::shortestDoubleText(value);
 }

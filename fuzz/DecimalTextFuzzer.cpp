@@ -4,17 +4,45 @@
 #include <cstdint>
 #include <cstdlib>
 
-// Text either reads as a decimal whose rendering reads back to the same value, or is refused.
+namespace {
+
+int signOf(const Decimal& value)
+{
+    return value.isZero() ? 0 : (value.isNegative() ? -1 : 1);
+}
+
+} // namespace
+
+// The input is two texts separated by a line feed. Each either reads as a decimal whose rendering reads
+// back to the same value, or is refused; two that read are subtracted both ways, which must agree with
+// each other and with their ordering.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    const auto value = Decimal::fromString(text);
-    if (!value)
+    const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const qsizetype split = input.indexOf(u'\n');
+    const QString firstText = split < 0 ? input : input.left(split);
+    const QString secondText = split < 0 ? input : input.mid(split + 1);
+
+    const auto first = Decimal::fromString(firstText);
+    const auto second = Decimal::fromString(secondText);
+    for (const auto& value : {first, second}) {
+        if (!value)
+            continue;
+        const auto again = Decimal::fromString(value->toString());
+        if (!again || !(*again == *value) || qHash(*again) != qHash(*value))
+            std::abort();
+        if (!(*value - *value).isZero())
+            std::abort();
+        (void)value->toDouble();
+    }
+    if (!first || !second)
         return 0;
-    const auto again = Decimal::fromString(value->toString());
-    if (!again || !(*again == *value) || qHash(*again) != qHash(*value))
+    const Decimal forward = *first - *second;
+    const Decimal backward = *second - *first;
+    if (!(forward == -backward))
         std::abort();
-    (void)(*value - *again);
-    (void)value->toDouble();
+    const auto order = *first <=> *second;
+    if ((order < 0 && signOf(forward) > 0) || (order > 0 && signOf(forward) < 0))
+        std::abort();
     return 0;
 }

@@ -1,31 +1,59 @@
 #include "cli/CredentialsCommand.h"
 
 #include "cli/CliCommand.h"
+#include "cli/CliRun.h"
 #include "suppliers/KeychainStore.h"
-#include "suppliers/SupplierDescriptor.h"
+#include "suppliers/SupplierTable.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
-QStringList knownAccounts()
-{
-    QStringList accounts;
-    for (const char* account : CredentialAccounts::all)
-        accounts.append(QString::fromLatin1(account));
-    return accounts;
-}
+// Turns off the echo of a terminal on standard input while it lives, so a typed secret stays off the
+// screen; does nothing when the input is a pipe or a file.
+class HiddenTerminalInput {
+public:
+    HiddenTerminalInput()
+    {
+        if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &m_saved) != 0)
+            return;
+        termios hidden = m_saved;
+        hidden.c_lflag &= ~tcflag_t(ECHO);
+        m_active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden) == 0;
+    }
+    ~HiddenTerminalInput()
+    {
+        if (!m_active)
+            return;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
+        std::fputc('\n', stderr); // the user's Enter was not echoed either
+    }
+    HiddenTerminalInput(const HiddenTerminalInput&) = delete;
+    HiddenTerminalInput& operator=(const HiddenTerminalInput&) = delete;
 
-// One line of standard input, without its line feed; nothing else is changed.
-QString readValueLine()
+    [[nodiscard]] bool active() const { return m_active; }
+
+private:
+    termios m_saved{};
+    bool m_active = false;
+};
+
+// One line of standard input, without its line feed (and carriage return); nothing else is changed.
+QString readValueLine(const QString& account)
 {
+    HiddenTerminalInput hidden;
+    if (hidden.active())
+        std::fprintf(stderr, "%s: ", account.toLocal8Bit().constData());
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         return {};
     QByteArray line = input.readLine();
     if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
         line.chop(1);
     return QString::fromUtf8(line);
 }
@@ -45,7 +73,7 @@ QCoro::Task<int> setCredential(QString account, QString value)
 QCoro::Task<int> printStatus()
 {
     QTextStream& out = standardOutput();
-    for (const QString& account : knownAccounts()) {
+    for (const QString& account : SupplierTable::credentialAccounts()) {
         out << account << ": ";
         try {
             const auto value = co_await KeychainStore::shared().readString(account);
@@ -55,21 +83,6 @@ QCoro::Task<int> printStatus()
         }
     }
     co_return CliExit::ran;
-}
-
-int runToCompletion(QCoro::Task<int> task)
-{
-    int status = CliExit::ran;
-    bool done = false;
-    task.then([&](int result) {
-        status = result;
-        done = true;
-        QCoreApplication::quit();
-    });
-    if (!done)
-        QCoreApplication::exec();
-    standardOutput().flush();
-    return status;
 }
 
 } // namespace
@@ -83,10 +96,16 @@ int runCredentialsCommand(const QStringList& arguments)
         return runToCompletion(printStatus());
     if (arguments[0] == QLatin1String("set") && arguments.size() == 2) {
         const QString& account = arguments[1];
-        if (!knownAccounts().contains(account))
+        const QStringList accounts = SupplierTable::credentialAccounts();
+        if (!accounts.contains(account))
             throw UsageError(QStringLiteral("unknown account: ") + account + QStringLiteral(" (") +
-                             knownAccounts().join(QStringLiteral(", ")) + u')');
-        return runToCompletion(setCredential(account, readValueLine()));
+                             accounts.join(QStringLiteral(", ")) + u')');
+        const QString value = readValueLine(account);
+        // An empty line would overwrite a saved credential with nothing; that is never what was meant.
+        if (value.isEmpty())
+            throw UsageError(QStringLiteral("no value for ") + account +
+                             QStringLiteral(" on standard input; nothing was saved"));
+        return runToCompletion(setCredential(account, value));
     }
     throw UsageError(usage);
 }

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -181,8 +182,11 @@ void printSummary(const SearchViewModel& search, const ContentView& view)
 int runSearchCommand(const QStringList& arguments)
 {
     const SearchOptions options = parseOptions(arguments);
-    SearchViewModel search(SupplierPreferences::shared(), SupplierWiring::realSuppliers());
-    ContentView view;
+    if (TextNormalization::trimmedUpper(options.article).isEmpty())
+        throw UsageError(QStringLiteral("the article is empty: there is nothing to search"));
+
+    ContentView view(SupplierPreferences::shared(), SupplierWiring::realSuppliers());
+    SearchViewModel& search = *view.search();
     view.setSelectedSupplier(options.supplier);
     view.setShowAllOffers(options.showAllOffers);
     view.setMaxRisk(options.maxRisk);
@@ -192,18 +196,22 @@ int runSearchCommand(const QStringList& arguments)
         if (!rule.ascending)
             view.toggleSortRule(rule.column);
     }
-    QObject::connect(&search, &SearchViewModel::offersChanged, &view, [&search, &view, &options] {
-        view.receiveSearchOffers(search.offers());
-        // The screen resets to the useful rows on every result; here the command line decides.
-        view.setShowAllOffers(options.showAllOffers);
-    });
+    // The screen resets to the useful rows on every result; here the command line decides. Connected
+    // after the screen's own reaction, so it comes last.
+    QObject::connect(&search, &SearchViewModel::offersChanged, &view,
+                     [&view, &options] { view.setShowAllOffers(options.showAllOffers); });
     QObject::connect(&search, &SearchViewModel::searchFinished, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
     search.setArticle(options.article);
-    search.search();
-    // An article that normalizes to nothing starts no search: there is nothing to wait for.
-    if (!TextNormalization::trimmedUpper(options.article).isEmpty())
-        QCoreApplication::exec();
+    if (!search.search()) {
+        std::fprintf(stderr, "korvala-cli: the search did not start\n");
+        return CliExit::failed;
+    }
+    QCoreApplication::exec();
+    if (search.isLoading()) {
+        std::fprintf(stderr, "korvala-cli: the search was interrupted\n");
+        return CliExit::failed;
+    }
     if (options.json)
         printJson(search, view);
     else

@@ -8,18 +8,15 @@
 
 namespace {
 
-using Setter = void (SupplierPreferences::*)(bool);
-
-Setter setterFor(const QString& name)
+SupplierKind kindFor(const QString& name)
 {
-    if (name == QLatin1String("autoeuro"))
-        return &SupplierPreferences::setAutoEuroEnabled;
-    if (name == QLatin1String("autopiter"))
-        return &SupplierPreferences::setAutopiterEnabled;
-    if (name == QLatin1String("autoliga"))
-        return &SupplierPreferences::setAutoligaEnabled;
-    throw UsageError(QStringLiteral("unknown supplier: ") + name +
-                     QStringLiteral(" (autoeuro, autopiter, autoliga)"));
+    if (const auto kind = SupplierTable::kindForId(name))
+        return *kind;
+    QStringList names;
+    for (const SupplierTableEntry& supplier : SupplierTable::all())
+        names.append(supplier.id);
+    throw UsageError(QStringLiteral("unknown supplier: ") + name + QStringLiteral(" (") +
+                     names.join(QStringLiteral(", ")) + u')');
 }
 
 } // namespace
@@ -27,7 +24,7 @@ Setter setterFor(const QString& name)
 int runSuppliersCommand(const QStringList& arguments)
 {
     // Everything is checked before anything is written.
-    std::vector<std::pair<Setter, bool>> writes;
+    std::vector<std::pair<SupplierKind, bool>> writes;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& option = arguments[i];
         const bool enable = option == QLatin1String("--enable");
@@ -35,18 +32,17 @@ int runSuppliersCommand(const QStringList& arguments)
             throw UsageError(QStringLiteral("unknown option for suppliers: ") + option);
         if (i + 1 >= arguments.size())
             throw UsageError(option + QStringLiteral(" needs a supplier name"));
-        writes.emplace_back(setterFor(arguments[++i]), enable);
+        writes.emplace_back(kindFor(arguments[++i]), enable);
     }
 
     SupplierPreferences& preferences = SupplierPreferences::shared();
-    for (const auto& [setter, enabled] : writes)
-        (preferences.*setter)(enabled);
+    for (const auto& [kind, enabled] : writes)
+        preferences.setEnabled(kind, enabled);
 
     const auto state = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
     QTextStream& out = standardOutput();
-    out << "autoeuro  " << state(preferences.autoEuroEnabled()) << '\n';
-    out << "autopiter " << state(preferences.autopiterEnabled()) << '\n';
-    out << "autoliga  " << state(preferences.autoligaEnabled()) << '\n';
+    for (const SupplierTableEntry& supplier : SupplierTable::all())
+        out << supplier.id.leftJustified(10) << state(preferences.isEnabled(supplier.kind)) << '\n';
     out.flush();
     return CliExit::ran;
 }

@@ -231,12 +231,30 @@ Decimal Decimal::operator-(const Decimal& other) const
     if (coarseExponent - exponent > 0)
         scaleTo(coarse, coarseExponent, exponent);
 
-    Mantissa difference = a - b; // both below 10^37 in magnitude here, so no overflow
+    // In magnitudes: two 38-digit operands of opposite signs add up to 39 digits, more than a signed
+    // 128-bit value holds but within an unsigned one.
+    const bool negativeA = a < 0;
+    const bool negativeB = b < 0;
+    const Magnitude magnitudeA = magnitudeOf(a);
+    const Magnitude magnitudeB = magnitudeOf(b);
+    Magnitude magnitude = 0;
+    bool negative = false;
+    if (negativeA != negativeB) {
+        magnitude = magnitudeA + magnitudeB;
+        negative = negativeA;
+    } else if (magnitudeA >= magnitudeB) {
+        magnitude = magnitudeA - magnitudeB;
+        negative = negativeA;
+    } else {
+        magnitude = magnitudeB - magnitudeA;
+        negative = !negativeA;
+    }
     long long resultExponent = exponent;
-    while (digitCount(magnitudeOf(difference)) > maxDigits) {
-        roundBy(difference, 1);
+    while (digitCount(magnitude) > maxDigits) {
+        magnitude = divideRounded(magnitude, 1);
         ++resultExponent;
     }
+    const Mantissa difference = negative ? -Mantissa(magnitude) : Mantissa(magnitude);
     if (auto result = normalized(difference, resultExponent))
         return *result;
     return Decimal();

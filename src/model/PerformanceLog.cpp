@@ -15,6 +15,26 @@ QString logDirectory()
     return base + QLatin1String("/Logs/Korvala");
 }
 
+// Lines of the open batches; everything runs on the interface thread.
+int openBatches = 0;
+QByteArray pending;
+
+void write(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || !QDir().mkpath(logDirectory()))
+        return;
+    const QString path = PerformanceLog::filePath();
+    if (QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(bytes);
+        return;
+    }
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        file.commit();
+}
+
 } // namespace
 
 namespace PerformanceLog {
@@ -28,19 +48,21 @@ void append(const QString& message)
 {
     const QString line = u'[' + QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
                          QLatin1String("] ") + message + u'\n';
-    if (!QDir().mkpath(logDirectory()))
-        return;
-    const QByteArray bytes = line.toUtf8();
-    const QString path = filePath();
-    if (QFile::exists(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-            file.write(bytes);
-        return;
-    }
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit();
+    if (openBatches > 0)
+        pending += line.toUtf8();
+    else
+        write(line.toUtf8());
+}
+
+Batch::Batch()
+{
+    ++openBatches;
+}
+
+Batch::~Batch()
+{
+    if (--openBatches == 0)
+        write(std::exchange(pending, {}));
 }
 
 } // namespace PerformanceLog

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The timing record every search leaves in
 // <generic data location>/Logs/Korvala/Korvala-PERFORMANCE.log. Nothing reads it back; it exists
@@ -10,7 +11,18 @@ namespace PerformanceLog {
 // Where the file lives now (the data location is looked up at every write).
 [[nodiscard]] QString filePath();
 
-// Appends "[HH:mm:ss.zzz] message". Never fails towards the caller: a line that cannot be written is lost.
+// Appends "[HH:mm:ss.zzz] message", stamped now. Never fails towards the caller: a line that cannot be
+// written is lost. While a Batch is alive the line is kept and written with the batch's others.
 void append(const QString& message);
+
+// Keeps the lines appended during its life and writes them in one go when the last batch ends, so a
+// search opens the file once instead of a dozen times on the interface thread. Batches nest.
+class Batch {
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+};
 
 } // namespace PerformanceLog

@@ -215,7 +215,9 @@ std::optional<SupplierOffer> SupplierOffer::fromJson(const QJsonObject& object)
 double SupplierOffer::estimatedDeliveryDays(const QDateTime& now, const QTimeZone& zone) const
 {
     if (deliveryDescription) {
-        static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+        // Any Unicode white space separates, the no-break space that suppliers put in "3\u00A0дн." included.
+        static const QRegularExpression whiteSpace(QStringLiteral("\\s+"),
+                                                   QRegularExpression::UseUnicodePropertiesOption);
         const QStringList pieces =
             deliveryDescription->trimmed().toLower().split(whiteSpace, Qt::SkipEmptyParts);
         if (pieces.size() >= 2 && pieces[1].startsWith(QStringLiteral("дн"))) {

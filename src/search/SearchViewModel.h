@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/SupplierOffer.h"
-#include "search/SupplierSearchResult.h"
+#include "search/SearchPipeline.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -26,20 +26,7 @@ class SearchViewModel : public QObject {
     Q_PROPERTY(int offerCount READ offerCount NOTIFY offersChanged)
 
 public:
-    using ArticleSearch = std::function<QCoro::Task<QList<SupplierOffer>>(QString article)>;
-    using PortalSearch = std::function<QCoro::Task<QList<SupplierOffer>>(QString article, QString brandHint)>;
-
-    // The suppliers' search calls. The app wires the real clients; tests wire fakes. A call that is not
-    // wired fails its run with a message instead of contacting anybody.
-    struct Suppliers {
-        ArticleSearch autoEuro;
-        ArticleSearch autopiter;
-        PortalSearch autoliga;
-    };
-
-    static inline const QString autoEuroRunName = QStringLiteral("AutoEuro");
-    static inline const QString autopiterRunName = QStringLiteral("Autopiter");
-    static inline const QString autoligaRunName = QStringLiteral("Автолига (портал)");
+    using Suppliers = SupplierSearchCalls;
 
     SearchViewModel(SupplierPreferences& preferences, Suppliers suppliers, QObject* parent = nullptr);
 
@@ -56,13 +43,9 @@ public:
     }
 
     // Starts a search for the current article and returns at once; the search goes on in the event
-    // loop. Ignored for an empty article and while a search runs.
-    Q_INVOKABLE void search();
-
-    // The brand most often named by the offers whose article is the searched one (first seen wins a tie);
-    // empty when none qualifies. The portal is asked with it.
-    [[nodiscard]] static QString brandHint(const QList<SupplierOffer>& offers,
-                                           const QString& normalizedArticle);
+    // loop, and its outcome is published here unless this object has gone by then. False, and nothing
+    // changes, for an empty article and while a search runs.
+    Q_INVOKABLE bool search();
 
     // "Поиск: 2,4 с" — one decimal, decimal comma, negative shown as 0.
     [[nodiscard]] static QString durationDisplay(double seconds);
@@ -78,10 +61,8 @@ Q_SIGNALS:
     void searchFinished();
 
 private:
-    QCoro::Task<> run(QString article);
-    QCoro::Task<std::optional<SupplierSearchResult>>
-    timedSupplierRun(QString runName, std::function<QCoro::Task<QList<SupplierOffer>>()> call);
-    void publish(const QString& article, const QList<std::optional<SupplierSearchResult>>& results);
+    void begin(const QString& article);
+    void publish(SearchOutcome outcome);
 
     void setOffers(QList<SupplierOffer> offers);
     void setIsLoading(bool loading);

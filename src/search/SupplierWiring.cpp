@@ -16,10 +16,10 @@ QCoro::Task<QList<SupplierOffer>> searchAutoEuro(QString article)
 
 namespace SupplierWiring {
 
-SearchViewModel::Suppliers realSuppliers()
+SupplierSearchCalls realSuppliers()
 {
     // Suppliers not yet connected stay empty: their runs fail with a message and contact nobody.
-    SearchViewModel::Suppliers suppliers;
+    SupplierSearchCalls suppliers;
     suppliers.autoEuro = searchAutoEuro;
     return suppliers;
 }

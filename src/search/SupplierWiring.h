@@ -1,10 +1,10 @@
 #pragma once
 
-#include "search/SearchViewModel.h"
+#include "search/SearchPipeline.h"
 
 // The suppliers' real search calls, over the process-wide clients and the build settings.
 namespace SupplierWiring {
 
-[[nodiscard]] SearchViewModel::Suppliers realSuppliers();
+[[nodiscard]] SupplierSearchCalls realSuppliers();
 
 } // namespace SupplierWiring

@@ -24,11 +24,14 @@ std::unique_ptr<JobType, JobDeleter> makeJob(const QString& service, const QStri
 }
 
 // Some backends finish inside start() (no store available, for one), before an awaiter could connect.
+// The flag lives in this frame, so its connection is cut before the frame can end.
 QCoro::Task<> run(QKeychain::Job& job)
 {
     bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &job, [&finished] { finished = true; });
+    const QMetaObject::Connection early =
+        QObject::connect(&job, &QKeychain::Job::finished, &job, [&finished] { finished = true; });
     job.start();
+    QObject::disconnect(early);
     if (!finished)
         co_await qCoro(&job, &QKeychain::Job::finished);
 }

@@ -1,15 +1,17 @@
 #include "suppliers/SupplierDescriptor.h"
 
+#include "suppliers/SupplierTable.h"
+
 #include <QHash>
 
 SupplierDescriptor SupplierDescriptor::autoEuro()
 {
     return {
-        QStringLiteral("autoeuro"),
-        QStringLiteral("AutoEuro"),
+        SupplierTable::entry(SupplierKind::autoEuro).id,
+        SupplierTable::entry(SupplierKind::autoEuro).displayName,
         {SupplierCapabilities::all},
         {{QStringLiteral("api-key"), QStringLiteral("API-key"), SupplierCredentialField::Kind::secret,
-          QString::fromLatin1(CredentialAccounts::autoEuroAPIKey)}},
+          CredentialAccounts::autoEuroAPIKey()}},
         false,
     };
 }
@@ -17,13 +19,13 @@ SupplierDescriptor SupplierDescriptor::autoEuro()
 SupplierDescriptor SupplierDescriptor::autopiter()
 {
     return {
-        QStringLiteral("autopiter"),
-        QStringLiteral("Autopiter"),
+        SupplierTable::entry(SupplierKind::autopiter).id,
+        SupplierTable::entry(SupplierKind::autopiter).displayName,
         {SupplierCapabilities::all},
         {{QStringLiteral("user-id"), QStringLiteral("User ID"), SupplierCredentialField::Kind::text,
-          QString::fromLatin1(CredentialAccounts::autopiterUserID)},
+          CredentialAccounts::autopiterUserID()},
          {QStringLiteral("password"), QStringLiteral("Пароль"), SupplierCredentialField::Kind::secret,
-          QString::fromLatin1(CredentialAccounts::autopiterPassword)}},
+          CredentialAccounts::autopiterPassword()}},
         true,
     };
 }

@@ -65,14 +65,3 @@ struct SupplierDescriptor {
 size_t qHash(const SupplierCapabilities& capabilities, size_t seed = 0) noexcept;
 size_t qHash(const SupplierCredentialField& field, size_t seed = 0) noexcept;
 size_t qHash(const SupplierDescriptor& descriptor, size_t seed = 0) noexcept;
-
-// Credential-store accounts of the three suppliers.
-namespace CredentialAccounts {
-inline constexpr const char* autoEuroAPIKey = "autoeuro-api-key";
-inline constexpr const char* autopiterUserID = "autopiter-user-id";
-inline constexpr const char* autopiterPassword = "autopiter-password";
-inline constexpr const char* autoligaLogin = "autoliga-login";
-inline constexpr const char* autoligaPassword = "autoliga-password";
-inline constexpr const char* all[] = {autoEuroAPIKey, autopiterUserID, autopiterPassword, autoligaLogin,
-                                      autoligaPassword};
-} // namespace CredentialAccounts

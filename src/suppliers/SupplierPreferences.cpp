@@ -1,21 +1,12 @@
 #include "suppliers/SupplierPreferences.h"
 
-namespace {
-
-bool readFlag(const QSettings& settings, const char* key)
-{
-    return settings.value(QLatin1String(key), false).toBool();
-}
-
-} // namespace
-
 SupplierPreferences::SupplierPreferences(QSettings& defaults, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
-    , m_autoEuroEnabled(readFlag(defaults, autoEuroKey))
-    , m_autopiterEnabled(readFlag(defaults, autopiterKey))
-    , m_autoligaEnabled(readFlag(defaults, autoligaKey))
-{}
+{
+    for (const SupplierTableEntry& supplier : SupplierTable::all())
+        m_enabled[std::size_t(supplier.kind)] = defaults.value(supplier.preferenceKey, false).toBool();
+}
 
 SupplierPreferences& SupplierPreferences::shared()
 {
@@ -24,28 +15,24 @@ SupplierPreferences& SupplierPreferences::shared()
     return *preferences;
 }
 
-void SupplierPreferences::setAutoEuroEnabled(bool enabled)
+void SupplierPreferences::setEnabled(SupplierKind kind, bool enabled)
 {
-    write(m_autoEuroEnabled, enabled, autoEuroKey, &SupplierPreferences::autoEuroEnabledChanged);
-}
-
-void SupplierPreferences::setAutopiterEnabled(bool enabled)
-{
-    write(m_autopiterEnabled, enabled, autopiterKey, &SupplierPreferences::autopiterEnabledChanged);
-}
-
-void SupplierPreferences::setAutoligaEnabled(bool enabled)
-{
-    write(m_autoligaEnabled, enabled, autoligaKey, &SupplierPreferences::autoligaEnabledChanged);
-}
-
-void SupplierPreferences::write(bool& field, bool value, const char* key,
-                                void (SupplierPreferences::*changed)())
-{
-    const bool differs = field != value;
-    field = value;
-    if (differs)
-        Q_EMIT(this->*changed)();
-    m_defaults.setValue(QLatin1String(key), value);
+    bool& field = m_enabled[std::size_t(kind)];
+    const bool differs = field != enabled;
+    field = enabled;
+    if (differs) {
+        switch (kind) {
+        case SupplierKind::autoEuro:
+            Q_EMIT autoEuroEnabledChanged();
+            break;
+        case SupplierKind::autopiter:
+            Q_EMIT autopiterEnabledChanged();
+            break;
+        case SupplierKind::autoliga:
+            Q_EMIT autoligaEnabledChanged();
+            break;
+        }
+    }
+    m_defaults.setValue(SupplierTable::entry(kind).preferenceKey, enabled);
     m_defaults.sync();
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "suppliers/SupplierTable.h"
+
 #include <QObject>
 #include <QSettings>
+#include <array>
 
-// The on/off switches of the three suppliers, persisted in the settings store. A switch never written
-// reads false, so a fresh installation has every supplier off. Writes go straight to the store.
+// The on/off switches of the three suppliers, persisted in the settings store under the keys of the
+// supplier table. A switch never written reads false, so a fresh installation has every supplier off.
+// Writes go straight to the store.
 class SupplierPreferences : public QObject {
     Q_OBJECT
     Q_PROPERTY(
@@ -15,24 +19,23 @@ class SupplierPreferences : public QObject {
         bool autoligaEnabled READ autoligaEnabled WRITE setAutoligaEnabled NOTIFY autoligaEnabledChanged)
 
 public:
-    static constexpr const char* autoEuroKey = "supplier.autoeuro.enabled";
-    static constexpr const char* autopiterKey = "supplier.autopiter.enabled";
-    static constexpr const char* autoligaKey = "supplier.autoliga.enabled";
-
     // The store must outlive the preferences.
     explicit SupplierPreferences(QSettings& defaults, QObject* parent = nullptr);
 
     // The one instance over the application's settings store, created on first use.
     [[nodiscard]] static SupplierPreferences& shared();
 
-    [[nodiscard]] bool autoEuroEnabled() const { return m_autoEuroEnabled; }
-    [[nodiscard]] bool autopiterEnabled() const { return m_autopiterEnabled; }
-    [[nodiscard]] bool autoligaEnabled() const { return m_autoligaEnabled; }
+    [[nodiscard]] bool isEnabled(SupplierKind kind) const { return m_enabled[std::size_t(kind)]; }
+    void setEnabled(SupplierKind kind, bool enabled);
+
+    [[nodiscard]] bool autoEuroEnabled() const { return isEnabled(SupplierKind::autoEuro); }
+    [[nodiscard]] bool autopiterEnabled() const { return isEnabled(SupplierKind::autopiter); }
+    [[nodiscard]] bool autoligaEnabled() const { return isEnabled(SupplierKind::autoliga); }
     [[nodiscard]] QSettings& defaults() const { return m_defaults; }
 
-    void setAutoEuroEnabled(bool enabled);
-    void setAutopiterEnabled(bool enabled);
-    void setAutoligaEnabled(bool enabled);
+    void setAutoEuroEnabled(bool enabled) { setEnabled(SupplierKind::autoEuro, enabled); }
+    void setAutopiterEnabled(bool enabled) { setEnabled(SupplierKind::autopiter, enabled); }
+    void setAutoligaEnabled(bool enabled) { setEnabled(SupplierKind::autoliga, enabled); }
 
 Q_SIGNALS:
     void autoEuroEnabledChanged();
@@ -40,10 +43,6 @@ Q_SIGNALS:
     void autoligaEnabledChanged();
 
 private:
-    void write(bool& field, bool value, const char* key, void (SupplierPreferences::*changed)());
-
     QSettings& m_defaults;
-    bool m_autoEuroEnabled;
-    bool m_autopiterEnabled;
-    bool m_autoligaEnabled;
+    std::array<bool, 3> m_enabled{};
 };

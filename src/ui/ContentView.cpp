@@ -1,13 +1,25 @@
 #include "ui/ContentView.h"
 
-ContentView::ContentView(QObject* parent)
+#include "suppliers/SupplierTable.h"
+
+ContentView::ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers, QObject* parent)
     : QObject(parent)
-{}
+    , m_search(new SearchViewModel(preferences, std::move(suppliers), this))
+{
+    connect(m_search, &SearchViewModel::offersChanged, this,
+            [this] { receiveSearchOffers(m_search->offers()); });
+}
 
 const QStringList& ContentView::supplierChoices()
 {
-    static const QStringList choices{allSuppliersChoice, QStringLiteral("Автолига"),
-                                     QStringLiteral("Autopiter"), QStringLiteral("AutoEuro")};
+    // "All" first, then the suppliers from the last one a search asks to the first.
+    static const QStringList choices = [] {
+        QStringList names{allSuppliersChoice};
+        const auto& suppliers = SupplierTable::all();
+        for (auto supplier = suppliers.crbegin(); supplier != suppliers.crend(); ++supplier)
+            names.append(supplier->displayName);
+        return names;
+    }();
     return choices;
 }
 

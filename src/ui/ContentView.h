@@ -2,6 +2,7 @@
 
 #include "model/PartOffer.h"
 #include "model/SupplierOffer.h"
+#include "search/SearchViewModel.h"
 #include "ui/KVSortRule.h"
 #include "ui/OfferDisplaySnapshot.h"
 
@@ -11,8 +12,9 @@
 #include <QStringList>
 #include <optional>
 
-// The main screen's result state: the rows of the last search, the supplier and risk filters, the sort
-// priorities and the choice between useful and all offers. The display snapshot is computed when first
+// The main screen's state: the search it owns and shows, the rows of the last search, the supplier and
+// risk filters, the sort priorities and the choice between useful and all offers. The app's window and
+// the command line both drive the screen through this object. The display snapshot is computed when first
 // read after one of these changed and kept until the next change, so drawing costs nothing.
 class ContentView : public QObject {
     Q_OBJECT
@@ -29,9 +31,14 @@ class ContentView : public QObject {
     Q_PROPERTY(int riskHidden READ riskHidden NOTIFY snapshotChanged)
     Q_PROPERTY(QString countersText READ countersText NOTIFY snapshotChanged)
     Q_PROPERTY(bool hasFilteredRows READ hasFilteredRows NOTIFY snapshotChanged)
+    Q_PROPERTY(SearchViewModel* search READ search CONSTANT)
 
 public:
-    explicit ContentView(QObject* parent = nullptr);
+    // The preferences must outlive the screen.
+    ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers, QObject* parent = nullptr);
+
+    // The screen's search, owned for the screen's whole life. Every result it publishes becomes the rows.
+    [[nodiscard]] SearchViewModel* search() const { return m_search; }
 
     // Choices of the supplier filter, in menu order.
     [[nodiscard]] static const QStringList& supplierChoices();
@@ -88,6 +95,7 @@ Q_SIGNALS:
 private:
     void invalidate();
 
+    SearchViewModel* m_search;
     ResultsState m_state;
     mutable std::optional<OfferDisplaySnapshot> m_snapshot;
     mutable std::optional<bool> m_hasFilteredRows;

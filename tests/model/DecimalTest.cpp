@@ -129,6 +129,10 @@ private Q_SLOTS:
         QTest::addRow("beyond 38 digits rounds") << "1e30"
                                                  << "0.000000001"
                                                  << "1000000000000000000000000000000";
+        // The difference of two 38-digit operands of opposite signs needs 39 digits before rounding.
+        QTest::addRow("38-digit operands, opposite signs") << "99999999999999999999999999999999999999"
+                                                           << "-99999999999999999999999999999999999999"
+                                                           << "200000000000000000000000000000000000000";
     }
     void subtracts()
     {

@@ -138,6 +138,7 @@ private Q_SLOTS:
         const int noDate = 9999;
         const double unknown = SupplierOffer::unknownDeliveryDays;
         QTest::addRow("days abbreviated") << "3 дн." << noDate << 3.0;
+        QTest::addRow("no-break space") << QStringLiteral("3\u00A0дн.") << noDate << 3.0;
         QTest::addRow("trimmed and lower-cased") << "  7 ДНЕЙ  " << noDate << 7.0;
         QTest::addRow("fraction") << "2.5 дня" << noDate << 2.5;
         QTest::addRow("runs of spaces") << "5 \t  дней" << noDate << 5.0;

@@ -1,12 +1,16 @@
 #include "ui/ContentView.h"
 
+#include "suppliers/SupplierPreferences.h"
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
 #include "ui/RowFixtures.h"
 
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -32,10 +36,21 @@ using Change = std::function<void(ContentView&)>;
 class ContentViewTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_profile;
+    QSettings m_settings{m_profile.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
+    SupplierPreferences m_preferences{m_settings};
+
+    // A screen whose searches reach no supplier.
+    std::unique_ptr<ContentView> makeView()
+    {
+        return std::make_unique<ContentView>(m_preferences, SupplierSearchCalls{});
+    }
+
 private Q_SLOTS:
     void startsWithTheScreensDefaults()
     {
-        const ContentView view;
+        const auto screen = makeView();
+        ContentView& view = *screen;
         QCOMPARE(view.selectedSupplier(), QStringLiteral("Все"));
         QVERIFY(view.hideHighRisk());
         QCOMPARE(view.maxRisk(), 1.0);
@@ -74,7 +89,8 @@ private Q_SLOTS:
     {
         QFETCH(Change, change);
         QFETCH(QStringList, displayed);
-        ContentView view;
+        const auto screen = makeView();
+        ContentView& view = *screen;
         view.setAllRealOffers(sampleRows());
         QSignalSpy changed(&view, &ContentView::snapshotChanged);
         QCOMPARE(keysOf(view.snapshot().displayed), QStringList({"r2", "r3", "r5"}));
@@ -92,7 +108,8 @@ private Q_SLOTS:
 
     void settingTheSameValueChangesNothing()
     {
-        ContentView view;
+        const auto screen = makeView();
+        ContentView& view = *screen;
         view.setAllRealOffers(sampleRows());
         (void)view.snapshot();
         QSignalSpy changed(&view, &ContentView::snapshotChanged);
@@ -109,7 +126,8 @@ private Q_SLOTS:
 
     void sortRulesThroughTheScreen()
     {
-        ContentView view;
+        const auto screen = makeView();
+        ContentView& view = *screen;
         QSignalSpy rulesChanged(&view, &ContentView::kvSortRulesChanged);
         view.toggleSortRuleForTitle(QStringLiteral("Цена"));
         view.toggleSortRuleForTitle(QStringLiteral("Цена"));
@@ -125,7 +143,8 @@ private Q_SLOTS:
 
     void aNewResultShowsItsUsefulRows()
     {
-        ContentView view;
+        const auto screen = makeView();
+        ContentView& view = *screen;
         view.setShowAllOffers(true);
         SupplierOffer offer = makeTestOffer(QStringLiteral("autoliga"), QStringLiteral("7"));
         offer.supplierName = QStringLiteral("Автолига");

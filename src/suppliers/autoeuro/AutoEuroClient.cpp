@@ -3,7 +3,7 @@
 #include "suppliers/BuildSettings.h"
 #include "suppliers/CancellationToken.h"
 #include "suppliers/CredentialStore.h"
-#include "suppliers/SupplierDescriptor.h"
+#include "suppliers/SupplierTable.h"
 
 AutoEuroClient::APIError::APIError(Kind kind, QString description, int statusCode)
     : KorvalaError(std::move(description))
@@ -42,17 +42,22 @@ AutoEuroClient::APIError AutoEuroClient::APIError::chelyabinskNotFound()
     return {Kind::chelyabinskNotFound, QStringLiteral("В AutoEuro не найдена точка доставки в Челябинске.")};
 }
 
-AutoEuroClient::AutoEuroClient(SupplierHttp::NetworkAccessManagerFactory networkAccess, QUrl baseURL,
+AutoEuroClient::AutoEuroClient(std::unique_ptr<HttpSession> session, QUrl baseURL,
                                CredentialStore& credentials, std::chrono::milliseconds timeout)
-    : m_networkAccess(std::move(networkAccess))
+    : m_session(std::move(session))
     , m_baseURL(std::move(baseURL))
     , m_credentials(credentials)
     , m_timeout(timeout)
 {}
 
+AutoEuroClient::RequestContext AutoEuroClient::context() const
+{
+    return {m_session->sender(), m_baseURL, m_timeout, m_cachedAPIKey, &m_credentials};
+}
+
 QCoro::Task<AutoEuroDelivery> AutoEuroClient::chelyabinskDelivery(QPointer<CancellationToken> cancellation)
 {
-    const auto envelope = co_await request<AutoEuroDelivery>(QStringLiteral("get_deliveries/"),
+    const auto envelope = co_await request<AutoEuroDelivery>(context(), QStringLiteral("get_deliveries/"),
                                                              QList<QueryItem>(), cancellation);
     for (const AutoEuroDelivery& delivery : envelope.data.value_or(QList<AutoEuroDelivery>()))
         if (delivery.deliveryName.contains(QStringLiteral("Челябинск"), Qt::CaseInsensitive))
@@ -65,8 +70,8 @@ QCoro::Task<QList<AutoEuroBrand>> AutoEuroClient::searchBrands(QString code,
 {
     // Built apart: GCC 12 miscompiles an initializer list inside a co_await expression.
     QList<QueryItem> query{{QStringLiteral("code"), code}};
-    auto envelope =
-        co_await request<AutoEuroBrand>(QStringLiteral("search_brands/"), std::move(query), cancellation);
+    auto envelope = co_await request<AutoEuroBrand>(context(), QStringLiteral("search_brands/"),
+                                                    std::move(query), cancellation);
     co_return envelope.data.value_or(QList<AutoEuroBrand>());
 }
 
@@ -81,69 +86,46 @@ QCoro::Task<QList<AutoEuroOffer>> AutoEuroClient::searchItems(QString brand, QSt
         {QStringLiteral("with_crosses"), QStringLiteral("1")},
         {QStringLiteral("with_offers"), QStringLiteral("1")},
     };
-    auto envelope =
-        co_await request<AutoEuroOffer>(QStringLiteral("search_items/"), std::move(query), cancellation);
+    auto envelope = co_await request<AutoEuroOffer>(context(), QStringLiteral("search_items/"),
+                                                    std::move(query), cancellation);
     co_return envelope.data.value_or(QList<AutoEuroOffer>());
 }
 
-QCoro::Task<QString> AutoEuroClient::loadAPIKey()
+QCoro::Task<QString> AutoEuroClient::loadAPIKey(RequestContext context)
 {
-    if (m_cachedAPIKey && !m_cachedAPIKey->isEmpty()) {
+    if (*context.cachedAPIKey && !context.cachedAPIKey->value().isEmpty()) {
         // A copy: QCoro 0.8 moves from a co_returned non-const lvalue, which would empty the cache.
-        const QString cached = *m_cachedAPIKey;
+        const QString cached = context.cachedAPIKey->value();
         co_return cached;
     }
     // A store failure (KeychainError) passes through as it is.
     const std::optional<QString> stored =
-        co_await m_credentials.readString(QString::fromLatin1(CredentialAccounts::autoEuroAPIKey));
+        co_await context.credentials->readString(CredentialAccounts::autoEuroAPIKey());
     const QString key = stored.value_or(QString()).trimmed();
     if (key.isEmpty())
         throw APIError::missingAPIKey();
-    m_cachedAPIKey = key;
+    *context.cachedAPIKey = key;
     co_return key;
 }
 
 template<typename Payload>
-QCoro::Task<AutoEuroEnvelope<Payload>> AutoEuroClient::request(QString path, QList<QueryItem> query,
+QCoro::Task<AutoEuroEnvelope<Payload>> AutoEuroClient::request(RequestContext context, QString path,
+                                                               QList<QueryItem> query,
                                                                QPointer<CancellationToken> cancellation)
 {
-    const QString apiKey = co_await loadAPIKey();
-    const std::optional<QUrl> url = endpointURL(path, query);
+    const QString apiKey = co_await loadAPIKey(context);
+    // The key goes with every request, so plain http is refused unless the host is this machine.
+    if (!BuildSettings::isAllowedSupplierUrl(context.baseURL))
+        throw APIError::invalidURL();
+    const std::optional<QUrl> url = HttpUrls::endpoint(context.baseURL, path, query);
     if (!url)
         throw APIError::invalidURL();
     const HttpResponse response =
-        co_await SupplierHttp::send(*m_networkAccess(), makeRequest(*url, apiKey), std::move(cancellation));
+        co_await context.sender.send(makeRequest(*url, apiKey, context.timeout), std::move(cancellation));
     co_return readResponse<Payload>(response);
 }
 
-std::optional<QUrl> AutoEuroClient::endpointURL(const QString& path, const QList<QueryItem>& query) const
-{
-    // The key goes with every request, so plain http is refused unless the host is this machine.
-    if (!m_baseURL.isValid() || !BuildSettings::isAllowedSupplierUrl(m_baseURL))
-        return std::nullopt;
-    QUrl url = m_baseURL;
-    QString basePath = url.path();
-    if (!basePath.endsWith(u'/'))
-        basePath += u'/';
-    url.setPath(basePath + path);
-    url.setQuery(QString()); // no query items: no "?" at all
-    if (!query.isEmpty()) {
-        // Everything but the unreserved characters is escaped, "+" too, which many servers would read
-        // as a space.
-        QByteArray encoded;
-        for (const auto& [name, value] : query) {
-            if (!encoded.isEmpty())
-                encoded += '&';
-            encoded += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
-        }
-        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
-    }
-    if (!url.isValid())
-        return std::nullopt;
-    return url;
-}
-
-HttpRequest AutoEuroClient::makeRequest(QUrl url, const QString& apiKey) const
+HttpRequest AutoEuroClient::makeRequest(QUrl url, const QString& apiKey, std::chrono::milliseconds timeout)
 {
     HttpRequest request;
     request.url = std::move(url);
@@ -151,7 +133,7 @@ HttpRequest AutoEuroClient::makeRequest(QUrl url, const QString& apiKey) const
         {QByteArrayLiteral("key"), apiKey.toUtf8()},
         {QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")},
     };
-    request.timeout = m_timeout;
+    request.idleTimeout = timeout;
     return request;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/KorvalaError.h"
-#include "suppliers/SupplierHttp.h"
+#include "suppliers/HttpSession.h"
 #include "suppliers/autoeuro/AutoEuroEnvelope.h"
 #include "suppliers/autoeuro/AutoEuroRecords.h"
 
@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -48,12 +49,15 @@ public:
         int m_statusCode;
     };
 
-    using QueryItem = std::pair<QString, QString>;
+    using QueryItem = HttpUrls::QueryItem;
 
-    // networkAccess gives the manager to send through; the credential store must outlive the client.
-    AutoEuroClient(SupplierHttp::NetworkAccessManagerFactory networkAccess, QUrl baseURL,
-                   CredentialStore& credentials,
-                   std::chrono::milliseconds timeout = SupplierHttp::defaultTimeout);
+    // No answer byte for this long, once a request is on its way, fails it.
+    static constexpr std::chrono::milliseconds defaultTimeout{30'000};
+
+    // The client sends through the session, which it owns: ending the client cancels its requests. The
+    // credential store must outlive every request.
+    AutoEuroClient(std::unique_ptr<HttpSession> session, QUrl baseURL, CredentialStore& credentials,
+                   std::chrono::milliseconds timeout = defaultTimeout);
 
     AutoEuroClient(const AutoEuroClient&) = delete;
     AutoEuroClient& operator=(const AutoEuroClient&) = delete;
@@ -73,21 +77,33 @@ public:
                                                   QPointer<CancellationToken> cancellation = {});
 
     // Makes the next request read the key from the credential store again (after the user saved a new one).
-    void resetCachedAPIKey() { m_cachedAPIKey.reset(); }
+    void resetCachedAPIKey() { m_cachedAPIKey->reset(); }
 
 private:
-    QCoro::Task<QString> loadAPIKey();
+    // Everything a request needs, copied out of the client before its first suspension, so that a
+    // request never touches the client after it has waited.
+    struct RequestContext {
+        HttpSession::Sender sender;
+        QUrl baseURL;
+        std::chrono::milliseconds timeout;
+        std::shared_ptr<std::optional<QString>> cachedAPIKey;
+        CredentialStore* credentials;
+    };
+
+    [[nodiscard]] RequestContext context() const;
+    static QCoro::Task<QString> loadAPIKey(RequestContext context);
     template<typename Payload>
-    QCoro::Task<AutoEuroEnvelope<Payload>> request(QString path, QList<QueryItem> query,
-                                                   QPointer<CancellationToken> cancellation);
-    [[nodiscard]] std::optional<QUrl> endpointURL(const QString& path, const QList<QueryItem>& query) const;
-    [[nodiscard]] HttpRequest makeRequest(QUrl url, const QString& apiKey) const;
+    static QCoro::Task<AutoEuroEnvelope<Payload>> request(RequestContext context, QString path,
+                                                          QList<QueryItem> query,
+                                                          QPointer<CancellationToken> cancellation);
+    [[nodiscard]] static HttpRequest makeRequest(QUrl url, const QString& apiKey,
+                                                 std::chrono::milliseconds timeout);
     template<typename Payload>
     [[nodiscard]] static AutoEuroEnvelope<Payload> readResponse(const HttpResponse& response);
 
-    SupplierHttp::NetworkAccessManagerFactory m_networkAccess;
+    std::unique_ptr<HttpSession> m_session;
     QUrl m_baseURL;
     CredentialStore& m_credentials;
     std::chrono::milliseconds m_timeout;
-    std::optional<QString> m_cachedAPIKey;
+    std::shared_ptr<std::optional<QString>> m_cachedAPIKey = std::make_shared<std::optional<QString>>();
 };

@@ -1,13 +1,31 @@
 #include "suppliers/autoeuro/AutoEuroProvider.h"
 
 #include "model/Decimal.h"
+#include "model/KorvalaError.h"
 #include "model/OfferDeduplication.h"
+#include "model/PerformanceLog.h"
 #include "model/TextNormalization.h"
 #include "suppliers/CancellationToken.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
 
 #include <exception>
+#include <memory>
 #include <vector>
+
+namespace {
+
+QString describeFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return describeError(error);
+    } catch (...) {
+        return QStringLiteral("Неизвестная ошибка.");
+    }
+}
+
+} // namespace
 
 AutoEuroProvider::AutoEuroProvider(AutoEuroClient& client, Clock clock)
     : m_client(client)
@@ -45,35 +63,54 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
     if (brands.isEmpty())
         co_return {};
 
-    // Each child appends its whole list when it ends, so the lists stand in the order the brands' answers
-    // finished; the children are joined afterwards in any order.
-    QList<SupplierOffer> finished;
+    // Each child appends its brand's outcome to a list it shares, when it ends, so the lists stand in the
+    // order the brands' answers finished; nothing of a child points into this frame.
+    auto ended = std::make_shared<QList<BrandOutcome>>();
     std::vector<QCoro::Task<>> children;
     children.reserve(std::size_t(brands.size()));
     for (const AutoEuroBrand& brand : brands)
-        children.push_back(collectBrandOffers(brand, delivery.deliveryKey, finished));
+        children.push_back(brandOffers(&m_client, m_clock, brand, delivery.deliveryKey, ended));
     for (QCoro::Task<>& child : children)
         co_await child;
+
+    QList<SupplierOffer> finished;
+    std::exception_ptr firstFailure;
+    qsizetype failures = 0;
+    for (BrandOutcome& outcome : *ended) {
+        if (outcome.failure) {
+            ++failures;
+            if (!firstFailure)
+                firstFailure = outcome.failure;
+            PerformanceLog::append(QStringLiteral("⚠️ ") + SupplierDescriptor::autoEuro().displayName +
+                                   QStringLiteral(" · бренд ") + outcome.brand + QStringLiteral(": ") +
+                                   describeFailure(outcome.failure));
+            continue;
+        }
+        finished.append(std::move(outcome.offers));
+    }
+    if (failures == ended->size())
+        std::rethrow_exception(firstFailure);
     co_return OfferDeduplication::deduplicated(finished);
 }
 
-QCoro::Task<> AutoEuroProvider::collectBrandOffers(AutoEuroBrand brand, QString deliveryKey,
-                                                   QList<SupplierOffer>& finished)
+QCoro::Task<> AutoEuroProvider::brandOffers(AutoEuroClient* client, Clock clock, AutoEuroBrand brand,
+                                            QString deliveryKey, std::shared_ptr<QList<BrandOutcome>> ended)
 {
-    QList<AutoEuroOffer> offers;
+    BrandOutcome outcome;
+    outcome.brand = brand.brand;
     try {
-        offers = co_await m_client.searchItems(brand.brand, brand.code, deliveryKey);
+        const QList<AutoEuroOffer> offers =
+            co_await client->searchItems(brand.brand, brand.code, deliveryKey);
+        const QString supplierName = SupplierDescriptor::autoEuro().displayName;
+        outcome.offers.reserve(offers.size());
+        for (const AutoEuroOffer& offer : offers) {
+            if (auto supplierOffer = makeOffer(offer, supplierName, clock()))
+                outcome.offers.append(std::move(*supplierOffer));
+        }
     } catch (...) {
-        co_return; // one brand's failure loses only that brand's offers
+        outcome.failure = std::current_exception();
     }
-    const QString supplierName = descriptor().displayName;
-    QList<SupplierOffer> converted;
-    converted.reserve(offers.size());
-    for (const AutoEuroOffer& offer : offers) {
-        if (auto supplierOffer = makeOffer(offer, supplierName, m_clock()))
-            converted.append(std::move(*supplierOffer));
-    }
-    finished.append(std::move(converted));
+    ended->append(std::move(outcome));
 }
 
 QCoro::Task<void> AutoEuroProvider::checkConnection()

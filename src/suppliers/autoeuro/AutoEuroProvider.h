@@ -9,7 +9,9 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AutoEuroClient;
@@ -26,7 +28,9 @@ public:
     [[nodiscard]] SupplierDescriptor descriptor() const override { return SupplierDescriptor::autoEuro(); }
 
     // Fails with the client's error when the brand list or the delivery point fails; a brand whose item
-    // search fails only loses its own offers. Offers come in the order the brands' answers finished.
+    // search fails only loses its own offers (and leaves a line in the performance log), but when every
+    // brand failed the search fails with the first failure, so that a supplier that could not answer is
+    // not reported as having found nothing. Offers come in the order the brands' answers finished.
     QCoro::Task<QList<SupplierOffer>> search(QString article) override;
     // Asks for the delivery point: that proves the key, the address and the point itself.
     QCoro::Task<void> checkConnection() override;
@@ -36,8 +40,15 @@ public:
     makeOffer(const AutoEuroOffer& offer, const QString& supplierName, double updatedAt);
 
 private:
-    QCoro::Task<> collectBrandOffers(AutoEuroBrand brand, QString deliveryKey,
-                                     QList<SupplierOffer>& finished);
+    // One brand's offers, or the error its item search failed with.
+    struct BrandOutcome {
+        QString brand;
+        QList<SupplierOffer> offers;
+        std::exception_ptr failure;
+    };
+    // The client is the provider's, which outlives the search that awaits every child.
+    static QCoro::Task<> brandOffers(AutoEuroClient* client, Clock clock, AutoEuroBrand brand,
+                                     QString deliveryKey, std::shared_ptr<QList<BrandOutcome>> ended);
 
     AutoEuroClient& m_client;
     Clock m_clock;

@@ -4,7 +4,7 @@
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "suppliers/CancellationToken.h"
 #include "suppliers/KeychainStore.h"
-#include "suppliers/SupplierDescriptor.h"
+#include "suppliers/SupplierTable.h"
 #include "suppliers/TransportError.h"
 #include "support/InMemoryCredentialStore.h"
 #include "support/TaskOutcome.h"
@@ -28,7 +28,7 @@ Q_DECLARE_METATYPE(SimulatedAnswer)
 
 namespace {
 
-const QString apiKeyAccount = QString::fromLatin1(CredentialAccounts::autoEuroAPIKey);
+const QString apiKeyAccount = CredentialAccounts::autoEuroAPIKey();
 const QString chelyabinskKey = QStringLiteral("Wp4Rt8+Cb3/CHL02");
 
 QByteArray deliveriesBody(const QStringList& names)

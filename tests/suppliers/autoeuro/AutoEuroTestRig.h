@@ -1,19 +1,17 @@
 #pragma once
 
 #include "supplier-sim/AutoEuroSimulator.h"
-#include "suppliers/SupplierDescriptor.h"
+#include "suppliers/SupplierTable.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
 #include "support/InMemoryCredentialStore.h"
 
-#include <QNetworkAccessManager>
 #include <chrono>
 #include <memory>
 
-// A loopback AutoEuro and a client that talks to it with the simulator's demo key. Members are
-// destroyed client first, simulator last.
+// A loopback AutoEuro and a client that talks to it with the simulator's demo key, through a session
+// of its own. Members are destroyed client first, simulator last.
 struct AutoEuroTestRig {
     std::unique_ptr<AutoEuroSimulator> simulator;
-    std::unique_ptr<QNetworkAccessManager> network;
     std::unique_ptr<InMemoryCredentialStore> credentials;
     std::unique_ptr<AutoEuroClient> client;
 
@@ -22,24 +20,22 @@ struct AutoEuroTestRig {
         simulator = std::make_unique<AutoEuroSimulator>();
         if (!simulator->listen())
             return false;
-        network = std::make_unique<QNetworkAccessManager>();
         credentials = std::make_unique<InMemoryCredentialStore>();
-        credentials->set(QString::fromLatin1(CredentialAccounts::autoEuroAPIKey), AutoEuroSimulator::demoKey);
+        credentials->set(CredentialAccounts::autoEuroAPIKey(), AutoEuroSimulator::demoKey);
         connectClient(simulator->baseUrl(), timeout);
         return true;
     }
 
     void connectClient(const QUrl& baseURL, std::chrono::milliseconds timeout)
     {
-        client = std::make_unique<AutoEuroClient>([this] { return network.get(); }, baseURL, *credentials,
-                                                  timeout);
+        client =
+            std::make_unique<AutoEuroClient>(std::make_unique<HttpSession>(), baseURL, *credentials, timeout);
     }
 
     void stop()
     {
         client.reset();
         credentials.reset();
-        network.reset();
         simulator.reset();
     }
 };

@@ -1,0 +1,215 @@
+#include "search/SearchPipeline.h"
+
+#include "model/KorvalaError.h"
+#include "model/OfferDeduplication.h"
+#include "model/OfferSemanticGuard.h"
+#include "model/PerformanceLog.h"
+#include "model/TextNormalization.h"
+#include "search/SupplierSearchResult.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+
+namespace {
+
+using SupplierCall = std::function<QCoro::Task<QList<SupplierOffer>>()>;
+using Slot = std::optional<SupplierSearchResult>;
+
+QString seconds3(qint64 nanoseconds)
+{
+    return QString::asprintf("%.3f", double(nanoseconds) / 1e9);
+}
+
+QCoro::Task<QList<SupplierOffer>> notConnected()
+{
+    throw KorvalaError(QStringLiteral("поставщик пока не подключён к поиску."));
+    co_return {};
+}
+
+QString runName(SupplierKind kind)
+{
+    return SupplierTable::entry(kind).runName;
+}
+
+// One supplier's run: its own timing lines, and its outcome as a value; a failure never escapes.
+QCoro::Task<Slot> timedSupplierRun(QString name, SupplierCall call)
+{
+    QElapsedTimer clock;
+    clock.start();
+    PerformanceLog::append(QStringLiteral("▶️ ") + name + QStringLiteral(": старт"));
+    QString description;
+    try {
+        auto pending = call ? call() : notConnected();
+        QList<SupplierOffer> offers = co_await pending;
+        PerformanceLog::append(QStringLiteral("✅ ") + name + QStringLiteral(": ") +
+                               seconds3(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
+                               QString::number(offers.size()) + QStringLiteral(" предложений"));
+        co_return SupplierSearchSuccess{std::move(offers)};
+    } catch (const std::exception& error) {
+        description = describeError(error);
+    } catch (...) {
+        description = QStringLiteral("Неизвестная ошибка.");
+    }
+    PerformanceLog::append(QStringLiteral("❌ ") + name + QStringLiteral(": ") +
+                           seconds3(clock.nsecsElapsed()) + QStringLiteral(" с · ") + description);
+    co_return SupplierSearchFailure{name + QStringLiteral(": ") + description};
+}
+
+QCoro::Task<Slot> skipped()
+{
+    co_return std::nullopt;
+}
+
+SupplierCall articleCall(const SupplierSearchCalls::ArticleSearch& search, const QString& article)
+{
+    if (!search)
+        return {};
+    return [search, article] { return search(article); };
+}
+
+// Steps 7 and 8: merge in supplier order, remove duplicates, apply the guard, and word the outcome.
+SearchOutcome conclude(const QString& article, const QList<Slot>& slots)
+{
+    QList<SupplierOffer> merged;
+    QStringList failures;
+    for (const Slot& slot : slots) {
+        if (!slot)
+            continue;
+        if (const auto* success = std::get_if<SupplierSearchSuccess>(&*slot))
+            merged.append(success->offers);
+        else
+            failures.append(std::get<SupplierSearchFailure>(*slot).text);
+    }
+
+    QElapsedTimer step;
+    step.start();
+    QList<SupplierOffer> unique = OfferDeduplication::deduplicated(merged);
+    PerformanceLog::append(QStringLiteral("🧹 Дедупликация: ") + seconds3(step.nsecsElapsed()) +
+                           QStringLiteral(" с · ") + QString::number(merged.size()) + QStringLiteral(" → ") +
+                           QString::number(unique.size()));
+
+    step.restart();
+    const auto beforeGuard = unique.size();
+    SearchOutcome outcome;
+    outcome.offers = OfferSemanticGuard::apply(std::move(unique), article);
+    PerformanceLog::append(QStringLiteral("🧠 Semantic Guard: ") + seconds3(step.nsecsElapsed()) +
+                           QStringLiteral(" с · ") + QString::number(beforeGuard) + QStringLiteral(" → ") +
+                           QString::number(outcome.offers.size()));
+
+    const auto count = outcome.offers.size();
+    if (count > 0) {
+        QString status = article + QStringLiteral(" — найдено предложений: ") + QString::number(count);
+        if (!failures.isEmpty())
+            status += QStringLiteral(". ") + failures.join(u' ');
+        outcome.statusMessage = status;
+    } else if (!failures.isEmpty()) {
+        outcome.errorMessage = failures.join(u'\n');
+    } else {
+        outcome.statusMessage =
+            QStringLiteral("По артикулу ") + article + QStringLiteral(" предложения не найдены.");
+    }
+    return outcome;
+}
+
+QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
+{
+    const QString article = request.article;
+    const auto enabled = [&request](SupplierKind kind) { return request.enabled[std::size_t(kind)]; };
+    if (!enabled(SupplierKind::autoEuro) && !enabled(SupplierKind::autopiter) &&
+        !enabled(SupplierKind::autoliga)) {
+        SearchOutcome outcome;
+        outcome.statusMessage = QStringLiteral("Включите хотя бы одного поставщика в настройках.");
+        co_return outcome;
+    }
+
+    // Both runs start here and proceed concurrently; their results are taken in this fixed order.
+    auto autoEuroRun =
+        enabled(SupplierKind::autoEuro)
+            ? timedSupplierRun(runName(SupplierKind::autoEuro), articleCall(request.calls.autoEuro, article))
+            : skipped();
+    auto autopiterRun = enabled(SupplierKind::autopiter)
+                            ? timedSupplierRun(runName(SupplierKind::autopiter),
+                                               articleCall(request.calls.autopiter, article))
+                            : skipped();
+    QList<Slot> slots;
+    slots.append(co_await autoEuroRun);
+    slots.append(co_await autopiterRun);
+
+    Slot portal;
+    if (enabled(SupplierKind::autoliga)) {
+        QList<SupplierOffer> phaseOneOffers;
+        for (const Slot& slot : slots) {
+            if (const auto* success = slot ? std::get_if<SupplierSearchSuccess>(&*slot) : nullptr)
+                phaseOneOffers.append(success->offers);
+        }
+        const QString hint = SearchPipeline::brandHint(phaseOneOffers, article);
+        SupplierCall portalCall;
+        if (const SupplierSearchCalls::PortalSearch search = request.calls.autoliga)
+            portalCall = [search, article, hint] { return search(article, hint); };
+        auto portalRun = timedSupplierRun(runName(SupplierKind::autoliga), std::move(portalCall));
+        portal = co_await portalRun;
+    }
+    slots.append(portal);
+    co_return conclude(article, slots);
+}
+
+} // namespace
+
+namespace SearchPipeline {
+
+QCoro::Task<SearchOutcome> run(Request request)
+{
+    // The record of the whole search goes to the file in one write, when this frame ends.
+    PerformanceLog::Batch logBatch;
+    QElapsedTimer clock;
+    clock.start();
+    PerformanceLog::append(QString());
+    PerformanceLog::append(QStringLiteral("⏱️ ===== KORVALA iOS PERFORMANCE ====="));
+    PerformanceLog::append(QStringLiteral("🔎 Артикул: ") + request.article);
+
+    SearchOutcome outcome;
+    try {
+        auto search = searchSuppliers(std::move(request));
+        outcome = co_await search;
+    } catch (const std::exception& error) {
+        outcome = {};
+        outcome.errorMessage = describeError(error);
+    } catch (...) {
+        outcome = {};
+        outcome.errorMessage = QStringLiteral("Неизвестная ошибка.");
+    }
+
+    outcome.seconds = double(clock.nsecsElapsed()) / 1e9;
+    PerformanceLog::append(QStringLiteral("🏁 ВСЕГО: ") + seconds3(clock.nsecsElapsed()) +
+                           QStringLiteral(" с"));
+    PerformanceLog::append(QStringLiteral("⏱️ ================================"));
+    PerformanceLog::append(QString());
+    co_return outcome;
+}
+
+QString brandHint(const QList<SupplierOffer>& offers, const QString& normalizedArticle)
+{
+    QHash<QString, int> counts;
+    QStringList firstSeen;
+    for (const SupplierOffer& offer : offers) {
+        if (TextNormalization::trimmedUpper(offer.article) != normalizedArticle)
+            continue;
+        const QString brand = TextNormalization::trimmedUpper(offer.brand);
+        if (brand.isEmpty())
+            continue;
+        if (!counts.contains(brand))
+            firstSeen.append(brand);
+        ++counts[brand];
+    }
+    QString best;
+    int bestCount = 0;
+    for (const QString& brand : firstSeen) {
+        if (counts.value(brand) > bestCount) {
+            best = brand;
+            bestCount = counts.value(brand);
+        }
+    }
+    return best;
+}
+
+} // namespace SearchPipeline

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/SupplierOffer.h"
+#include "suppliers/SupplierTable.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+// The suppliers' search calls as a search makes them. The app wires the real clients; tests wire fakes.
+// A call that is not wired fails its run with a message instead of contacting anybody.
+struct SupplierSearchCalls {
+    using ArticleSearch = std::function<QCoro::Task<QList<SupplierOffer>>(QString article)>;
+    using PortalSearch = std::function<QCoro::Task<QList<SupplierOffer>>(QString article, QString brandHint)>;
+
+    ArticleSearch autoEuro;
+    ArticleSearch autopiter;
+    PortalSearch autoliga;
+};
+
+// What a search publishes when it ends.
+struct SearchOutcome {
+    QList<SupplierOffer> offers;
+    std::optional<QString> errorMessage;
+    std::optional<QString> statusMessage;
+    double seconds = 0;
+};
+
+// One search from the switches to the published texts: the switched-on suppliers, the merge, duplicate
+// removal, the semantic guard, the status or error text and the performance log's record. It takes
+// everything by value and refers to nothing outside itself, so it runs to its end whatever happens to
+// whoever started it, and it never throws: an unexpected failure becomes an error text.
+namespace SearchPipeline {
+
+struct Request {
+    QString article;               // normalized
+    std::array<bool, 3> enabled{}; // by SupplierKind
+    SupplierSearchCalls calls;
+};
+
+[[nodiscard]] QCoro::Task<SearchOutcome> run(Request request);
+
+// The brand most often named by the offers whose article is the searched one (first seen wins a tie);
+// empty when none qualifies. The portal is asked with it.
+[[nodiscard]] QString brandHint(const QList<SupplierOffer>& offers, const QString& normalizedArticle);
+
+} // namespace SearchPipeline

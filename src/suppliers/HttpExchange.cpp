@@ -1,0 +1,203 @@
+#include "suppliers/HttpExchange.h"
+
+#include "suppliers/BuildSettings.h"
+#include "suppliers/CancellationToken.h"
+#include "suppliers/TransportError.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+namespace {
+
+// Qt's texts for the failures we detect ourselves, as its own code words them.
+const QString canceledText = QStringLiteral("Operation canceled");
+const QString timedOutText = QStringLiteral("Operation timed out");
+
+// Qt buffers at most this much of a body ahead of us, so a body past its limit is stopped within one
+// chunk of it instead of after the whole transfer.
+constexpr qint64 readChunkBytes = 256 * 1024;
+
+// Qt reports an HTTP status of 400 and above as an error of its own; such an answer is a status like
+// any other. Every other error (no connection, TLS, a body cut short or that fails to decompress) means
+// no usable answer arrived, whatever status line came before it.
+bool isStatusAnswer(const std::optional<int>& status, QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::NoError)
+        return true;
+    if (!status || *status < 400)
+        return false;
+    if (error == QNetworkReply::ProxyAuthenticationRequiredError)
+        return *status == 407;
+    return error >= QNetworkReply::ContentAccessDenied && error != QNetworkReply::ProtocolFailure;
+}
+
+} // namespace
+
+HttpExchange::HttpExchange(HttpRequest request, CancellationToken* cancellation)
+    : m_request(std::move(request))
+{
+    m_idle.setSingleShot(true);
+    m_total.setSingleShot(true);
+    connect(&m_idle, &QTimer::timeout, this, [this] { end(Ending::idleTimeout); });
+    connect(&m_total, &QTimer::timeout, this, [this] { end(Ending::totalTimeout); });
+    // The whole-load limit counts from acceptance: time spent waiting for a connection is part of it.
+    if (m_request.totalTimeout)
+        m_total.start(*m_request.totalTimeout);
+    if (cancellation) {
+        if (cancellation->isCancelled())
+            end(Ending::cancelled);
+        else
+            connect(cancellation, &CancellationToken::cancelled, this, [this] { end(Ending::cancelled); });
+    }
+}
+
+HttpExchange::~HttpExchange()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+void HttpExchange::start(QNetworkAccessManager& manager)
+{
+    if (m_ending != Ending::none || m_started)
+        return;
+    m_started = true;
+    QNetworkRequest outgoing(m_request.url);
+    for (const auto& [name, value] : m_request.headers)
+        outgoing.setRawHeader(name, value);
+    // Every redirect is looked at before it is followed; TLS settings stay Qt's, which verify the peer.
+    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                          QNetworkRequest::UserVerifiedRedirectPolicy);
+    outgoing.setTransferTimeout(0); // the idle timer below counts instead
+    QNetworkReply* reply = m_request.method == HttpRequest::Method::post
+                               ? manager.post(outgoing, m_request.body)
+                               : manager.get(outgoing);
+    m_reply = reply;
+    reply->setReadBufferSize(readChunkBytes);
+    connect(reply, &QIODevice::readyRead, this, &HttpExchange::readAvailable);
+    connect(reply, &QNetworkReply::downloadProgress, this, &HttpExchange::restartIdleTimer);
+    connect(reply, &QNetworkReply::uploadProgress, this, &HttpExchange::restartIdleTimer);
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, &HttpExchange::restartIdleTimer);
+    connect(reply, &QNetworkReply::requestSent, this, &HttpExchange::restartIdleTimer);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::restartIdleTimer);
+    connect(reply, &QNetworkReply::redirected, this, &HttpExchange::checkRedirect);
+    connect(reply, &QNetworkReply::finished, this, &HttpExchange::replyFinished);
+    m_idle.start(m_request.idleTimeout);
+    if (reply->isFinished())
+        replyFinished();
+}
+
+void HttpExchange::cancel()
+{
+    end(Ending::cancelled);
+}
+
+void HttpExchange::restartIdleTimer()
+{
+    if (m_ending == Ending::none)
+        m_idle.start(m_request.idleTimeout);
+}
+
+void HttpExchange::readAvailable()
+{
+    if (m_ending != Ending::none || !m_reply)
+        return;
+    restartIdleTimer();
+    m_body += m_reply->readAll();
+    if (m_body.size() > m_request.maxBodyBytes)
+        end(Ending::bodyTooLarge);
+}
+
+void HttpExchange::checkRedirect(const QUrl& target)
+{
+    if (m_ending != Ending::none || !m_reply)
+        return;
+    const QUrl resolved = m_reply->url().resolved(target);
+    const bool allowed = BuildSettings::isAllowedSupplierUrl(resolved) &&
+                         (!m_request.carriesCredential || HttpUrls::sameOrigin(resolved, m_request.url));
+    if (!allowed) {
+        m_refusedRedirect = resolved;
+        end(Ending::redirectRefused);
+        return;
+    }
+    restartIdleTimer();
+    Q_EMIT m_reply->redirectAllowed();
+}
+
+void HttpExchange::replyFinished()
+{
+    if (m_ending != Ending::none || !m_reply)
+        return;
+    readAvailable();
+    if (m_ending != Ending::none)
+        return;
+    m_error = m_reply->error();
+    m_errorText = m_reply->errorString();
+    end(Ending::finished);
+}
+
+void HttpExchange::end(Ending ending)
+{
+    if (m_ending != Ending::none)
+        return;
+    m_ending = ending;
+    m_idle.stop();
+    m_total.stop();
+    if (m_reply) {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid())
+            m_statusCode = status.toInt();
+        // Nothing more of this reply is wanted; aborting it now also frees its connection at once.
+        m_reply->disconnect(this);
+        if (!m_reply->isFinished())
+            m_reply->abort();
+        m_reply->deleteLater();
+        m_reply.clear();
+    }
+    if (ending == Ending::bodyTooLarge)
+        m_body.clear();
+    if (onOutcomeKnown)
+        std::exchange(onOutcomeKnown, nullptr)();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_settled = true;
+            Q_EMIT settled();
+        },
+        Qt::QueuedConnection);
+}
+
+HttpResponse HttpExchange::takeResult()
+{
+    switch (m_ending) {
+    case Ending::none:
+    case Ending::cancelled:
+        throw TransportError(QNetworkReply::OperationCanceledError, canceledText);
+    case Ending::idleTimeout:
+    case Ending::totalTimeout:
+        throw TransportError(QNetworkReply::TimeoutError, timedOutText);
+    case Ending::redirectRefused:
+        throw TransportError(
+            QNetworkReply::InsecureRedirectError,
+            QStringLiteral("Перенаправление на ") +
+                m_refusedRedirect.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery) +
+                QStringLiteral(" отклонено: запрос с учётными данными уходит только по своему адресу."));
+    case Ending::bodyTooLarge: {
+        HttpResponse response;
+        response.bodyTooLarge = true;
+        response.statusCode = m_statusCode;
+        return response;
+    }
+    case Ending::finished:
+        break;
+    }
+    if (!isStatusAnswer(m_statusCode, m_error))
+        throw TransportError(m_error, m_errorText);
+    HttpResponse response;
+    response.statusCode = m_statusCode;
+    response.body = std::exchange(m_body, {});
+    return response;
+}

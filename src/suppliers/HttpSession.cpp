@@ -121,6 +121,11 @@ HttpSession::HttpSession(QNetworkAccessManager& borrowed)
     : m_state(std::make_shared<State>())
 {
     m_state->manager = &borrowed;
+    // The manager's replies go with it; ours are ended first, while they still exist.
+    QObject::connect(&borrowed, &QObject::destroyed, [weak = std::weak_ptr<State>(m_state)] {
+        if (const auto state = weak.lock())
+            state->closeAll();
+    });
 }
 
 HttpSession::HttpSession(std::unique_ptr<QNetworkCookieJar> cookieJar)

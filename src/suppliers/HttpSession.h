@@ -3,12 +3,12 @@
 #include "suppliers/HttpRequest.h"
 
 #include <QCoroTask>
+#include <QNetworkCookieJar>
 #include <QPointer>
 #include <memory>
 
 class CancellationToken;
 class QNetworkAccessManager;
-class QNetworkCookieJar;
 
 // The HTTP client of a supplier: a network access manager with its cookie jar, and every exchange sent
 // through it. The session owns its manager or borrows the process's shared one; when the session ends,

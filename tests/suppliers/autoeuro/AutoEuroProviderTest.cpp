@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QSet>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -145,28 +147,47 @@ private Q_SLOTS:
         QVERIFY(itemRequests().isEmpty());
     }
 
+    // One brand's failure loses only its offers; when every brand failed, AutoEuro could not answer at
+    // all, and that is a failure, not "nothing found". Either way each failed brand leaves a log line.
     void brandItemFailureLosesOnlyThatBrand_data()
     {
         QTest::addColumn<bool>("knechtFails");
         QTest::addColumn<bool>("mahleFails");
         QTest::addColumn<QStringList>("offers");
-        QTest::addRow("one brand fails") << false << true << QStringList{"k-1:100"};
-        QTest::addRow("every brand fails") << true << true << QStringList{};
+        QTest::addColumn<QString>("failure");
+        QTest::addRow("one brand fails") << false << true << QStringList{"k-1:100"} << QString();
+        QTest::addRow("every brand fails") << true << true << QStringList{}
+                                           << QStringLiteral("AutoEuro вернул HTTP 500.");
     }
     void brandItemFailureLosesOnlyThatBrand()
     {
         QFETCH(bool, knechtFails);
         QFETCH(bool, mahleFails);
         QFETCH(QStringList, offers);
+        QFETCH(QString, failure);
+        QTemporaryDir data;
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
         const auto answer = [](bool fails, const char* key) {
-            return fails ? SimulatedAnswer::malformed()
+            return fails ? SimulatedAnswer::httpStatus(500)
                          : SimulatedAnswer::withBody(AutoEuroSimulator::envelope({offer(key, 100)}));
         };
         m_rig.simulator->setItemsAnswer(QStringLiteral("KNECHT"), answer(knechtFails, "k-1"));
         m_rig.simulator->setItemsAnswer(QStringLiteral("MAHLE"), answer(mahleFails, "m-1"));
         const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
-        QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
-        QCOMPARE(keysAndPrices(*outcome.value), offers);
+        qunsetenv("XDG_DATA_HOME");
+        if (failure.isEmpty()) {
+            QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
+            QCOMPARE(keysAndPrices(*outcome.value), offers);
+        } else {
+            QCOMPARE(outcome.errorDescription(), failure);
+        }
+        QFile log(data.filePath(QStringLiteral("Logs/Korvala/Korvala-PERFORMANCE.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString lines = QString::fromUtf8(log.readAll());
+        QCOMPARE(lines.contains(QStringLiteral("] ⚠️ AutoEuro · бренд KNECHT: AutoEuro вернул HTTP 500.\n")),
+                 knechtFails);
+        QCOMPARE(lines.contains(QStringLiteral("] ⚠️ AutoEuro · бренд MAHLE: AutoEuro вернул HTTP 500.\n")),
+                 mahleFails);
     }
 
     void collectsBrandsInTheOrderTheyFinish_data()

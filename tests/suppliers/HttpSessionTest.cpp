@@ -1,0 +1,250 @@
+#include "suppliers/HttpSession.h"
+
+#include "suppliers/TransportError.h"
+#include "support/ScriptedHttpServer.h"
+#include "support/TaskOutcome.h"
+#include "support/TestRegistry.h"
+
+#include <QCoroTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Answer = ScriptedHttpServer::Answer;
+
+HttpRequest getWithKey(const QUrl& url)
+{
+    HttpRequest request;
+    request.url = url;
+    request.headers = {{QByteArrayLiteral("key"), QByteArrayLiteral("secret-key")}};
+    request.idleTimeout = 5s;
+    return request;
+}
+
+Answer ok(const QByteArray& body = QByteArrayLiteral("{}"), std::chrono::milliseconds delay = 0ms)
+{
+    return {ScriptedHttpServer::response(200, body), delay, false};
+}
+
+// Sends and waits, ending the session (when asked) while the request is still open.
+QCoro::Task<HttpResponse> sendThenEnd(std::unique_ptr<HttpSession> session, HttpRequest request,
+                                      std::chrono::milliseconds endAfter)
+{
+    auto pending = session->send(std::move(request));
+    co_await QCoro::sleepFor(endAfter);
+    session.reset();
+    co_return co_await pending;
+}
+
+QCoro::Task<QList<int>> sendAll(HttpSession::Sender sender, QList<HttpRequest> requests)
+{
+    std::vector<QCoro::Task<HttpResponse>> pending;
+    for (HttpRequest& request : requests)
+        pending.push_back(sender.send(std::move(request)));
+    QList<int> statuses;
+    for (auto& task : pending)
+        statuses.append((co_await task).statusCode.value_or(-1));
+    co_return statuses;
+}
+
+} // namespace
+
+class HttpSessionTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void endingTheSessionCancelsItsOpenRequests_data()
+    {
+        QTest::addColumn<bool>("ownsManager");
+        QTest::addRow("own manager") << true;
+        QTest::addRow("borrowed manager destroyed") << false;
+    }
+    void endingTheSessionCancelsItsOpenRequests()
+    {
+        QFETCH(bool, ownsManager);
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        server.setScript([](const auto&) { return Answer{{}, 0ms, true}; });
+
+        TaskOutcome<HttpResponse> outcome;
+        if (ownsManager) {
+            outcome = runTask(sendThenEnd(std::make_unique<HttpSession>(), getWithKey(server.url("/slow")), 200ms));
+        } else {
+            auto manager = std::make_unique<QNetworkAccessManager>();
+            const HttpSession session(*manager);
+            auto pending = session.send(getWithKey(server.url("/slow")));
+            QTimer::singleShot(200ms, [&manager] { manager.reset(); });
+            outcome = runTask(std::move(pending));
+            // A session whose manager is gone refuses further requests the same way.
+            const auto later = runTask(session.send(getWithKey(server.url("/again"))));
+            QCOMPARE(later.errorAs<TransportError>()->code(), QNetworkReply::OperationCanceledError);
+        }
+        QVERIFY(outcome.failed());
+        QCOMPARE(outcome.errorAs<TransportError>()->code(), QNetworkReply::OperationCanceledError);
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    void credentialsStayWithinTheirOrigin_data()
+    {
+        QTest::addColumn<QString>("target"); // where the first server redirects
+        QTest::addColumn<bool>("carriesCredential");
+        QTest::addColumn<bool>("followed");
+        QTest::addRow("same origin") << "same" << true << true;
+        QTest::addRow("other origin") << "other" << true << false;
+        QTest::addRow("other host, nothing of the user's") << "other" << false << true;
+        QTest::addRow("plain http off loopback") << "http://example.com/x" << false << false;
+    }
+    void credentialsStayWithinTheirOrigin()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, carriesCredential);
+        QFETCH(bool, followed);
+        ScriptedHttpServer first;
+        ScriptedHttpServer second;
+        QVERIFY(first.listen());
+        QVERIFY(second.listen()); // another port: another origin
+        const QUrl location = target == QLatin1String("same")    ? first.url("/moved")
+                              : target == QLatin1String("other") ? second.url("/moved")
+                                                                 : QUrl(target);
+        first.setScript([&location](const ScriptedHttpServer::Request& request) {
+            if (request.target == "/moved")
+                return ok("moved here");
+            return Answer{ScriptedHttpServer::response(307, {}, {"Location: " + location.toEncoded()}), 0ms, false};
+        });
+        second.setScript([](const auto&) { return ok("elsewhere"); });
+
+        HttpSession session;
+        HttpRequest request = getWithKey(first.url("/start"));
+        request.carriesCredential = carriesCredential;
+        const auto outcome = runTask(session.send(request));
+        if (followed) {
+            QVERIFY2(!outcome.failed(), qPrintable(outcome.errorDescription()));
+            QCOMPARE(outcome.value->statusCode, 200);
+        } else {
+            QCOMPARE(outcome.errorAs<TransportError>()->code(), QNetworkReply::InsecureRedirectError);
+            QVERIFY(second.requests().isEmpty());
+        }
+        for (const auto& received : second.requests())
+            QVERIFY(!carriesCredential || !received.headers.contains("key"));
+    }
+
+    // Behind Qt's six connections a slow server delays the later requests; it must not time them out.
+    void theIdleTimeDoesNotCountTheWaitForAConnection()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        server.setScript([](const auto&) { return ok("{}", 300ms); });
+        HttpSession session;
+        QList<HttpRequest> requests;
+        for (int i = 0; i < 30; ++i) {
+            HttpRequest request = getWithKey(server.url(QStringLiteral("/item/%1").arg(i)));
+            request.idleTimeout = 800ms; // 5 rounds of 300 ms: the last ones wait 1.2 s for a connection
+            requests.append(request);
+        }
+        const auto outcome = runTask(sendAll(session.sender(), requests));
+        QVERIFY2(!outcome.failed(), qPrintable(outcome.errorDescription()));
+        QCOMPARE(outcome.value->count(200), 30);
+        QCOMPARE(server.requests().size(), 30);
+    }
+
+    void timesOut_data()
+    {
+        QTest::addColumn<std::chrono::milliseconds>("serverDelay");
+        QTest::addColumn<std::chrono::milliseconds>("idle");
+        QTest::addColumn<std::optional<std::chrono::milliseconds>>("total");
+        QTest::addRow("silent server") << 60'000ms << 200ms << std::optional<std::chrono::milliseconds>();
+        QTest::addRow("whole-load limit") << 60'000ms << 60'000ms << std::optional(200ms);
+    }
+    void timesOut()
+    {
+        QFETCH(std::chrono::milliseconds, serverDelay);
+        QFETCH(std::chrono::milliseconds, idle);
+        QFETCH(std::optional<std::chrono::milliseconds>, total);
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        server.setScript([serverDelay](const auto&) { return ok("{}", serverDelay); });
+        HttpSession session;
+        HttpRequest request = getWithKey(server.url("/slow"));
+        request.idleTimeout = idle;
+        request.totalTimeout = total;
+        const auto outcome = runTask(session.send(request));
+        QCOMPARE(outcome.errorAs<TransportError>()->code(), QNetworkReply::TimeoutError);
+        QCOMPARE(session.openExchangeCount(), 0);
+    }
+
+    // What arrived decides between an answer (any status) and a transport failure.
+    void readsStatusesAndRefusesBrokenBodies_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("status"); // 0: a transport failure
+        QTest::addRow("500 with a body") << ScriptedHttpServer::response(500, "fault") << 500;
+        QTest::addRow("407 is a status like any other") << ScriptedHttpServer::response(407, {}) << 407;
+        QTest::addRow("body cut short")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n{\"DATA\": [") << 0;
+        QTest::addRow("broken gzip")
+            << ScriptedHttpServer::response(200, QByteArray("\x1f\x8b\x08\x00garbage-not-deflate", 26),
+                                            {"Content-Encoding: gzip"})
+            << 0;
+    }
+    void readsStatusesAndRefusesBrokenBodies()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(int, status);
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        server.setScript([raw](const auto&) { return Answer{raw, 0ms, false}; });
+        HttpSession session;
+        const auto outcome = runTask(session.send(getWithKey(server.url("/x"))));
+        if (status == 0) {
+            QVERIFY(outcome.errorAs<TransportError>());
+        } else {
+            QVERIFY2(!outcome.failed(), qPrintable(outcome.errorDescription()));
+            QCOMPARE(outcome.value->statusCode, status);
+        }
+    }
+
+    void stopsReadingAtTheBodyLimit()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        const QByteArray body(8 * 1024 * 1024, 'x');
+        server.setScript([&body](const auto&) { return ok(body); });
+        HttpSession session;
+        HttpRequest request = getWithKey(server.url("/huge"));
+        request.maxBodyBytes = 64 * 1024;
+        const auto outcome = runTask(session.send(request));
+        QVERIFY2(!outcome.failed(), qPrintable(outcome.errorDescription()));
+        QVERIFY(outcome.value->bodyTooLarge);
+        QVERIFY(outcome.value->body.isEmpty());
+        QCOMPARE(outcome.value->statusCode, 200);
+    }
+
+    // Cookies set in one session are never sent by another.
+    void sessionsKeepTheirCookiesApart()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        server.setScript([](const ScriptedHttpServer::Request& request) {
+            if (request.target == "/login")
+                return Answer{ScriptedHttpServer::response(200, {}, {"Set-Cookie: session=abc; Path=/"}), 0ms, false};
+            return ok();
+        });
+        HttpSession first;
+        HttpSession second;
+        QVERIFY(!runTask(first.send(getWithKey(server.url("/login")))).failed());
+        QVERIFY(!runTask(first.send(getWithKey(server.url("/search")))).failed());
+        QVERIFY(!runTask(second.send(getWithKey(server.url("/search")))).failed());
+        QCOMPARE(server.requests().size(), 3);
+        QCOMPARE(server.requests()[1].headers.value("cookie"), QByteArray("session=abc"));
+        QVERIFY(!server.requests()[2].headers.contains("cookie"));
+    }
+};
+
+KORVALA_TEST(HttpSessionTest)
+#include "HttpSessionTest.moc"

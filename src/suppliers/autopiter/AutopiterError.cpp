@@ -1,0 +1,41 @@
+#include "suppliers/autopiter/AutopiterError.h"
+
+AutopiterError::AutopiterError(Kind kind, QString description, int statusCode, QString detail)
+    : KorvalaError(std::move(description))
+    , m_kind(kind)
+    , m_statusCode(statusCode)
+    , m_detail(std::move(detail))
+{}
+
+AutopiterError AutopiterError::httpStatus(int statusCode)
+{
+    return {Kind::httpStatus, QStringLiteral("Autopiter вернул HTTP ") + QString::number(statusCode) + u'.',
+            statusCode};
+}
+
+AutopiterError AutopiterError::invalidSOAPResponse(const QString& text)
+{
+    return {Kind::invalidSOAPResponse, QStringLiteral("Некорректный SOAP-ответ Autopiter: ") + text + u'.', 0,
+            text};
+}
+
+AutopiterError AutopiterError::missingCredentials()
+{
+    return {Kind::missingCredentials, QStringLiteral("Не указаны User ID или пароль Autopiter.")};
+}
+
+AutopiterError AutopiterError::invalidHTTPResponse()
+{
+    return {Kind::invalidHTTPResponse, QStringLiteral("Autopiter вернул некорректный HTTP-ответ.")};
+}
+
+AutopiterError AutopiterError::authorizationRejected()
+{
+    return {Kind::authorizationRejected, QStringLiteral("Autopiter отклонил авторизацию.")};
+}
+
+AutopiterError AutopiterError::missingAuthorizationCookie()
+{
+    return {Kind::missingAuthorizationCookie,
+            QStringLiteral("Autopiter подтвердил авторизацию, но не вернул AuthCoocies.")};
+}

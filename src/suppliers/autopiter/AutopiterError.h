@@ -1,0 +1,39 @@
+#pragma once
+
+#include "model/KorvalaError.h"
+
+#include <QString>
+
+// Every failure of the Autopiter client and of the reading of its answers. Network failures
+// (TransportError) and credential-store failures are not wrapped into it; they pass through as they are.
+class AutopiterError : public KorvalaError {
+public:
+    enum class Kind {
+        httpStatus,
+        invalidSOAPResponse,
+        missingCredentials,
+        invalidHTTPResponse,
+        authorizationRejected,
+        missingAuthorizationCookie,
+    };
+
+    [[nodiscard]] static AutopiterError httpStatus(int statusCode);
+    [[nodiscard]] static AutopiterError invalidSOAPResponse(const QString& text);
+    [[nodiscard]] static AutopiterError missingCredentials();
+    [[nodiscard]] static AutopiterError invalidHTTPResponse();
+    [[nodiscard]] static AutopiterError authorizationRejected();
+    [[nodiscard]] static AutopiterError missingAuthorizationCookie();
+
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    // The status of httpStatus, 0 otherwise.
+    [[nodiscard]] int statusCode() const { return m_statusCode; }
+    // The text carried by invalidSOAPResponse, empty otherwise.
+    [[nodiscard]] const QString& detail() const { return m_detail; }
+
+private:
+    AutopiterError(Kind kind, QString description, int statusCode = 0, QString detail = {});
+
+    Kind m_kind;
+    int m_statusCode;
+    QString m_detail;
+};

@@ -1,0 +1,227 @@
+#include "suppliers/autopiter/AutopiterResponseParser.h"
+
+#include "model/ReferenceTime.h"
+#include "suppliers/autopiter/AutopiterError.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <optional>
+
+namespace {
+
+// Child element name → its trimmed, non-empty text, for the item being read.
+using Values = QHash<QString, QString>;
+
+// An optional sign and decimal digits, nothing else, within 64 bits. Stricter than QString::toLongLong,
+// which would let surrounding spaces through.
+std::optional<qint64> integerValue(const Values& values, const QString& element)
+{
+    const auto found = values.constFind(element);
+    if (found == values.cend())
+        return std::nullopt;
+    const QString& text = *found;
+    qsizetype pos = (text.startsWith(u'+') || text.startsWith(u'-')) ? 1 : 0;
+    if (pos == text.size())
+        return std::nullopt;
+    for (; pos < text.size(); ++pos) {
+        if (text[pos] < u'0' || text[pos] > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// POSIX notation only: a price written with a decimal comma is not a price we can trust, so it reads
+// as absent rather than as its integer part.
+std::optional<Decimal> decimalValue(const Values& values, const QString& element)
+{
+    const auto found = values.constFind(element);
+    return found == values.cend() ? std::nullopt : Decimal::fromString(*found);
+}
+
+// The service writes local wall-clock times without a zone; they are taken in the device's time zone.
+// Any other shape (fractional seconds, a zone suffix, a date alone) is absent.
+std::optional<double> dateValue(const Values& values, const QString& element)
+{
+    const auto found = values.constFind(element);
+    if (found == values.cend())
+        return std::nullopt;
+    static const QString format = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
+    const QDateTime dateTime = QDateTime::fromString(*found, format);
+    if (!dateTime.isValid())
+        return std::nullopt;
+    return ReferenceTime::fromDateTime(dateTime);
+}
+
+QString textValue(const Values& values, const QString& element)
+{
+    return values.value(element);
+}
+
+std::optional<QString> optionalTextValue(const Values& values, const QString& element)
+{
+    const auto found = values.constFind(element);
+    return found == values.cend() ? std::nullopt : std::optional<QString>(*found);
+}
+
+std::optional<AutopiterCatalogItem> buildCatalogItem(const Values& values)
+{
+    const std::optional<qint64> articleID = integerValue(values, QStringLiteral("ArticleId"));
+    if (!articleID)
+        return std::nullopt;
+    AutopiterCatalogItem item;
+    item.articleID = *articleID;
+    item.catalogName = textValue(values, QStringLiteral("CatalogName"));
+    item.name = textValue(values, QStringLiteral("Name"));
+    item.number = textValue(values, QStringLiteral("Number"));
+    item.salesRating = integerValue(values, QStringLiteral("SalesRating"));
+    return item;
+}
+
+std::optional<AutopiterPriceItem> buildPriceItem(const Values& values)
+{
+    const std::optional<QString> detailUID = optionalTextValue(values, QStringLiteral("DetailUid"));
+    if (!detailUID)
+        return std::nullopt;
+    const std::optional<Decimal> salePrice = decimalValue(values, QStringLiteral("SalePrice"));
+    if (!salePrice)
+        return std::nullopt;
+    AutopiterPriceItem item;
+    item.detailUID = *detailUID;
+    item.sellerID = integerValue(values, QStringLiteral("SellerId"));
+    item.number = textValue(values, QStringLiteral("Number"));
+    item.shortNumber = optionalTextValue(values, QStringLiteral("ShotNumber"));
+    item.catalogName = textValue(values, QStringLiteral("CatalogName"));
+    item.name = textValue(values, QStringLiteral("Name"));
+    item.availableQuantity = integerValue(values, QStringLiteral("NumberOfAvailable"));
+    item.minimumQuantity = integerValue(values, QStringLiteral("MinNumberOfSales"));
+    item.salePrice = *salePrice;
+    item.daysSupply = integerValue(values, QStringLiteral("NumberOfDaysSupply"));
+    item.deliveryDate = dateValue(values, QStringLiteral("DeliveryDate"));
+    item.region = optionalTextValue(values, QStringLiteral("Region"));
+    item.successfulOrdersPercent = decimalValue(values, QStringLiteral("SuccessfulOrdersProcent"));
+    item.currency = optionalTextValue(values, QStringLiteral("CurrencyName")).value_or(QStringLiteral("RUB"));
+    return item;
+}
+
+// Collects the direct text children of every item element and builds one record when the item closes.
+// Text outside an item is never collected, and a child that itself has children keeps only its
+// innermost texts, because every element start clears the collected text.
+template<typename Record> class ItemDelegate {
+public:
+    using Builder = std::optional<Record> (*)(const Values&);
+
+    ItemDelegate(QString itemElement, Builder build)
+        : m_itemElement(std::move(itemElement))
+        , m_build(build)
+    {}
+
+    void didStartElement(QStringView name)
+    {
+        text.clear();
+        if (name == m_itemElement) {
+            insideItem = true;
+            values.clear();
+        }
+    }
+
+    void foundCharacters(QStringView characters)
+    {
+        if (insideItem)
+            text += characters;
+    }
+
+    void didEndElement(QStringView name)
+    {
+        if (!insideItem)
+            return;
+        if (name == m_itemElement) {
+            if (std::optional<Record> record = m_build(values))
+                items.append(std::move(*record));
+            insideItem = false;
+            values.clear();
+            text.clear();
+            return;
+        }
+        const QString trimmed = text.trimmed();
+        if (!trimmed.isEmpty())
+            values.insert(name.toString(), trimmed);
+        text.clear();
+    }
+
+    QList<Record> items;
+    Values values;
+    QString text;
+    bool insideItem = false;
+
+private:
+    QString m_itemElement;
+    Builder m_build;
+};
+
+class CatalogDelegate : public ItemDelegate<AutopiterCatalogItem> {
+public:
+    CatalogDelegate()
+        : ItemDelegate(QStringLiteral("SearchCatalogModel"), buildCatalogItem)
+    {}
+};
+
+class PriceDelegate : public ItemDelegate<AutopiterPriceItem> {
+public:
+    PriceDelegate()
+        : ItemDelegate(QStringLiteral("PriceSearchModel"), buildPriceItem)
+    {}
+};
+
+template<typename Record>
+QList<Record> parse(const QString& xml, ItemDelegate<Record>& delegate, const QString& fallbackError)
+{
+    QXmlStreamReader reader(xml.toUtf8());
+    // Names are matched as written; without namespace processing an undeclared prefix is no error either.
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            delegate.didStartElement(reader.qualifiedName());
+            break;
+        case QXmlStreamReader::Characters:
+            delegate.foundCharacters(reader.text());
+            break;
+        case QXmlStreamReader::EndElement:
+            delegate.didEndElement(reader.qualifiedName());
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        QString description = reader.errorString();
+        if (description.isEmpty())
+            description = fallbackError;
+        // The error adds its own final point; the reader's sentences and ours already end with one.
+        if (description.endsWith(u'.'))
+            description.chop(1);
+        throw AutopiterError::invalidSOAPResponse(description);
+    }
+    return std::move(delegate.items);
+}
+
+} // namespace
+
+namespace AutopiterResponseParser {
+
+QList<AutopiterCatalogItem> parseCatalog(const QString& xml)
+{
+    CatalogDelegate delegate;
+    return parse(xml, delegate, QStringLiteral("Не удалось разобрать FindCatalog."));
+}
+
+QList<AutopiterPriceItem> parsePrices(const QString& xml)
+{
+    PriceDelegate delegate;
+    return parse(xml, delegate, QStringLiteral("Не удалось разобрать GetPriceId."));
+}
+
+} // namespace AutopiterResponseParser

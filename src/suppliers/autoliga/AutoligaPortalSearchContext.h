@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/SupplierOffer.h"
+
+#include <QHash>
+#include <QList>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Remembers, for every portal offer key it has seen, the article and brand of the search that returned
+// it, so that an offer in the cart can be asked for again with the same query. The map is mirrored to
+// the settings store on every record and survives restarts.
+class AutoligaPortalSearchContext {
+public:
+    static constexpr const char* key = "Korvala.Autoliga.PortalOfferOrigins.v1";
+    static constexpr qsizetype maximumEntries = 2000;
+    static constexpr qsizetype entriesAfterCut = 1000;
+
+    struct Origin {
+        QString article;
+        QString brand;
+
+        friend bool operator==(const Origin&, const Origin&) = default;
+    };
+
+    // Loads the stored map once; the store must outlive the context.
+    explicit AutoligaPortalSearchContext(QSettings& defaults);
+    AutoligaPortalSearchContext(const AutoligaPortalSearchContext&) = delete;
+    AutoligaPortalSearchContext& operator=(const AutoligaPortalSearchContext&) = delete;
+
+    // The one instance over the application's settings store, created on first use.
+    [[nodiscard]] static AutoligaPortalSearchContext& shared();
+
+    // Notes the query of every offer whose key begins with "portal-selection:" (untrimmed; the brand may
+    // be empty) and writes the whole map to the store.
+    void record(const QList<SupplierOffer>& offers, const QString& article, const QString& brand);
+    // The query that last returned the offer key; nothing for an unknown key or a stored entry that is
+    // not an article and brand pair.
+    [[nodiscard]] std::optional<Origin> origin(const QString& offerKey) const;
+
+private:
+    void load();
+    void cutToGreatestKeys();
+    void store();
+
+    QSettings& m_defaults;
+    QHash<QString, QStringList> m_searches;
+};

@@ -1,0 +1,117 @@
+#include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
+
+#include "suppliers/autoliga/AutoligaLogging.h"
+#include "suppliers/autoliga/PortalRow.h"
+
+#include <QJsonDocument>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+void logFirst(const KVPortalIDStabilityTracker::Snapshot& current, qint64 usable)
+{
+    qint64 uniqueRows = 0;
+    qint64 ambiguousRows = 0;
+    for (const QStringList& details : current.groups) {
+        if (details.size() == 1)
+            ++uniqueRows;
+        else
+            ambiguousRows += details.size();
+    }
+    qCInfo(lcAutoliga,
+           "KV_PORTAL_IDENTITY_V4 sample=first rows=%lld usable=%lld unique_rows=%lld ambiguous_rows=%lld",
+           static_cast<long long>(current.rowCount), static_cast<long long>(usable),
+           static_cast<long long>(uniqueRows), static_cast<long long>(ambiguousRows));
+}
+
+void logRepeat(const KVPortalIDStabilityTracker::Snapshot& previous,
+               const KVPortalIDStabilityTracker::Snapshot& current, qint64 usable)
+{
+    qint64 uniqueBoth = 0;
+    qint64 sameMetadata = 0;
+    qint64 changedMetadata = 0;
+    qint64 ambiguousEither = 0;
+    qint64 absentEither = 0;
+    qint64 changedCountKeys = 0;
+
+    QSet<QString> keys;
+    for (auto it = previous.groups.cbegin(); it != previous.groups.cend(); ++it)
+        keys.insert(it.key());
+    for (auto it = current.groups.cbegin(); it != current.groups.cend(); ++it)
+        keys.insert(it.key());
+
+    for (const QString& key : std::as_const(keys)) {
+        const QStringList before = previous.groups.value(key);
+        const QStringList now = current.groups.value(key);
+        const qint64 a = before.size();
+        const qint64 b = now.size();
+        if (a != b)
+            ++changedCountKeys;
+        if (a == 0 || b == 0) {
+            absentEither += std::max(a, b);
+        } else if (a == 1 && b == 1) {
+            ++uniqueBoth;
+            if (before.first() == now.first())
+                ++sameMetadata;
+            else
+                ++changedMetadata;
+        } else {
+            ambiguousEither += std::max(a, b);
+        }
+    }
+    qCInfo(lcAutoliga,
+           "KV_PORTAL_IDENTITY_V4 sample=repeat previous_rows=%lld rows=%lld usable=%lld unique_both=%lld "
+           "same_metadata=%lld changed_metadata=%lld ambiguous_either_rows=%lld absent_either_rows=%lld "
+           "changed_count_keys=%lld",
+           static_cast<long long>(previous.rowCount), static_cast<long long>(current.rowCount),
+           static_cast<long long>(usable), static_cast<long long>(uniqueBoth),
+           static_cast<long long>(sameMetadata), static_cast<long long>(changedMetadata),
+           static_cast<long long>(ambiguousEither), static_cast<long long>(absentEither),
+           static_cast<long long>(changedCountKeys));
+}
+
+} // namespace
+
+KVPortalIDStabilityTracker& KVPortalIDStabilityTracker::shared()
+{
+    static auto* tracker = new KVPortalIDStabilityTracker();
+    return *tracker;
+}
+
+void KVPortalIDStabilityTracker::record(const QByteArray& body, const QString& queryKey)
+{
+    const std::optional<QJsonObject> groups = PortalRow::groups(QJsonDocument::fromJson(body));
+    if (!groups) {
+        qCInfo(lcAutoliga, "KV_PORTAL_IDENTITY_V4 invalid_response");
+        return;
+    }
+
+    Snapshot current;
+    qint64 unusable = 0;
+    for (auto group = groups->constBegin(); group != groups->constEnd(); ++group) {
+        const std::optional<QList<QJsonObject>> rows = PortalRow::groupRows(group.value());
+        if (!rows)
+            continue;
+        for (const QJsonObject& row : *rows) {
+            ++current.rowCount;
+            if (const std::optional<QString> identity = PortalRow::identityKey(row))
+                current.groups[*identity].append(PortalRow::identityDetails(row));
+            else
+                ++unusable;
+        }
+    }
+    const qint64 usable = current.rowCount - unusable;
+
+    const auto stored = m_previous.constFind(queryKey);
+    if (stored == m_previous.cend())
+        logFirst(current, usable);
+    else
+        logRepeat(*stored, current, usable);
+
+    // Capped by clearing rather than by age: the tracker only ever compares an answer with the one just
+    // before it, so losing older queries costs no more than one first sample each.
+    if (m_previous.size() >= maximumQueries && !m_previous.contains(queryKey))
+        m_previous.clear();
+    m_previous.insert(queryKey, current);
+}

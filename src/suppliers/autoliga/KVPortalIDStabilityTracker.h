@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// Measures how stable the portal's row identities are between two answers to the same query, and says
+// so in one KV_PORTAL_IDENTITY_V4 line per answer. Purely diagnostic: nothing reads its state, and it
+// never fails. Kept in memory only, for at most eight queries.
+class KVPortalIDStabilityTracker {
+public:
+    // One answer: the identity details of every row, grouped by the row's identity key.
+    struct Snapshot {
+        QHash<QString, QStringList> groups;
+        qint64 rowCount = 0;
+    };
+
+    static constexpr qsizetype maximumQueries = 8;
+
+    KVPortalIDStabilityTracker() = default;
+    KVPortalIDStabilityTracker(const KVPortalIDStabilityTracker&) = delete;
+    KVPortalIDStabilityTracker& operator=(const KVPortalIDStabilityTracker&) = delete;
+
+    // The process's tracker, created on first use.
+    [[nodiscard]] static KVPortalIDStabilityTracker& shared();
+
+    // Compares the answer with the last one recorded for the query key (article + "|" + brand) and
+    // keeps it for the next comparison.
+    void record(const QByteArray& body, const QString& queryKey);
+
+private:
+    QHash<QString, Snapshot> m_previous;
+};

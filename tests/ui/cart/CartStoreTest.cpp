@@ -1,0 +1,410 @@
+#include "ui/cart/CartStore.h"
+
+#include "support/OfferFixtures.h"
+#include "support/TestRegistry.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <limits>
+
+namespace {
+
+const QString storageKey = QLatin1String(CartStore::cartStorageKey);
+
+SupplierOffer namedOffer(const QString& supplierID, const QString& key, const QString& name)
+{
+    SupplierOffer offer = makeTestOffer(supplierID, key);
+    offer.name = name;
+    return offer;
+}
+
+// An offer with every optional field set, so a round trip shows that nothing is dropped on the way.
+SupplierOffer fullOffer()
+{
+    SupplierOffer offer = makeTestOffer(QStringLiteral("autoliga"), QStringLiteral("portal-1"));
+    offer.supplierName = QStringLiteral("Автолига");
+    offer.price = *Decimal::fromString(u"12.50");
+    offer.availableQuantity = 4;
+    offer.minimumQuantity = 2;
+    offer.packageQuantity = 6;
+    offer.warehouse = QStringLiteral("Челябинск");
+    offer.deliveryDescription = QStringLiteral("3 дн.");
+    offer.deliveryDate = 800086400.5;
+    offer.rejectRate = *Decimal::fromString(u"0.35");
+    offer.isReturnable = false;
+    offer.rowHighlightColor = QStringLiteral("#FFCC00");
+    offer.portalIdentityKey = QStringLiteral("MANN|OC90|3");
+    offer.portalIdentityMetadata = QStringLiteral("склад 2");
+    offer.portalIdentityUniqueInResponse = true;
+    offer.portalQueryArticle = QStringLiteral("OC90");
+    offer.portalQueryBrand = QString();
+    return offer;
+}
+
+QByteArray document(const QList<SupplierOffer>& offers, const QJsonObject& quantities)
+{
+    QJsonArray array;
+    for (const SupplierOffer& offer : offers)
+        array.append(offer.toJson());
+    return QJsonDocument(QJsonObject{{"offers", array}, {"quantities", quantities}}).toJson();
+}
+
+QByteArray document(const QJsonValue& offers, const QJsonValue& quantities)
+{
+    return QJsonDocument(QJsonObject{{"offers", offers}, {"quantities", quantities}}).toJson();
+}
+
+// "id name ×quantity" per item in cart order: enough to see which snapshot and quantity each item got.
+QStringList describe(const CartStore& cart)
+{
+    QStringList lines;
+    for (const SupplierOffer& offer : cart.cartItems())
+        lines.append(offer.id() + u' ' + offer.name + QStringLiteral(" ×") +
+                     QString::number(cart.quantity(offer.id())));
+    return lines;
+}
+
+QStringList idsOf(const QList<SupplierOffer>& offers)
+{
+    QStringList ids;
+    for (const SupplierOffer& offer : offers)
+        ids.append(offer.id());
+    return ids;
+}
+
+} // namespace
+
+class CartStoreTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+
+    // A settings file of its own for every store, so no case sees another's cart.
+    QString newStorePath() { return m_dir.filePath(QStringLiteral("cart-%1.ini").arg(++m_files)); }
+
+    // What another reader of the file finds, bypassing the store's own cache.
+    static QVariant storedValue(const QString& path)
+    {
+        return QSettings(path, QSettings::IniFormat).value(storageKey);
+    }
+
+    static QJsonObject storedDocument(const QString& path)
+    {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(storedValue(path).toByteArray(), &error);
+        if (error.error != QJsonParseError::NoError)
+            qWarning("stored cart is not JSON: %s", qPrintable(error.errorString()));
+        return document.object();
+    }
+
+private Q_SLOTS:
+    void togglingAddsFromTheResultsAndRemovesWithoutThem()
+    {
+        const QString path = newStorePath();
+        QSettings store(path, QSettings::IniFormat);
+        CartStore cart(store);
+        QSignalSpy changed(&cart, &CartStore::cartChanged);
+        const SupplierOffer first = namedOffer(QStringLiteral("autoeuro"), QStringLiteral("1"), "first");
+        const QList<SupplierOffer> results{
+            first, namedOffer(QStringLiteral("autoeuro"), QStringLiteral("1"), "second"),
+            namedOffer(QStringLiteral("autopiter"), QStringLiteral("2"), "other")};
+
+        cart.toggleCart(QStringLiteral("autoeuro|1"), results);
+        QCOMPARE(describe(cart), QStringList{"autoeuro|1 first ×1"});
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(storedDocument(path), QJsonObject({{"offers", QJsonArray{first.toJson()}},
+                                                    {"quantities", QJsonObject{{"autoeuro|1", 1}}}}));
+
+        // Removal needs no search results: the item may be long gone from them.
+        cart.toggleCart(QStringLiteral("autoeuro|1"), {});
+        QVERIFY(cart.isEmpty());
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(storedValue(path).toByteArray(), QByteArray(R"({"offers":[],"quantities":{}})"));
+
+        // An id that is in neither the cart nor the results cannot be added.
+        cart.toggleCart(QStringLiteral("autoliga|9"), results);
+        QVERIFY(cart.isEmpty());
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void savedCartIsCompactSortedByIdAndReadsBackEqual()
+    {
+        const QString path = newStorePath();
+        QSettings store(path, QSettings::IniFormat);
+        CartStore cart(store);
+        cart.loadCart();
+        QVERIFY(cart.isEmpty());
+        QVERIFY(!store.contains(storageKey));
+
+        // Upper case sorts before lower case, and U+FF21 before an emoji although its UTF-16 unit is larger
+        // than the emoji's surrogates.
+        const QList<SupplierOffer> results{
+            makeTestOffer(QStringLiteral("autopiter"), QStringLiteral("2")),
+            makeTestOffer(QStringLiteral("autoeuro"), QStringLiteral("b")),
+            makeTestOffer(QStringLiteral("x"), QStringLiteral("😀")),
+            fullOffer(),
+            makeTestOffer(QStringLiteral("autoeuro"), QStringLiteral("B")),
+            makeTestOffer(QStringLiteral("x"), QStringLiteral("Ａ")),
+            makeTestOffer(QStringLiteral("autoeuro"), QStringLiteral("a")),
+        };
+        for (const SupplierOffer& offer : results)
+            cart.toggleCart(offer.id(), results);
+        cart.setCartQuantity(fullOffer().id(), 7);
+
+        const QStringList sorted{"autoeuro|B",  "autoeuro|a", "autoeuro|b", "autoliga|portal-1",
+                                 "autopiter|2", "x|Ａ",       "x|😀"};
+        QCOMPARE(idsOf(cart.cartItems()), sorted);
+
+        const QByteArray bytes = storedValue(path).toByteArray();
+        const QJsonObject saved = QJsonDocument::fromJson(bytes).object();
+        // Compact: no line breaks and no space after a key (none of the texts here holds either).
+        QVERIFY(!bytes.contains('\n'));
+        QVERIFY(!bytes.contains("\": "));
+        QStringList savedIds;
+        for (const QJsonValue& offer : saved.value("offers").toArray())
+            savedIds.append(SupplierOffer::fromJson(offer.toObject()).value_or(SupplierOffer{}).id());
+        QCOMPARE(savedIds, sorted);
+        QCOMPARE(saved.value("quantities").toObject().value("autoliga|portal-1"), QJsonValue(7));
+        QCOMPARE(saved.value("quantities").toObject().size(), sorted.size());
+        QCOMPARE(cart.totalQuantity(), 6 + 7);
+
+        QSettings reopenedStore(path, QSettings::IniFormat);
+        CartStore reopened(reopenedStore);
+        reopened.loadCart();
+        QCOMPARE(reopened.cartItems(), cart.cartItems());
+        QCOMPARE(reopened.cartQuantities(), cart.cartQuantities());
+        QCOMPARE(reopened.snapshot(fullOffer().id()), fullOffer());
+    }
+
+    void loadingKeepsKnownItemsWithClampedQuantities_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QStringList>("items");
+
+        const SupplierOffer a = namedOffer(QStringLiteral("a"), QStringLiteral("1"), "first");
+        const SupplierOffer b = makeTestOffer(QStringLiteral("b"), QStringLiteral("2"));
+        const SupplierOffer c = makeTestOffer(QStringLiteral("c"), QStringLiteral("3"));
+        const SupplierOffer d = makeTestOffer(QStringLiteral("d"), QStringLiteral("4"));
+        const QString name = b.name;
+
+        QTest::addRow("quantities of unknown ids dropped")
+            << document({a}, QJsonObject{{"a|1", 5}, {"x|9", 3}}) << QStringList{"a|1 first ×5"};
+        QTest::addRow("quantities clamped, a missing one is 1")
+            << document({a, b, c, d}, QJsonObject{{"a|1", 0}, {"b|2", 5000}, {"c|3", -7}})
+            << QStringList{"a|1 first ×1", "b|2 " + name + " ×999", "c|3 " + name + " ×1",
+                           "d|4 " + name + " ×1"};
+        QTest::addRow("quantity beyond 32 bits clamped, whole double accepted")
+            << QByteArray(R"({"quantities":{"a|1":123456789012345,"b|2":4.0},"offers":)") +
+                   QJsonDocument(QJsonArray{a.toJson(), b.toJson()}).toJson() + "}"
+            << QStringList{"a|1 first ×999", "b|2 " + name + " ×4"};
+        QTest::addRow("first of two offers with one id wins")
+            << document({a, namedOffer(QStringLiteral("a"), QStringLiteral("1"), "second")},
+                        QJsonObject{{"a|1", 2}})
+            << QStringList{"a|1 first ×2"};
+        QTest::addRow("unknown keys ignored")
+            << QByteArray(R"({"version":2,"offers":[],"quantities":{}})") << QStringList{};
+    }
+
+    void loadingKeepsKnownItemsWithClampedQuantities()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, items);
+        const QString path = newStorePath();
+        QSettings store(path, QSettings::IniFormat);
+        store.setValue(storageKey, stored);
+        store.sync();
+        CartStore cart(store);
+        QSignalSpy changed(&cart, &CartStore::cartChanged);
+
+        cart.loadCart();
+        QCOMPARE(describe(cart), items);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(cart.cartFreshness().size(), items.size());
+        for (const SupplierOffer& offer : cart.cartItems())
+            QCOMPARE(cart.freshness(offer.id()), CartStore::recheckNeededText());
+        // Loading writes nothing, not even the cleaned-up form of what it read.
+        QCOMPARE(storedValue(path).toByteArray(), stored);
+    }
+
+    void unreadableStoredCartIsIgnoredUntilTheNextSave_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+
+        const SupplierOffer good = makeTestOffer(QStringLiteral("a"), QStringLiteral("1"));
+        QJsonObject withoutRequiredKey = good.toJson();
+        withoutRequiredKey.remove("portalIdentityUniqueInResponse");
+        QJsonObject priceAsText = good.toJson();
+        priceAsText.insert("price", "100");
+        const QJsonObject quantities{{"a|1", 1}};
+
+        QTest::addRow("not JSON") << QByteArray(R"({"offers":[)");
+        QTest::addRow("no bytes") << QByteArray();
+        QTest::addRow("list at the top") << QByteArray("[]");
+        QTest::addRow("no quantities")
+            << QJsonDocument(QJsonObject{{"offers", QJsonArray{good.toJson()}}}).toJson();
+        QTest::addRow("no offers") << QJsonDocument(QJsonObject{{"quantities", quantities}}).toJson();
+        QTest::addRow("null quantities") << document(QJsonArray{good.toJson()}, QJsonValue());
+        QTest::addRow("offers not a list") << document(QJsonObject{}, quantities);
+        QTest::addRow("offer not an object") << document(QJsonArray{1}, quantities);
+        QTest::addRow("offer lacks a required key")
+            << document(QJsonArray{good.toJson(), withoutRequiredKey}, quantities);
+        QTest::addRow("offer value of the wrong type") << document(QJsonArray{priceAsText}, quantities);
+        QTest::addRow("fractional quantity") << document({good}, QJsonObject{{"a|1", 2.5}});
+        QTest::addRow("quantity as text") << document({good}, QJsonObject{{"a|1", "5"}});
+        QTest::addRow("unknown id's quantity as text")
+            << document({good}, QJsonObject{{"a|1", 1}, {"x|9", "3"}});
+    }
+
+    void unreadableStoredCartIsIgnoredUntilTheNextSave()
+    {
+        QFETCH(QByteArray, stored);
+        const QString path = newStorePath();
+        QSettings store(path, QSettings::IniFormat);
+        CartStore cart(store);
+        const QList<SupplierOffer> results{makeTestOffer(QStringLiteral("b"), QStringLiteral("2"))};
+        cart.toggleCart(QStringLiteral("b|2"), results);
+        cart.setCartQuantity(QStringLiteral("b|2"), 3);
+        store.setValue(storageKey, stored);
+        store.sync();
+        QSignalSpy changed(&cart, &CartStore::cartChanged);
+        QSignalSpy freshnessChanged(&cart, &CartStore::freshnessChanged);
+
+        cart.loadCart();
+        QCOMPARE(describe(cart), QStringList{"b|2 " + results[0].name + " ×3"});
+        QVERIFY(cart.cartFreshness().isEmpty());
+        QCOMPARE(changed.count() + freshnessChanged.count(), 0);
+        QCOMPARE(storedValue(path).toByteArray(), stored);
+
+        // Even a tap that changes nothing saves, and the readable cart replaces the bytes.
+        cart.toggleCart(QStringLiteral("z|9"), results);
+        QSettings reopenedStore(path, QSettings::IniFormat);
+        CartStore reopened(reopenedStore);
+        reopened.loadCart();
+        QCOMPARE(describe(reopened), describe(cart));
+    }
+
+    void quantityIsClampedAndSaved_data()
+    {
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<int>("kept");
+        QTest::addRow("zero") << 0 << 1;
+        QTest::addRow("negative") << -5 << 1;
+        QTest::addRow("lowest int") << std::numeric_limits<int>::min() << 1;
+        QTest::addRow("in range") << 998 << 998;
+        QTest::addRow("one over") << 1000 << 999;
+        QTest::addRow("highest int") << std::numeric_limits<int>::max() << 999;
+    }
+
+    void quantityIsClampedAndSaved()
+    {
+        QFETCH(int, requested);
+        QFETCH(int, kept);
+        const QString path = newStorePath();
+        QSettings store(path, QSettings::IniFormat);
+        CartStore cart(store);
+        const QList<SupplierOffer> results{makeTestOffer(QStringLiteral("a"), QStringLiteral("1")),
+                                           makeTestOffer(QStringLiteral("b"), QStringLiteral("2"))};
+        cart.toggleCart(QStringLiteral("a|1"), results);
+        cart.toggleCart(QStringLiteral("b|2"), results);
+        cart.setCartQuantity(QStringLiteral("b|2"), 5);
+
+        cart.setCartQuantity(QStringLiteral("a|1"), requested);
+        QCOMPARE(cart.quantity(QStringLiteral("a|1")), kept);
+        QCOMPARE(cart.totalQuantity(), kept + 5);
+        QCOMPARE(storedDocument(path).value("quantities").toObject(),
+                 QJsonObject({{"a|1", kept}, {"b|2", 5}}));
+    }
+
+    void quantityOfAnIdNotInTheCartWritesNothing()
+    {
+        const QString path = newStorePath();
+        QSettings store(path, QSettings::IniFormat);
+        CartStore cart(store);
+        const QList<SupplierOffer> results{makeTestOffer(QStringLiteral("a"), QStringLiteral("1"))};
+        cart.toggleCart(QStringLiteral("a|1"), results);
+        cart.toggleCart(QStringLiteral("a|1"), results);
+        const QByteArray marker("not written by the cart");
+        store.setValue(storageKey, marker);
+        store.sync();
+        QSignalSpy changed(&cart, &CartStore::cartChanged);
+
+        cart.setCartQuantity(QStringLiteral("a|1"), 5);
+        QVERIFY(cart.cartQuantities().isEmpty());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(storedValue(path).toByteArray(), marker);
+    }
+
+    void freshnessFollowsTheItemsAndIsNeverSaved()
+    {
+        const QString path = newStorePath();
+        const QList<SupplierOffer> results{makeTestOffer(QStringLiteral("a"), QStringLiteral("1")),
+                                           makeTestOffer(QStringLiteral("b"), QStringLiteral("2"))};
+        {
+            QSettings store(path, QSettings::IniFormat);
+            CartStore cart(store);
+            cart.toggleCart(QStringLiteral("a|1"), results);
+            cart.toggleCart(QStringLiteral("b|2"), results);
+        }
+        QSettings store(path, QSettings::IniFormat);
+        CartStore cart(store);
+        cart.loadCart();
+        const QByteArray saved = storedValue(path).toByteArray();
+
+        QSignalSpy checking(&cart, &CartStore::isCheckingCartChanged);
+        cart.setIsCheckingCart(true);
+        QVERIFY(cart.isCheckingCart());
+        QCOMPARE(checking.count(), 1);
+        const QString verdict = QStringLiteral("Совпадает по данным API (не гарантия заказа)");
+        cart.setFreshness(QStringLiteral("a|1"), verdict);
+        cart.setFreshness(QStringLiteral("z|9"), verdict);
+        QCOMPARE(cart.freshness(QStringLiteral("a|1")), verdict);
+        QVERIFY(!cart.freshness(QStringLiteral("z|9")));
+        QCOMPARE(storedValue(path).toByteArray(), saved);
+
+        // Removing and adding again both leave the item without a status until the next check.
+        cart.toggleCart(QStringLiteral("a|1"), results);
+        QVERIFY(!cart.freshness(QStringLiteral("a|1")));
+        cart.setFreshness(QStringLiteral("a|1"), verdict); // a check still running for the removed item
+        cart.toggleCart(QStringLiteral("a|1"), results);
+        QVERIFY(!cart.freshness(QStringLiteral("a|1")));
+        QCOMPARE(cart.freshness(QStringLiteral("b|2")), CartStore::recheckNeededText());
+
+        QSettings reopenedStore(path, QSettings::IniFormat);
+        CartStore reopened(reopenedStore);
+        reopened.loadCart();
+        QCOMPARE(reopened.freshness(QStringLiteral("a|1")), CartStore::recheckNeededText());
+        QVERIFY(!reopened.isCheckingCart());
+    }
+
+    void offerThatCannotBeStoredKeepsTheLastReadableCart()
+    {
+        SupplierOffer offer = makeTestOffer(QStringLiteral("z"), QStringLiteral("1"));
+        offer.updatedAt = std::numeric_limits<double>::quiet_NaN();
+        const QString path = newStorePath();
+        QSettings store(path, QSettings::IniFormat);
+        CartStore cart(store);
+        const QList<SupplierOffer> results{makeTestOffer(QStringLiteral("a"), QStringLiteral("1")), offer};
+        cart.toggleCart(QStringLiteral("a|1"), results);
+        const QByteArray readable = storedValue(path).toByteArray();
+
+        // JSON has no such number; written, it would come back as null and lose the whole cart.
+        cart.toggleCart(offer.id(), results);
+        QCOMPARE(cart.itemCount(), 2);
+        QCOMPARE(storedValue(path).toByteArray(), readable);
+
+        cart.toggleCart(offer.id(), results);
+        cart.setCartQuantity(QStringLiteral("a|1"), 4);
+        QSettings reopenedStore(path, QSettings::IniFormat);
+        CartStore reopened(reopenedStore);
+        reopened.loadCart();
+        QCOMPARE(describe(reopened), describe(cart));
+    }
+};
+
+KORVALA_TEST(CartStoreTest)
+#include "CartStoreTest.moc"

@@ -1,5 +1,7 @@
 #include "model/PartOffer.h"
 
+#include "suppliers/SupplierTable.h"
+
 #include <QHash>
 #include <cmath>
 
@@ -41,7 +43,7 @@ PartOffer PartOffer::fromSupplierOffer(const SupplierOffer& offer)
 PartOffer::ColorGroup PartOffer::colorGroupOf(const SupplierOffer& offer)
 {
     // Only the portal colours its rows; the colour is compared as sent, without trimming.
-    if (!offer.rowHighlightColor || offer.supplierID.toLower() != QLatin1String("autoliga"))
+    if (!offer.rowHighlightColor || SupplierTable::kindForId(offer.supplierID) != SupplierKind::autoliga)
         return ColorGroup::none;
     const QString color = offer.rowHighlightColor->toUpper();
     if (color == QLatin1String("#F1DD18"))

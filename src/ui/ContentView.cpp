@@ -1,13 +1,29 @@
 #include "ui/ContentView.h"
 
+#include "suppliers/SupplierPreferences.h"
 #include "suppliers/SupplierTable.h"
 
 ContentView::ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers, QObject* parent)
     : QObject(parent)
     , m_search(new SearchViewModel(preferences, std::move(suppliers), this))
+    , m_cart(new CartStore(preferences.defaults(), this))
 {
     connect(m_search, &SearchViewModel::offersChanged, this,
             [this] { receiveSearchOffers(m_search->offers()); });
+}
+
+void ContentView::appear()
+{
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_cart->loadCart();
+}
+
+void ContentView::toggleCart(const QString& id)
+{
+    appear(); // a change made before the saved cart is read would overwrite it
+    m_cart->toggleCart(id, m_search->offers());
 }
 
 const QStringList& ContentView::supplierChoices()

@@ -5,6 +5,7 @@
 #include "search/SearchViewModel.h"
 #include "ui/KVSortRule.h"
 #include "ui/OfferDisplaySnapshot.h"
+#include "ui/cart/CartStore.h"
 
 #include <QList>
 #include <QObject>
@@ -32,13 +33,21 @@ class ContentView : public QObject {
     Q_PROPERTY(QString countersText READ countersText NOTIFY snapshotChanged)
     Q_PROPERTY(bool hasFilteredRows READ hasFilteredRows NOTIFY snapshotChanged)
     Q_PROPERTY(SearchViewModel* search READ search CONSTANT)
+    Q_PROPERTY(CartStore* cart READ cart CONSTANT)
 
 public:
-    // The preferences must outlive the screen.
+    // The preferences (and the settings store under them, which also keeps the cart) must outlive the
+    // screen.
     ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers, QObject* parent = nullptr);
 
     // The screen's search, owned for the screen's whole life. Every result it publishes becomes the rows.
     [[nodiscard]] SearchViewModel* search() const { return m_search; }
+    [[nodiscard]] CartStore* cart() const { return m_cart; }
+
+    // The screen is shown: the saved cart is loaded, once, before anything can change it.
+    Q_INVOKABLE void appear();
+    // The cart button of a row: adds the offer of the current results with this id, or removes it.
+    Q_INVOKABLE void toggleCart(const QString& id);
 
     // Choices of the supplier filter, in menu order.
     [[nodiscard]] static const QStringList& supplierChoices();
@@ -96,6 +105,8 @@ private:
     void invalidate();
 
     SearchViewModel* m_search;
+    CartStore* m_cart;
+    bool m_appeared = false;
     ResultsState m_state;
     mutable std::optional<OfferDisplaySnapshot> m_snapshot;
     mutable std::optional<bool> m_hasFilteredRows;

@@ -99,6 +99,11 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("suppliers"), QStringLiteral("--disable")};
         QTest::addRow("unknown account")
             << QStringList{QStringLiteral("credentials"), QStringLiteral("set"), QStringLiteral("root")};
+        // Nothing on standard input would overwrite the saved key with an empty one.
+        QTest::addRow("credential with no value") << QStringList{
+            QStringLiteral("credentials"), QStringLiteral("set"), QStringLiteral("autoeuro-api-key")};
+        QTest::addRow("article of spaces only")
+            << QStringList{QStringLiteral("search"), QStringLiteral("  ")};
     }
     void rejectsUsageErrors()
     {

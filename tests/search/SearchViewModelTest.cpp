@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -156,12 +157,12 @@ private Q_SLOTS:
         m_autoEuro.offers = offersOf(QStringLiteral("autoeuro"), {QStringLiteral("a")});
         QSignalSpy finished(m_search.get(), &SearchViewModel::searchFinished);
         m_search->setArticle(QStringLiteral("first"));
-        m_search->search();
+        QVERIFY(m_search->search());
         m_search->setArticle(QStringLiteral("second")); // before the search reached the event loop
-        m_search->search();
+        QVERIFY(!m_search->search());
         QTRY_VERIFY(m_search->isLoading());
         const auto status = m_search->statusMessage();
-        m_search->search(); // while it runs
+        QVERIFY(!m_search->search()); // while it runs
         QCOMPARE(m_search->statusMessage(), status);
         QVERIFY(finished.wait(5000));
         QCOMPARE(m_autoEuro.articles, QStringList{QStringLiteral("FIRST")});
@@ -336,6 +337,45 @@ private Q_SLOTS:
         QFETCH(double, seconds);
         QFETCH(QString, display);
         QCOMPARE(SearchViewModel::durationDisplay(seconds), display);
+    }
+
+    // The screen may go while a supplier is still answering: the search runs to its end without it,
+    // leaves its record in the log, and touches nothing of the view model (AddressSanitizer checks this
+    // under scripts/sanitizers.sh).
+    void survivesItsViewModelGoingMidSearch()
+    {
+        switchOn(true, true, false);
+        m_autoEuro.delay = 150ms;
+        m_autoEuro.offers = offersOf(QStringLiteral("autoeuro"), {QStringLiteral("a")});
+        m_search->setArticle(QStringLiteral("oc90"));
+        QVERIFY(m_search->search());
+        QTRY_VERIFY(m_search->isLoading());
+        m_search.reset();
+        QTRY_VERIFY(logMessages().contains(QStringLiteral("⏱️ ================================")));
+        QCOMPARE(m_autoEuro.articles, QStringList{QStringLiteral("OC90")});
+        const QStringList lines = logMessages();
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+            return line.startsWith(QStringLiteral("✅ AutoEuro: "));
+        }));
+    }
+
+    // Whatever a supplier call throws, and however, the search ends and the next one starts.
+    void anUnexpectedFailureStillEndsTheSearch()
+    {
+        switchOn(true, true, false);
+        m_search = std::make_unique<SearchViewModel>(
+            *m_preferences, SearchViewModel::Suppliers{
+                                [](QString) -> QCoro::Task<QList<SupplierOffer>> { throw 42; },
+                                [this](QString article) { return m_autopiter.answer(article, QString()); },
+                                {},
+                            });
+        m_autopiter.offers = offersOf(QStringLiteral("autopiter"), {QStringLiteral("p")});
+        searchAndWait(QStringLiteral("oc90"));
+        QVERIFY(!m_search->isLoading());
+        QCOMPARE(m_search->statusMessage(),
+                 QStringLiteral("OC90 — найдено предложений: 1. AutoEuro: Неизвестная ошибка."));
+        searchAndWait(QStringLiteral("w712"));
+        QCOMPARE(m_autopiter.articles, QStringList({QStringLiteral("OC90"), QStringLiteral("W712")}));
     }
 };
 

@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
         QStringLiteral("autoeuro-fail"),
         QStringLiteral(
             "Make an AutoEuro endpoint fail, e.g. search_brands/=500, get_deliveries/=malformed, "
-            "search_items/=client-state:TEXT, search_brands/=huge or search_brands/=stall. Repeatable."),
+            "search_items/=client-state:TEXT, search_brands/=huge (20 MiB), search_brands/=huge:BYTES or search_brands/=stall. Repeatable."),
         QStringLiteral("endpoint=failure"));
     parser.addOption(portOption);
     parser.addOption(keyOption);
@@ -46,6 +46,8 @@ int main(int argc, char* argv[])
             answer = SimulatedAnswer::malformed();
         else if (kind == QLatin1String("huge"))
             answer = SimulatedAnswer::huge(20 * 1024 * 1024);
+        else if (kind.startsWith(QLatin1String("huge:")) && kind.section(u':', 1).toLongLong() > 0)
+            answer = SimulatedAnswer::huge(kind.section(u':', 1).toLongLong());
         else if (kind == QLatin1String("stall"))
             answer = SimulatedAnswer::stalled();
         else if (kind.startsWith(QLatin1String("client-state:")))

@@ -1,6 +1,7 @@
 #include "suppliers/autoliga/PortalOfferParser.h"
 
 #include "model/ReferenceTime.h"
+#include "suppliers/SupplierTable.h"
 #include "suppliers/autoliga/AutoligaLogging.h"
 #include "suppliers/autoliga/AutoligaPortalError.h"
 #include "suppliers/autoliga/PortalJsonError.h"
@@ -104,8 +105,8 @@ std::optional<SupplierOffer> makeOffer(const QJsonObject& row, const QString& se
     };
 
     SupplierOffer offer;
-    offer.supplierID = QStringLiteral("autoliga");
-    offer.supplierName = QStringLiteral("Автолига");
+    offer.supplierID = SupplierTable::entry(SupplierKind::autoliga).id;
+    offer.supplierName = SupplierTable::entry(SupplierKind::autoliga).displayName;
     offer.supplierOfferKey = QStringLiteral("portal-selection:") + selectionID;
     offer.brand = brand;
     offer.article = article;

@@ -1,0 +1,251 @@
+#include "suppliers/autopiter/AutopiterClient.h"
+
+#include "suppliers/CredentialStore.h"
+#include "suppliers/SupplierTable.h"
+#include "suppliers/TransportError.h"
+#include "suppliers/autopiter/AutopiterError.h"
+
+#include <QNetworkCookie>
+#include <QStringDecoder>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+const QString isAuthorizationAction = QStringLiteral("IsAuthorization");
+const QString authorizationAction = QStringLiteral("Authorization");
+const QString findCatalogAction = QStringLiteral("FindCatalog");
+const QString getPriceIdAction = QStringLiteral("GetPriceId");
+
+// Strict: text that is not UTF-8 is no answer of the service, never a text with replacement characters.
+std::optional<QString> decodeUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QString decodeAnswer(const QByteArray& answer, const QString& action)
+{
+    std::optional<QString> text = decodeUtf8(answer);
+    if (!text)
+        throw AutopiterError::invalidSOAPResponse(action);
+    return std::move(*text);
+}
+
+bool isAuthCookie(const QNetworkCookie& cookie)
+{
+    const QString name = QString::fromUtf8(cookie.name());
+    return name.compare(AutopiterClient::authCookieName, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+AutopiterClient::AutopiterClient(std::unique_ptr<HttpSession> session, QUrl endpoint, QString soapNamespace,
+                                 CredentialStore& credentials, std::chrono::milliseconds idleTimeout,
+                                 std::chrono::milliseconds totalTimeout)
+    : m_session(std::move(session))
+    , m_endpoint(std::move(endpoint))
+    , m_soapNamespace(std::move(soapNamespace))
+    , m_credentials(credentials)
+    , m_idleTimeout(idleTimeout)
+    , m_totalTimeout(totalTimeout)
+{}
+
+AutopiterClient::CallContext AutopiterClient::context() const
+{
+    return {m_session->sender(),    m_endpoint,    m_soapNamespace, m_idleTimeout, m_totalTimeout,
+            m_session->cookieJar(), &m_credentials};
+}
+
+QCoro::Task<QString> AutopiterClient::findCatalog(QString number)
+{
+    const QString trimmed = number.trimmed();
+    if (trimmed.isEmpty())
+        co_return QString();
+    const CallContext call = context();
+    co_await ensureAuthorized(call);
+    const QByteArray answer =
+        co_await soapCall(call, findCatalogAction,
+                          QStringLiteral("<Number>") + xmlEscape(trimmed) + QStringLiteral("</Number>"));
+    co_return decodeAnswer(answer, findCatalogAction);
+}
+
+QCoro::Task<QString> AutopiterClient::getPriceId(qint64 articleID, int searchCross)
+{
+    const CallContext call = context();
+    co_await ensureAuthorized(call);
+    const QString body = QStringLiteral("<ArticleId>") + QString::number(articleID) +
+                         QStringLiteral("</ArticleId>\n"
+                                        "<DetailUid xsi:nil=\"true\" />\n"
+                                        "<Currency>РУБ</Currency>\n"
+                                        "<SearchCross>") +
+                         QString::number(searchCross) +
+                         QStringLiteral("</SearchCross>\n"
+                                        "<MinSalesRating>0</MinSalesRating>\n"
+                                        "<MinRealTimeInProc>0</MinRealTimeInProc>");
+    const QByteArray answer = co_await soapCall(call, getPriceIdAction, body);
+    co_return decodeAnswer(answer, getPriceIdAction);
+}
+
+QCoro::Task<void> AutopiterClient::ensureAuthorized()
+{
+    return ensureAuthorized(context());
+}
+
+QCoro::Task<void> AutopiterClient::ensureAuthorized(CallContext context)
+{
+    // A failed check ends here: logging in after an answer we cannot read would only hide the fault.
+    if (co_await isAuthorized(context))
+        co_return;
+    const auto [userID, password] = co_await loadCredentials(context);
+    co_await authorize(context, userID, password);
+    // The login's own "true" is not enough: the service must accept the new cookie, too.
+    if (!co_await isAuthorized(context))
+        throw AutopiterError::authorizationRejected();
+}
+
+QCoro::Task<bool> AutopiterClient::isAuthorized(CallContext context)
+{
+    const QByteArray answer = co_await soapCall(context, isAuthorizationAction, QString());
+    co_return parseBoolResult(QStringLiteral("IsAuthorizationResult"), answer);
+}
+
+QCoro::Task<std::pair<QString, QString>> AutopiterClient::loadCredentials(CallContext context)
+{
+    // A store failure (KeychainError) passes through as it is.
+    const std::optional<QString> storedUserID =
+        co_await context.credentials->readString(CredentialAccounts::autopiterUserID());
+    const std::optional<QString> storedPassword =
+        co_await context.credentials->readString(CredentialAccounts::autopiterPassword());
+    const QString userID = storedUserID.value_or(QString()).trimmed();
+    // Spaces may be part of a password: it is sent exactly as the user saved it.
+    const QString password = storedPassword.value_or(QString());
+    if (userID.isEmpty() || password.isEmpty())
+        throw AutopiterError::missingCredentials();
+    co_return std::pair<QString, QString>(userID, password);
+}
+
+QCoro::Task<void> AutopiterClient::authorize(CallContext context, QString userID, QString password)
+{
+    // A stale cookie left in the jar would pass the check below although this login set none.
+    clearAuthCookies(context);
+    const QString body = QStringLiteral("<UserID>") + xmlEscape(userID) +
+                         QStringLiteral("</UserID>\n<Password>") + xmlEscape(password) +
+                         QStringLiteral("</Password>\n<Save>true</Save>");
+    const QByteArray answer = co_await soapCall(context, authorizationAction, body);
+    if (!parseBoolResult(QStringLiteral("AuthorizationResult"), answer))
+        throw AutopiterError::authorizationRejected();
+    if (!context.jar)
+        throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+    if (!hasAuthCookie(context))
+        throw AutopiterError::missingAuthorizationCookie();
+}
+
+QCoro::Task<QByteArray> AutopiterClient::soapCall(CallContext context, QString action, QString body)
+{
+    HttpRequest request;
+    request.method = HttpRequest::Method::post;
+    request.url = context.endpoint;
+    request.headers = {
+        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8")},
+        {QByteArrayLiteral("SOAPAction"), (context.soapNamespace + action).toUtf8()},
+    };
+    request.body = envelope(action, context.soapNamespace, body);
+    request.idleTimeout = context.idleTimeout;
+    request.totalTimeout = context.totalTimeout;
+    // Every call carries the session cookie, and the login its password.
+    request.carriesCredential = true;
+
+    // Transport failures (TransportError) pass through as they are.
+    const HttpResponse response = co_await context.sender.send(std::move(request));
+    if (!response.statusCode)
+        throw AutopiterError::invalidHTTPResponse();
+    if (response.isSuccess()) {
+        if (response.bodyTooLarge)
+            throw AutopiterError::invalidSOAPResponse(action);
+        co_return response.body;
+    }
+    // A SOAP fault comes with status 500; its text, on one line, tells the user more than the status.
+    const QString text = decodeUtf8(response.body).value_or(QString()).simplified();
+    if (text.isEmpty())
+        throw AutopiterError::httpStatus(*response.statusCode);
+    throw AutopiterError::invalidSOAPResponse(
+        QStringLiteral("HTTP ") + QString::number(*response.statusCode) + QStringLiteral(": ") + text);
+}
+
+bool AutopiterClient::hasAuthCookie() const
+{
+    return hasAuthCookie(context());
+}
+
+void AutopiterClient::clearAuthCookies()
+{
+    clearAuthCookies(context());
+}
+
+bool AutopiterClient::hasAuthCookie(const CallContext& context)
+{
+    if (!context.jar)
+        return false;
+    const QList<QNetworkCookie> cookies = context.jar->cookiesForUrl(context.endpoint);
+    return std::any_of(cookies.cbegin(), cookies.cend(), isAuthCookie);
+}
+
+void AutopiterClient::clearAuthCookies(const CallContext& context)
+{
+    if (!context.jar)
+        return;
+    for (const QNetworkCookie& cookie : context.jar->cookiesForUrl(context.endpoint)) {
+        if (isAuthCookie(cookie))
+            context.jar->deleteCookie(cookie);
+    }
+}
+
+QString AutopiterClient::xmlEscape(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'>', QStringLiteral("&gt;"))
+        .replace(u'"', QStringLiteral("&quot;"))
+        .replace(u'\'', QStringLiteral("&apos;"));
+}
+
+QByteArray AutopiterClient::envelope(const QString& action, const QString& soapNamespace, const QString& body)
+{
+    // The namespace is escaped only so that one holding "&" or a quote cannot break the document; a
+    // plain URI comes out unchanged.
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                        "<soap:Envelope\n"
+                                        "  xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"\n"
+                                        "  xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                                        "  <soap:Body>\n"
+                                        "    <") +
+                         action + QStringLiteral(" xmlns=\"") + xmlEscape(soapNamespace) +
+                         QStringLiteral("\">\n      ") + body + QStringLiteral("\n    </") + action +
+                         QStringLiteral(">\n"
+                                        "  </soap:Body>\n"
+                                        "</soap:Envelope>");
+    return text.toUtf8();
+}
+
+bool AutopiterClient::parseBoolResult(const QString& element, const QByteArray& answer)
+{
+    const std::optional<QString> text = decodeUtf8(answer);
+    if (!text)
+        throw AutopiterError::invalidSOAPResponse(element);
+    const QString opening = u'<' + element + u'>';
+    const QString closing = QStringLiteral("</") + element + u'>';
+    const qsizetype start = text->indexOf(opening);
+    const qsizetype end = start < 0 ? -1 : text->indexOf(closing, start + opening.size());
+    if (end < 0)
+        throw AutopiterError::invalidSOAPResponse(element);
+    const QString value = text->mid(start + opening.size(), end - start - opening.size()).trimmed().toLower();
+    if (value == QLatin1String("true") || value == QLatin1String("1"))
+        return true;
+    if (value == QLatin1String("false") || value == QLatin1String("0"))
+        return false;
+    throw AutopiterError::invalidSOAPResponse(element);
+}

@@ -1,0 +1,139 @@
+#include "suppliers/autopiter/AutopiterProvider.h"
+
+#include "model/Decimal.h"
+#include "model/KorvalaError.h"
+#include "model/PerformanceLog.h"
+#include "model/TextNormalization.h"
+#include "suppliers/autopiter/AutopiterClient.h"
+#include "suppliers/autopiter/AutopiterResponseParser.h"
+
+#include <QSet>
+#include <vector>
+
+namespace {
+
+QString describeFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return describeError(error);
+    } catch (...) {
+        return QStringLiteral("Неизвестная ошибка.");
+    }
+}
+
+} // namespace
+
+AutopiterProvider::AutopiterProvider(AutopiterClient& client, Clock clock)
+    : m_client(client)
+    , m_clock(std::move(clock))
+{}
+
+QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
+{
+    const QString number = TextNormalization::trimmedUpper(article);
+    if (number.isEmpty())
+        co_return {};
+    // Copied before the first suspension: nothing below touches the provider itself.
+    AutopiterClient* const client = &m_client;
+    const Clock clock = m_clock;
+
+    const QString catalogAnswer = co_await client->findCatalog(number);
+    const QList<AutopiterCatalogItem> catalog = AutopiterResponseParser::parseCatalog(catalogAnswer);
+    if (catalog.isEmpty())
+        co_return {};
+    const QList<AutopiterCatalogItem> chosen = chooseArticles(catalog, number);
+
+    // Each child appends its article's outcome to a list it shares, when it ends, so the lists stand in
+    // the order the price answers finished; nothing of a child points into this frame.
+    auto ended = std::make_shared<QList<PriceOutcome>>();
+    std::vector<QCoro::Task<>> children;
+    children.reserve(std::size_t(chosen.size()));
+    for (const AutopiterCatalogItem& item : chosen)
+        children.push_back(articlePrices(client, item.articleID, ended));
+    for (QCoro::Task<>& child : children)
+        co_await child;
+
+    QList<AutopiterPriceItem> items;
+    std::exception_ptr firstFailure;
+    qsizetype failures = 0;
+    for (PriceOutcome& outcome : *ended) {
+        if (outcome.failure) {
+            ++failures;
+            if (!firstFailure)
+                firstFailure = outcome.failure;
+            PerformanceLog::append(QStringLiteral("⚠️ ") + descriptor().displayName +
+                                   QStringLiteral(" · ArticleId ") + QString::number(outcome.articleID) +
+                                   QStringLiteral(": ") + describeFailure(outcome.failure));
+            continue;
+        }
+        items.append(std::move(outcome.items));
+    }
+    if (failures == ended->size())
+        std::rethrow_exception(firstFailure);
+
+    // Cross-references make the price lists of related articles overlap: the first copy wins.
+    QSet<QString> seen;
+    QList<SupplierOffer> offers;
+    for (const AutopiterPriceItem& item : std::as_const(items)) {
+        if (seen.contains(item.detailUID))
+            continue;
+        seen.insert(item.detailUID);
+        offers.append(makeOffer(item, clock()));
+    }
+    co_return offers;
+}
+
+QCoro::Task<> AutopiterProvider::articlePrices(AutopiterClient* client, qint64 articleID,
+                                               std::shared_ptr<QList<PriceOutcome>> ended)
+{
+    PriceOutcome outcome;
+    outcome.articleID = articleID;
+    try {
+        const QString answer = co_await client->getPriceId(articleID, searchCross);
+        outcome.items = AutopiterResponseParser::parsePrices(answer);
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    ended->append(std::move(outcome));
+}
+
+QList<AutopiterCatalogItem> AutopiterProvider::chooseArticles(const QList<AutopiterCatalogItem>& catalog,
+                                                              const QString& article)
+{
+    const QString key = TextNormalization::articleKey(article);
+    QList<AutopiterCatalogItem> matching;
+    for (const AutopiterCatalogItem& item : catalog) {
+        if (TextNormalization::articleKey(item.number) == key)
+            matching.append(item);
+    }
+    // The service found these for the number, even if it writes none of them the same way.
+    return matching.isEmpty() ? catalog : matching;
+}
+
+SupplierOffer AutopiterProvider::makeOffer(const AutopiterPriceItem& item, double updatedAt)
+{
+    SupplierOffer offer;
+    offer.supplierID = descriptor().id;
+    offer.supplierName = descriptor().displayName;
+    offer.supplierOfferKey = item.detailUID;
+    offer.brand = item.catalogName;
+    offer.article = item.number;
+    offer.name = item.name;
+    offer.price = item.salePrice;
+    offer.currency = item.currency;
+    offer.availableQuantity = item.availableQuantity;
+    offer.minimumQuantity = item.minimumQuantity;
+    offer.warehouse = item.region;
+    if (item.daysSupply)
+        offer.deliveryDescription = QString::number(*item.daysSupply) + QStringLiteral(" дн.");
+    offer.deliveryDate = item.deliveryDate;
+    // A share of successful orders outside 0…100 is no share at all: better no risk than a made-up one.
+    const Decimal hundred = Decimal::fromInteger(100);
+    if (item.successfulOrdersPercent && !item.successfulOrdersPercent->isNegative() &&
+        *item.successfulOrdersPercent <= hundred)
+        offer.rejectRate = hundred - *item.successfulOrdersPercent;
+    offer.updatedAt = updatedAt;
+    return offer;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "model/ReferenceTime.h"
+#include "model/SupplierOffer.h"
+#include "suppliers/SupplierDescriptor.h"
+#include "suppliers/autopiter/AutopiterRecords.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class AutopiterClient;
+
+// Autopiter in a search, and in the cart's freshness check, which runs the same search again for the
+// article of a cart row: the catalog articles that carry the typed number, the price list of each (with
+// cross-references) asked all at once, the offers freed of repeated detail UIDs and converted to
+// SupplierOffer.
+class AutopiterProvider {
+public:
+    // Seconds since the reference date, stamped on every offer as the time it was obtained.
+    using Clock = std::function<double()>;
+
+    // The client must outlive every search of the provider.
+    explicit AutopiterProvider(AutopiterClient& client, Clock clock = &ReferenceTime::now);
+
+    // The process's provider over AutopiterClient::shared(), for the search and the freshness check.
+    [[nodiscard]] static AutopiterProvider& shared();
+
+    [[nodiscard]] static SupplierDescriptor descriptor() { return SupplierDescriptor::autopiter(); }
+
+    // Offers for the article (trimmed and upper-cased; blank asks nothing and finds nothing), in the order
+    // the price lists finished. Fails with the client's error when the catalog lookup fails or its answer
+    // cannot be read. A catalog article whose price list fails only loses its own offers (and leaves a
+    // line in the performance log); but when every one failed the search fails with the first failure,
+    // so that a supplier that could not answer is not reported as having found nothing.
+    QCoro::Task<QList<SupplierOffer>> search(QString article);
+
+    // The catalog articles to price: those whose number has the article's matching key, in catalog order;
+    // all of them when none has.
+    [[nodiscard]] static QList<AutopiterCatalogItem>
+    chooseArticles(const QList<AutopiterCatalogItem>& catalog, const QString& article);
+    [[nodiscard]] static SupplierOffer makeOffer(const AutopiterPriceItem& item, double updatedAt);
+
+    // searchCross of every price request: the article's own offers and its cross-references'.
+    static constexpr int searchCross = 1;
+
+private:
+    // One catalog article's price items, or the error its request or answer failed with.
+    struct PriceOutcome {
+        qint64 articleID = 0;
+        QList<AutopiterPriceItem> items;
+        std::exception_ptr failure;
+    };
+    // The client is the provider's, which outlives the search that awaits every child.
+    static QCoro::Task<> articlePrices(AutopiterClient* client, qint64 articleID,
+                                       std::shared_ptr<QList<PriceOutcome>> ended);
+
+    AutopiterClient& m_client;
+    Clock m_clock;
+};

@@ -1,0 +1,474 @@
+#include "suppliers/autopiter/AutopiterClient.h"
+
+#include "AutopiterTestRig.h"
+#include "supplier-sim/AutopiterSimulator.h"
+#include "suppliers/KeychainStore.h"
+#include "suppliers/SupplierTable.h"
+#include "suppliers/TransportError.h"
+#include "suppliers/autopiter/AutopiterError.h"
+#include "support/InMemoryCredentialStore.h"
+#include "support/TaskOutcome.h"
+#include "support/TestRegistry.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QTcpServer>
+#include <QTest>
+#include <memory>
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+
+using ActionAnswers = QList<std::pair<QString, SimulatedAnswer>>;
+Q_DECLARE_METATYPE(SimulatedAnswer)
+Q_DECLARE_METATYPE(ActionAnswers)
+
+namespace {
+
+const QString userIDAccount = CredentialAccounts::autopiterUserID();
+const QString passwordAccount = CredentialAccounts::autopiterPassword();
+const QString isAuthorization = AutopiterSimulator::isAuthorizationAction;
+const QString authorization = AutopiterSimulator::authorizationAction;
+const QString findCatalog = AutopiterSimulator::findCatalogAction;
+const QString getPriceId = AutopiterSimulator::getPriceIdAction;
+
+// The document the service expects, written out line by line.
+QByteArray expectedEnvelope(const QString& action, const QString& body)
+{
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                           "<soap:Envelope\n"
+                           "  xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"\n"
+                           "  xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                           "  <soap:Body>\n") +
+            QStringLiteral("    <%1 xmlns=\"http://www.autopiter.ru/\">\n").arg(action) +
+            QStringLiteral("      %1\n").arg(body) + QStringLiteral("    </%1>\n").arg(action) +
+            QStringLiteral("  </soap:Body>\n"
+                           "</soap:Envelope>"))
+        .toUtf8();
+}
+
+SimulatedAnswer answerWith(int status, QByteArray body)
+{
+    SimulatedAnswer answer = SimulatedAnswer::withBody(std::move(body));
+    answer.status = status;
+    return answer;
+}
+
+SimulatedAnswer resultOf(const QString& action, const QString& result)
+{
+    return SimulatedAnswer::withBody(AutopiterSimulator::resultAnswer(action, result));
+}
+
+int modeOf(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 0777);
+}
+
+QStringList capturedMessages;
+
+void captureMessage(QtMsgType /*type*/, const QMessageLogContext& /*context*/, const QString& message)
+{
+    capturedMessages.append(message);
+}
+
+} // namespace
+
+class AutopiterClientTest : public QObject {
+    Q_OBJECT
+
+    AutopiterTestRig m_rig;
+
+    QCoro::Task<> runOperation(const QString& operation)
+    {
+        if (operation == QLatin1String("catalog"))
+            co_await m_rig.client->findCatalog(QStringLiteral("OC90"));
+        else
+            co_await m_rig.client->getPriceId(1003481, 1);
+    }
+
+private Q_SLOTS:
+    void init() { QVERIFY(m_rig.start(5s, 10s)); }
+
+    void cleanup() { m_rig.stop(); }
+
+    void escapesTheFiveCharactersAmpersandFirst_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::addRow("all five") << R"(<a href="x">Tom's & Jerry's</a>)"
+                                  << "&lt;a href=&quot;x&quot;&gt;Tom&apos;s &amp; Jerry&apos;s&lt;/a&gt;";
+        QTest::addRow("an entity already written") << "&lt;&amp;"
+                                                   << "&amp;lt;&amp;amp;";
+        QTest::addRow("nothing to escape") << "Фильтр W 712/75"
+                                           << "Фильтр W 712/75";
+    }
+    void escapesTheFiveCharactersAmpersandFirst()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QCOMPARE(AutopiterClient::xmlEscape(text), escaped);
+    }
+
+    void readsBooleanResults_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("result"); // "true", "false" or the failure's description
+        const QString notBoolean =
+            QStringLiteral("Некорректный SOAP-ответ Autopiter: IsAuthorizationResult.");
+        QTest::addRow("capitals and white space")
+            << QByteArray("<r><IsAuthorizationResult> \n TRUE\t</IsAuthorizationResult></r>") << "true";
+        QTest::addRow("one") << QByteArray("<IsAuthorizationResult>1</IsAuthorizationResult>") << "true";
+        QTest::addRow("False") << QByteArray("<IsAuthorizationResult>False</IsAuthorizationResult>")
+                               << "false";
+        QTest::addRow("zero") << QByteArray("<IsAuthorizationResult>0</IsAuthorizationResult>") << "false";
+        QTest::addRow("the first of two") << QByteArray("<IsAuthorizationResult>false</IsAuthorizationResult>"
+                                                        "<IsAuthorizationResult>true</IsAuthorizationResult>")
+                                          << "false";
+        QTest::addRow("yes") << QByteArray("<IsAuthorizationResult>yes</IsAuthorizationResult>")
+                             << notBoolean;
+        QTest::addRow("empty") << QByteArray("<IsAuthorizationResult></IsAuthorizationResult>") << notBoolean;
+        QTest::addRow("with a prefix")
+            << QByteArray("<a:IsAuthorizationResult>true</a:IsAuthorizationResult>") << notBoolean;
+        QTest::addRow("with an attribute")
+            << QByteArray("<IsAuthorizationResult xsi:type=\"xsd:boolean\">true</IsAuthorizationResult>")
+            << notBoolean;
+        QTest::addRow("other letter case")
+            << QByteArray("<isauthorizationresult>true</isauthorizationresult>") << notBoolean;
+        QTest::addRow("not closed") << QByteArray("<IsAuthorizationResult>true") << notBoolean;
+        QTest::addRow("closed before opened")
+            << QByteArray("</IsAuthorizationResult>true<IsAuthorizationResult>") << notBoolean;
+        QTest::addRow("not UTF-8") << QByteArray("<IsAuthorizationResult>true</IsAuthorizationResult>\xff")
+                                   << notBoolean;
+        QTest::addRow("cut inside a character")
+            << QByteArray("<IsAuthorizationResult>true</IsAuthorizationResult>\xd0") << notBoolean;
+    }
+    void readsBooleanResults()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, result);
+        try {
+            const bool value =
+                AutopiterClient::parseBoolResult(QStringLiteral("IsAuthorizationResult"), answer);
+            QCOMPARE(value ? QStringLiteral("true") : QStringLiteral("false"), result);
+        } catch (const AutopiterError& error) {
+            QCOMPARE(error.kind(), AutopiterError::Kind::invalidSOAPResponse);
+            QCOMPARE(error.description(), result);
+        }
+    }
+
+    // Every byte of every action's request, the headers, the trimmed user ID, the password exactly as
+    // stored but escaped; and the service, which reads the document as XML, accepts the login.
+    void sendsEachActionAsTheServiceExpects()
+    {
+        const QString password = QStringLiteral("p<a&\"s'> ");
+        m_rig.simulator->setAcceptedCredentials(AutopiterSimulator::demoUserID, password);
+        m_rig.credentials->set(userIDAccount, QStringLiteral(" \t") + AutopiterSimulator::demoUserID +
+                                                  QStringLiteral(" \r\n"));
+        m_rig.credentials->set(passwordAccount, password);
+
+        const auto catalog = runTask(m_rig.client->findCatalog(QStringLiteral("  oc-90 <&>\n")));
+        QVERIFY2(catalog.value, qPrintable(catalog.errorDescription()));
+        QVERIFY(catalog.value->contains(QLatin1String("SearchCatalogModel")));
+        const auto prices = runTask(m_rig.client->getPriceId(-9223372036854775807LL - 1, 0));
+        QVERIFY2(prices.value, qPrintable(prices.errorDescription()));
+
+        QCOMPARE(m_rig.simulator->actions(), (QStringList{isAuthorization, authorization, isAuthorization,
+                                                          findCatalog, isAuthorization, getPriceId}));
+        const QHash<QString, QString> bodies{
+            {isAuthorization, QString()},
+            {authorization, QStringLiteral("<UserID>712345</UserID>\n"
+                                           "<Password>p&lt;a&amp;&quot;s&apos;&gt; </Password>\n"
+                                           "<Save>true</Save>")},
+            {findCatalog, QStringLiteral("<Number>oc-90 &lt;&amp;&gt;</Number>")},
+            {getPriceId, QStringLiteral("<ArticleId>-9223372036854775808</ArticleId>\n"
+                                        "<DetailUid xsi:nil=\"true\" />\n"
+                                        "<Currency>РУБ</Currency>\n"
+                                        "<SearchCross>0</SearchCross>\n"
+                                        "<MinSalesRating>0</MinSalesRating>\n"
+                                        "<MinRealTimeInProc>0</MinRealTimeInProc>")},
+        };
+        for (const RecordedRequest& request : m_rig.simulator->requests()) {
+            const QString action = AutopiterSimulator::actionOf(request);
+            QCOMPARE(request.method, QByteArray("POST"));
+            QCOMPARE(request.url.path(), QStringLiteral("/v2/price"));
+            QCOMPARE(request.header("Content-Type"), QByteArray("text/xml; charset=utf-8"));
+            QCOMPARE(request.header("SOAPAction"), ("http://www.autopiter.ru/" + action).toUtf8());
+            QCOMPARE(request.body, expectedEnvelope(action, bodies.value(action)));
+        }
+    }
+
+    void blankNumberAsksNothing()
+    {
+        const auto outcome = runTask(m_rig.client->findCatalog(QStringLiteral(" \n\t ")));
+        QVERIFY(outcome.value);
+        QVERIFY(outcome.value->isEmpty());
+        QVERIFY(m_rig.simulator->requests().isEmpty());
+    }
+
+    void failsWithItsOwnError_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QVariant>("userID");
+        QTest::addColumn<QVariant>("password");
+        QTest::addColumn<ActionAnswers>("answers");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QStringList>("sent");
+
+        const QVariant user = AutopiterSimulator::demoUserID;
+        const QVariant password = AutopiterSimulator::demoPassword;
+        const QString missing = QStringLiteral("Не указаны User ID или пароль Autopiter.");
+        const QString rejected = QStringLiteral("Autopiter отклонил авторизацию.");
+        const QStringList check{isAuthorization};
+        const QStringList login{isAuthorization, authorization};
+        const QStringList loginAndCheck{isAuthorization, authorization, isAuthorization};
+        using Kind = AutopiterError::Kind;
+
+        QTest::addRow("nothing stored") << "catalog" << QVariant() << QVariant() << ActionAnswers()
+                                        << int(Kind::missingCredentials) << missing << check;
+        QTest::addRow("user ID of white space") << "price" << QVariant(" \r\n") << password << ActionAnswers()
+                                                << int(Kind::missingCredentials) << missing << check;
+        QTest::addRow("empty password") << "catalog" << user << QVariant("") << ActionAnswers()
+                                        << int(Kind::missingCredentials) << missing << check;
+        QTest::addRow("wrong password") << "catalog" << user << QVariant("wrong") << ActionAnswers()
+                                        << int(Kind::authorizationRejected) << rejected << login;
+        QTest::addRow("login true without the cookie")
+            << "catalog" << user << password
+            << ActionAnswers{{authorization, resultOf(authorization, "true")}}
+            << int(Kind::missingAuthorizationCookie)
+            << "Autopiter подтвердил авторизацию, но не вернул AuthCoocies." << login;
+        QTest::addRow("still not authorized after the login")
+            << "price" << user << password
+            << ActionAnswers{{isAuthorization, resultOf(isAuthorization, "false")}}
+            << int(Kind::authorizationRejected) << rejected << loginAndCheck;
+        QTest::addRow("check answered yes: no login")
+            << "catalog" << user << password
+            << ActionAnswers{{isAuthorization, resultOf(isAuthorization, "yes")}}
+            << int(Kind::invalidSOAPResponse) << "Некорректный SOAP-ответ Autopiter: IsAuthorizationResult."
+            << check;
+        QTest::addRow("login answer without its result")
+            << "catalog" << user << password
+            << ActionAnswers{{authorization, resultOf(isAuthorization, "true")}}
+            << int(Kind::invalidSOAPResponse) << "Некорректный SOAP-ответ Autopiter: AuthorizationResult."
+            << login;
+        QTest::addRow("multi-line SOAP fault with status 500")
+            << "catalog" << user << password
+            << ActionAnswers{{isAuthorization,
+                              answerWith(500,
+                                         "<soap:Fault>\n  <faultcode>soap:Server</faultcode>\n"
+                                         "\t<faultstring>Сервис\r\n   временно недоступен</faultstring>\n"
+                                         "</soap:Fault>\n")}}
+            << int(Kind::invalidSOAPResponse)
+            << "Некорректный SOAP-ответ Autopiter: HTTP 500: <soap:Fault> <faultcode>soap:Server</faultcode> "
+               "<faultstring>Сервис временно недоступен</faultstring> </soap:Fault>."
+            << check;
+        QTest::addRow("status 503 without a body")
+            << "catalog" << user << password << ActionAnswers{{isAuthorization, answerWith(503, "")}}
+            << int(Kind::httpStatus) << "Autopiter вернул HTTP 503." << check;
+        QTest::addRow("status 500 with white space only")
+            << "price" << user << password << ActionAnswers{{isAuthorization, answerWith(500, " \r\n\t ")}}
+            << int(Kind::httpStatus) << "Autopiter вернул HTTP 500." << check;
+        QTest::addRow("error body not UTF-8")
+            << "catalog" << user << password
+            << ActionAnswers{{authorization, answerWith(502, "\xff\xfe oops")}} << int(Kind::httpStatus)
+            << "Autopiter вернул HTTP 502." << login;
+        QTest::addRow("catalog refused")
+            << "catalog" << user << password << ActionAnswers{{findCatalog, answerWith(404, "Not Found")}}
+            << int(Kind::invalidSOAPResponse) << "Некорректный SOAP-ответ Autopiter: HTTP 404: Not Found."
+            << (loginAndCheck + QStringList{findCatalog});
+        QTest::addRow("catalog answer not UTF-8")
+            << "catalog" << user << password
+            << ActionAnswers{{findCatalog, answerWith(200, "<a>\xc3\x28</a>")}}
+            << int(Kind::invalidSOAPResponse) << "Некорректный SOAP-ответ Autopiter: FindCatalog."
+            << (loginAndCheck + QStringList{findCatalog});
+        QTest::addRow("price answer not UTF-8")
+            << "price" << user << password << ActionAnswers{{getPriceId, answerWith(200, "<a>\xff</a>")}}
+            << int(Kind::invalidSOAPResponse) << "Некорректный SOAP-ответ Autopiter: GetPriceId."
+            << (loginAndCheck + QStringList{getPriceId});
+        QTest::addRow("catalog answer over the size limit")
+            << "catalog" << user << password
+            << ActionAnswers{{findCatalog, SimulatedAnswer::huge(qint64(20) * 1024 * 1024)}}
+            << int(Kind::invalidSOAPResponse) << "Некорректный SOAP-ответ Autopiter: FindCatalog."
+            << (loginAndCheck + QStringList{findCatalog});
+    }
+    void failsWithItsOwnError()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QVariant, userID);
+        QFETCH(QVariant, password);
+        QFETCH(ActionAnswers, answers);
+        QFETCH(int, kind);
+        QFETCH(QString, description);
+        QFETCH(QStringList, sent);
+        const auto store = [this](const QString& account, const QVariant& value) {
+            if (value.isValid())
+                m_rig.credentials->set(account, value.toString());
+            else
+                m_rig.credentials->remove(account);
+        };
+        store(userIDAccount, userID);
+        store(passwordAccount, password);
+        for (const auto& [action, answer] : answers)
+            m_rig.simulator->setAnswer(action, answer);
+
+        const auto outcome = runTask(runOperation(operation));
+        const auto error = outcome.errorAs<AutopiterError>();
+        QVERIFY2(error, qPrintable(outcome.errorDescription()));
+        QCOMPARE(int(error->kind()), kind);
+        QCOMPARE(outcome.errorDescription(), description);
+        QCOMPARE(m_rig.simulator->actions(), sent);
+    }
+
+    void passesCredentialStoreFailuresThrough()
+    {
+        m_rig.credentials->failReadsWith(std::make_exception_ptr(
+            KeychainStore::KeychainError(-25308, QStringLiteral("Хранилище заблокировано"))));
+        const auto outcome = runTask(m_rig.client->findCatalog(QStringLiteral("OC90")));
+        const auto error = outcome.errorAs<KeychainStore::KeychainError>();
+        QVERIFY2(error, qPrintable(outcome.errorDescription()));
+        QCOMPARE(error->status(), -25308);
+        QCOMPARE(m_rig.simulator->actions(), QStringList{isAuthorization});
+    }
+
+    void passesTransportFailuresThrough_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("code");
+        QTest::addRow("connection refused") << "refused" << int(QNetworkReply::ConnectionRefusedError);
+        QTest::addRow("idle time-out") << "idle" << int(QNetworkReply::TimeoutError);
+        QTest::addRow("whole-load time-out") << "total" << int(QNetworkReply::TimeoutError);
+        QTest::addRow("login never answered") << "login" << int(QNetworkReply::TimeoutError);
+    }
+    void passesTransportFailuresThrough()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, code);
+        if (situation == QLatin1String("refused")) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            const quint16 port = closed.serverPort();
+            closed.close();
+            m_rig.connectClient(QUrl(QStringLiteral("http://127.0.0.1:%1/v2/price").arg(port)), 5s, 10s);
+        } else if (situation == QLatin1String("idle")) {
+            // Each limit is the only one that can end the call within the test's 5 s.
+            m_rig.simulator->setAnswer(isAuthorization, SimulatedAnswer::stalled());
+            m_rig.connectClient(m_rig.simulator->endpointUrl(), 300ms, 8s);
+        } else if (situation == QLatin1String("total")) {
+            m_rig.simulator->setAnswer(isAuthorization, SimulatedAnswer::stalled());
+            m_rig.connectClient(m_rig.simulator->endpointUrl(), 8s, 400ms);
+        } else {
+            m_rig.simulator->setAnswer(authorization, SimulatedAnswer::stalled());
+            m_rig.connectClient(m_rig.simulator->endpointUrl(), 300ms, 8s);
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = runTask(m_rig.client->findCatalog(QStringLiteral("OC90")));
+        const auto error = outcome.errorAs<TransportError>();
+        QVERIFY2(error, qPrintable(outcome.errorDescription()));
+        QCOMPARE(int(error->code()), code);
+        QVERIFY(clock.elapsed() < 5000);
+    }
+
+    // Neither the session cookie nor the password may travel in clear text off this machine: nothing is
+    // sent, and the password is not even read.
+    void refusesAPlainHttpEndpointElsewhere()
+    {
+        m_rig.connectClient(QUrl(QStringLiteral("http://127.0.0.2:9/v2/price")), 5s, 10s);
+        const auto outcome = runTask(m_rig.client->findCatalog(QStringLiteral("OC90")));
+        QVERIFY2(outcome.errorAs<TransportError>(), qPrintable(outcome.errorDescription()));
+        QCOMPARE(m_rig.credentials->readCount(), 0);
+    }
+
+    void reusesTheSessionUntilTheServiceEndsIt()
+    {
+        QVERIFY(!runTask(m_rig.client->findCatalog(QStringLiteral("OC90"))).failed());
+        QVERIFY(!runTask(m_rig.client->getPriceId(1003481, 1)).failed());
+        QCOMPARE(m_rig.simulator->actions(), (QStringList{isAuthorization, authorization, isAuthorization,
+                                                          findCatalog, isAuthorization, getPriceId}));
+        QCOMPARE(m_rig.credentials->readCount(), 2);
+
+        m_rig.simulator->expireSessions();
+        m_rig.simulator->clearRequests();
+        QVERIFY(!runTask(m_rig.client->findCatalog(QStringLiteral("OC90"))).failed());
+        QCOMPARE(m_rig.simulator->actions(),
+                 (QStringList{isAuthorization, authorization, isAuthorization, findCatalog}));
+        QCOMPARE(m_rig.credentials->readCount(), 4);
+    }
+
+    // After a restart the saved session is used again without a login; the file that holds it is the
+    // owner's alone.
+    void keepsTheSessionAcrossRestarts()
+    {
+        QVERIFY(!runTask(m_rig.client->ensureAuthorized()).failed());
+        QCOMPARE(modeOf(m_rig.jarPath()), 0600);
+        QCOMPARE(modeOf(QFileInfo(m_rig.jarPath()).absolutePath()), 0700);
+
+        m_rig.connectClient(m_rig.simulator->endpointUrl(), 5s, 10s);
+        m_rig.simulator->clearRequests();
+        QVERIFY(m_rig.client->hasAuthCookie());
+        const auto outcome = runTask(m_rig.client->ensureAuthorized());
+        QVERIFY2(!outcome.failed(), qPrintable(outcome.errorDescription()));
+        QCOMPARE(m_rig.simulator->actions(), QStringList{isAuthorization});
+        QVERIFY(
+            m_rig.simulator->requests().constFirst().header("Cookie").value_or("").contains("AuthCoocies="));
+        QCOMPARE(m_rig.credentials->readCount(), 2);
+    }
+
+    // The cookie counts under its name in any letter case, and every such cookie goes before a login, so
+    // an old one can never pass for the new login's.
+    void recognisesTheSessionCookieInAnyLetterCase_data()
+    {
+        QTest::addColumn<QString>("cookieName");
+        QTest::addColumn<bool>("recognised");
+        QTest::addRow("as the service spells it") << "AuthCoocies" << true;
+        QTest::addRow("capitals") << "AUTHCOOCIES" << true;
+        QTest::addRow("lower case") << "authcoocies" << true;
+        QTest::addRow("another name") << "AuthCookies" << false;
+    }
+    void recognisesTheSessionCookieInAnyLetterCase()
+    {
+        QFETCH(QString, cookieName);
+        QFETCH(bool, recognised);
+        m_rig.simulator->setCookieName(cookieName);
+        const auto login = runTask(m_rig.client->ensureAuthorized());
+        QCOMPARE(m_rig.client->hasAuthCookie(), recognised);
+        if (!recognised) {
+            QCOMPARE(login.errorAs<AutopiterError>()->kind(),
+                     AutopiterError::Kind::missingAuthorizationCookie);
+            return;
+        }
+        QVERIFY2(!login.failed(), qPrintable(login.errorDescription()));
+
+        m_rig.simulator->expireSessions();
+        m_rig.simulator->setAnswer(authorization, resultOf(authorization, QStringLiteral("true")));
+        const auto relogin = runTask(m_rig.client->ensureAuthorized());
+        const auto error = relogin.errorAs<AutopiterError>();
+        QVERIFY2(error, qPrintable(relogin.errorDescription()));
+        QCOMPARE(error->kind(), AutopiterError::Kind::missingAuthorizationCookie);
+        QVERIFY(!m_rig.client->hasAuthCookie());
+    }
+
+    void neverLogsTheSecrets()
+    {
+        capturedMessages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+        const auto outcome = runTask(m_rig.client->findCatalog(QStringLiteral("OC90")));
+        qInstallMessageHandler(previous);
+        QVERIFY2(!outcome.failed(), qPrintable(outcome.errorDescription()));
+        const QByteArray cookie = m_rig.simulator->requests().constLast().header("Cookie").value_or("");
+        const QString token = QString::fromUtf8(cookie.mid(cookie.indexOf('=') + 1));
+        QVERIFY(!token.isEmpty());
+        for (const QString& message : std::as_const(capturedMessages)) {
+            QVERIFY2(!message.contains(token), qPrintable(message));
+            QVERIFY2(!message.contains(AutopiterSimulator::demoPassword), qPrintable(message));
+        }
+    }
+};
+
+KORVALA_TEST(AutopiterClientTest)
+#include "AutopiterClientTest.moc"

@@ -20,7 +20,7 @@ namespace {
 
 const char* const usage =
     "usage: korvala-cli search ARTICLE [--json] [--supplier NAME] [--all] [--max-risk N] "
-    "[--no-risk-filter] [--sort COLUMN[:asc|:desc][,...]]";
+    "[--no-risk-filter] [--sort COLUMN[:asc|:desc][,...]] [--add ID]...";
 
 struct SearchOptions {
     QString article;
@@ -30,6 +30,7 @@ struct SearchOptions {
     double maxRisk = 1.0;
     bool hideHighRisk = true;
     QList<KVSortRule> sortRules;
+    QStringList additions;
 };
 
 QList<KVSortRule> parseSortRules(const QString& text)
@@ -86,6 +87,8 @@ SearchOptions parseOptions(const QStringList& arguments)
             if (!percent || *percent < 0)
                 throw UsageError(QStringLiteral("--max-risk takes a percentage of 0 or more, got: ") + value);
             options.maxRisk = *percent;
+        } else if (argument == QLatin1String("--add")) {
+            options.additions.append(valueOf(i));
         } else if (argument == QLatin1String("--sort")) {
             options.sortRules = parseSortRules(valueOf(i));
         } else if (argument.startsWith(QLatin1String("--"))) {
@@ -212,10 +215,23 @@ int runSearchCommand(const QStringList& arguments)
         std::fprintf(stderr, "korvala-cli: the search was interrupted\n");
         return CliExit::failed;
     }
+    // As the table's cart button, after the results are in; an id already in the cart stays there.
+    int status = CliExit::ran;
+    if (!options.additions.isEmpty())
+        view.appear();
+    for (const QString& id : options.additions) {
+        if (view.cart()->contains(id))
+            continue;
+        view.toggleCart(id);
+        if (!view.cart()->contains(id)) {
+            std::fprintf(stderr, "korvala-cli: not among this search's offers: %s\n", qPrintable(id));
+            status = CliExit::failed;
+        }
+    }
     if (options.json)
         printJson(search, view);
     else
         printSummary(search, view);
     standardOutput().flush();
-    return CliExit::ran;
+    return status;
 }

@@ -1,3 +1,4 @@
+#include "cli/CartCommand.h"
 #include "cli/CliCommand.h"
 #include "cli/CredentialsCommand.h"
 #include "cli/SearchCommand.h"
@@ -12,7 +13,7 @@
 namespace {
 
 const char* const usage = "usage: korvala-cli search ARTICLE [--json] | suppliers [--enable|--disable "
-                          "NAME]... | credentials set ACCOUNT|status";
+                          "NAME]... | credentials set ACCOUNT|status | cart [quantity ID N|remove ID|check] [--json]";
 
 using Command = std::function<int(const QStringList&)>;
 
@@ -22,6 +23,7 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("search"), runSearchCommand},
         {QStringLiteral("suppliers"), runSuppliersCommand},
         {QStringLiteral("credentials"), runCredentialsCommand},
+        {QStringLiteral("cart"), runCartCommand},
     };
     return table;
 }

@@ -103,7 +103,7 @@ QCoro::Task<HttpResponse> exchangeOver(std::shared_ptr<HttpSession::State> state
                                        QPointer<CancellationToken> cancellation)
 {
     if (!BuildSettings::isAllowedSupplierUrl(request.url))
-        throw TransportError(QNetworkReply::ProtocolUnknownError, QStringLiteral("Insecure URL refused"));
+        throw TransportError(QNetworkReply::ProtocolUnknownError, QStringLiteral("Адрес отклонён: учётные данные передаются только по https."));
     if (state->closed || !state->manager || (cancellation && cancellation->isCancelled()))
         throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
 

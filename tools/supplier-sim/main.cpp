@@ -1,6 +1,8 @@
 // supplier-sim: the supplier simulators on 127.0.0.1 for the demo and manual runs. Prints the base URL
-// and the accepted key of each, one "NAME=value" line apiece, then serves until it is stopped.
+// and the accepted credentials of each, one "NAME=value" line apiece, then serves until it is stopped.
 #include "supplier-sim/AutoEuroSimulator.h"
+#include "supplier-sim/AutoligaSimulator.h"
+#include "supplier-sim/AutopiterSimulator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -76,8 +78,20 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "supplier-sim: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
+    AutopiterSimulator autopiter;
+    AutoligaSimulator autoliga;
+    if (!autopiter.listen() || !autoliga.listen()) {
+        std::fprintf(stderr, "supplier-sim: cannot listen on 127.0.0.1\n");
+        return 1;
+    }
     std::printf("KORVALA_AUTOEURO_URL=%s\n", qPrintable(autoEuro.baseUrl().toString()));
     std::printf("AUTOEURO_KEY=%s\n", qPrintable(autoEuro.acceptedKey()));
+    std::printf("KORVALA_AUTOPITER_URL=%s\n", qPrintable(autopiter.endpointUrl().toString()));
+    std::printf("AUTOPITER_USER_ID=%s\n", qPrintable(AutopiterSimulator::demoUserID));
+    std::printf("AUTOPITER_PASSWORD=%s\n", qPrintable(AutopiterSimulator::demoPassword));
+    std::printf("KORVALA_AUTOLIGA_URL=%s\n", qPrintable(autoliga.baseUrl().toString()));
+    std::printf("AUTOLIGA_LOGIN=%s\n", qPrintable(autoliga.acceptedLogin()));
+    std::printf("AUTOLIGA_PASSWORD=%s\n", qPrintable(autoliga.acceptedPassword()));
     std::fflush(stdout);
     return QCoreApplication::exec();
 }

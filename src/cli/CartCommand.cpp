@@ -1,0 +1,135 @@
+#include "cli/CartCommand.h"
+
+#include "cli/CliCommand.h"
+#include "cli/CliRun.h"
+#include "model/PartOffer.h"
+#include "search/SupplierWiring.h"
+#include "suppliers/SupplierPreferences.h"
+#include "ui/ContentView.h"
+#include "ui/ResultsTable.h"
+#include "ui/cart/CartFreshnessCheck.h"
+#include "ui/cart/FreshnessBadge.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+namespace {
+
+const char* const usage = "usage: korvala-cli cart [--json] | cart quantity ID N | cart remove ID | cart check [--json]";
+
+// "Сумма: 251.00 RUB": the exact price times the quantity, two decimals and a decimal point.
+QString sumText(const SupplierOffer& offer, int quantity)
+{
+    return QStringLiteral("Сумма: ") + QLocale::c().toString(offer.price.toDouble() * quantity, 'f', 2) + u' ' +
+           offer.currency;
+}
+
+void printItems(const CartStore& cart, bool json, bool withStatus)
+{
+    const QList<SupplierOffer> items = cart.cartItems();
+    if (json) {
+        QJsonArray array;
+        for (const SupplierOffer& offer : items) {
+            const PartOffer row = PartOffer::fromSupplierOffer(offer);
+            const std::optional<QString> status = cart.freshness(offer.id());
+            array.append(QJsonObject{
+                {QStringLiteral("id"), offer.id()},
+                {QStringLiteral("manufacturer"), row.manufacturer},
+                {QStringLiteral("article"), row.article},
+                {QStringLiteral("price"), offer.price.toDouble()},
+                {QStringLiteral("currency"), offer.currency},
+                {QStringLiteral("quantity"), cart.quantity(offer.id())},
+                {QStringLiteral("status"), status ? QJsonValue(*status) : QJsonValue(QJsonValue::Null)},
+                {QStringLiteral("badge"),
+                 status ? QJsonValue(freshnessBadge(*status).text) : QJsonValue(QJsonValue::Null)},
+            });
+        }
+        standardOutput() << QJsonDocument(QJsonObject{{QStringLiteral("items"), array}}).toJson(QJsonDocument::Indented);
+        return;
+    }
+    QTextStream& out = standardOutput();
+    if (items.isEmpty()) {
+        out << "Корзина пока пуста.\n";
+        return;
+    }
+    for (const SupplierOffer& offer : items) {
+        const PartOffer row = PartOffer::fromSupplierOffer(offer);
+        const int quantity = cart.quantity(offer.id());
+        out << offer.id() << '\n';
+        out << "  " << row.manufacturer << " · " << row.article << '\n';
+        out << "  " << ResultsTable::formatPrice(row.price) << " · " << row.supplier << '\n';
+        out << "  Количество: " << quantity << '\n';
+        out << "  " << sumText(offer, quantity) << '\n';
+        if (const std::optional<QString> status = cart.freshness(offer.id())) {
+            if (withStatus)
+                out << "  " << *status << '\n';
+            out << "  " << freshnessBadge(*status).text << '\n';
+        }
+    }
+}
+
+QCoro::Task<int> check(ContentView* view, bool json)
+{
+    CartStore& cart = *view->cart();
+    if (cart.isEmpty()) {
+        printItems(cart, json, true);
+        co_return CliExit::ran;
+    }
+    std::optional<QCoro::Task<>> running = CartFreshnessCheck::startCartCheck(cart, SupplierWiring::realFreshnessCalls());
+    if (running)
+        co_await *running;
+    printItems(cart, json, true);
+    co_return CliExit::ran;
+}
+
+} // namespace
+
+int runCartCommand(const QStringList& arguments)
+{
+    ContentView view(SupplierPreferences::shared(), SupplierWiring::realSuppliers());
+    view.appear();
+    CartStore& cart = *view.cart();
+    const bool json = arguments.contains(QStringLiteral("--json"));
+    QStringList words = arguments;
+    words.removeAll(QStringLiteral("--json"));
+
+    if (words.isEmpty()) {
+        printItems(cart, json, false);
+        standardOutput().flush();
+        return CliExit::ran;
+    }
+    const QString& action = words[0];
+    if (action == QLatin1String("check") && words.size() == 1)
+        return runToCompletion(check(&view, json));
+    if (json)
+        throw UsageError(QString::fromLatin1(usage));
+    if (action == QLatin1String("quantity") && words.size() == 3) {
+        bool ok = false;
+        const int quantity = words[2].toInt(&ok);
+        if (!ok)
+            throw UsageError(QStringLiteral("not a quantity: ") + words[2]);
+        if (!cart.contains(words[1])) {
+            standardOutput() << "Нет в корзине: " << words[1] << '\n';
+            standardOutput().flush();
+            return CliExit::failed;
+        }
+        cart.setCartQuantity(words[1], quantity);
+        standardOutput() << "Количество: " << cart.quantity(words[1]) << '\n';
+        standardOutput().flush();
+        return CliExit::ran;
+    }
+    if (action == QLatin1String("remove") && words.size() == 2) {
+        if (!cart.contains(words[1])) {
+            standardOutput() << "Нет в корзине: " << words[1] << '\n';
+            standardOutput().flush();
+            return CliExit::failed;
+        }
+        view.toggleCart(words[1]);
+        standardOutput() << "Убрано из корзины: " << words[1] << '\n';
+        standardOutput().flush();
+        return CliExit::ran;
+    }
+    throw UsageError(QString::fromLatin1(usage));
+}

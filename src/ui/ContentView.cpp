@@ -2,14 +2,35 @@
 
 #include "suppliers/SupplierPreferences.h"
 #include "suppliers/SupplierTable.h"
+#include "ui/ResultRowsModel.h"
+#include "ui/ResultsTable.h"
+#include "ui/RowStyle.h"
+
+#include <algorithm>
+#include <cmath>
 
 ContentView::ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers, QObject* parent)
     : QObject(parent)
     , m_search(new SearchViewModel(preferences, std::move(suppliers), this))
     , m_cart(new CartStore(preferences.defaults(), this))
+    , m_rows(new ResultRowsModel(this))
+    , m_mood(new SearchMood(this))
 {
     connect(m_search, &SearchViewModel::offersChanged, this,
             [this] { receiveSearchOffers(m_search->offers()); });
+    connect(m_search, &SearchViewModel::isLoadingChanged, this, [this] {
+        m_mood->restart(m_search->isLoading());
+        Q_EMIT canSearchChanged();
+        Q_EMIT presentationChanged();
+    });
+    for (const auto signal : {&SearchViewModel::errorMessageChanged, &SearchViewModel::statusMessageChanged,
+                              &SearchViewModel::searchDurationDisplayChanged})
+        connect(m_search, signal, this, &ContentView::presentationChanged);
+    connect(m_mood, &SearchMood::indexChanged, this, [this] {
+        Q_EMIT searchMoodIndexChanged();
+        Q_EMIT presentationChanged();
+    });
+    connect(m_cart, &CartStore::cartChanged, this, &ContentView::cartBadgeChanged);
 }
 
 void ContentView::appear()
@@ -54,6 +75,7 @@ void ContentView::receiveSearchOffers(const QList<SupplierOffer>& offers, const 
     rows.reserve(offers.size());
     for (const SupplierOffer& offer : offers)
         rows.append(PartOffer::fromSupplierOffer(offer, now, zone));
+    clearExpanded();
     setShowAllOffers(false);
     setAllRealOffers(std::move(rows));
 }
@@ -144,13 +166,241 @@ bool ContentView::hasFilteredRows() const
 
 QString ContentView::countersText(const OfferDisplaySnapshot& snapshot)
 {
-    QString text = QStringLiteral("Найдено: ") + QString::number(snapshot.total) +
-                   QStringLiteral(" · показано: ") + QString::number(snapshot.displayed.size());
+    return countersParts(snapshot).join(u' ');
+}
+
+QStringList ContentView::countersParts(const OfferDisplaySnapshot& snapshot)
+{
+    QStringList parts{QStringLiteral("Найдено: ") + QString::number(snapshot.total) +
+                      QStringLiteral(" · показано: ") + QString::number(snapshot.displayed.size())};
     if (snapshot.usefulHidden >= 1)
-        text += QStringLiteral(" · скрыто: ") + QString::number(snapshot.usefulHidden);
+        parts.append(QStringLiteral("· скрыто: ") + QString::number(snapshot.usefulHidden));
     if (snapshot.riskHidden >= 1)
-        text += QStringLiteral(" · по риску: ") + QString::number(snapshot.riskHidden);
-    return text;
+        parts.append(QStringLiteral("· по риску: ") + QString::number(snapshot.riskHidden));
+    return parts;
+}
+
+void ContentView::setQuery(const QString& query)
+{
+    if (m_query == query)
+        return;
+    m_query = query;
+    Q_EMIT queryChanged();
+    Q_EMIT canSearchChanged();
+}
+
+void ContentView::setSearchFieldFocused(bool focused)
+{
+    if (m_searchFieldFocused == focused)
+        return;
+    m_searchFieldFocused = focused;
+    Q_EMIT searchFieldFocusedChanged();
+}
+
+bool ContentView::canSearch() const
+{
+    return !m_search->isLoading() && !m_query.trimmed().isEmpty();
+}
+
+void ContentView::runSearch()
+{
+    setSearchFieldFocused(false);
+    if (m_search->isLoading())
+        return;
+    setHasSearched(true);
+    clearExpanded();
+    setShowAllOffers(false);
+    setAllRealOffers({});
+    m_search->setArticle(m_query);
+    m_search->search();
+}
+
+void ContentView::setHasSearched(bool searched)
+{
+    if (m_hasSearched == searched)
+        return;
+    m_hasSearched = searched;
+    Q_EMIT hasSearchedChanged();
+    Q_EMIT presentationChanged();
+}
+
+void ContentView::setPanel(AppPanel panel)
+{
+    if (m_panel == panel)
+        return;
+    m_panel = panel;
+    Q_EMIT panelChanged();
+}
+
+void ContentView::setSupplierMenuPresented(bool presented)
+{
+    if (m_supplierMenuPresented == presented)
+        return;
+    m_supplierMenuPresented = presented;
+    Q_EMIT supplierMenuPresentedChanged();
+}
+
+void ContentView::chooseSupplier(const QString& supplier)
+{
+    setSelectedSupplier(supplier);
+    setSupplierMenuPresented(false);
+}
+
+QString ContentView::statusText() const
+{
+    if (m_search->isLoading())
+        return m_mood->phrase();
+    QString text;
+    if (const auto& duration = m_search->searchDurationDisplay())
+        text = *duration + QStringLiteral(" · ");
+    if (const auto& status = m_search->statusMessage())
+        return text + *status;
+    return text + (m_hasSearched ? QStringLiteral("Поиск завершён")
+                                 : QStringLiteral("Реальный поиск · AutoEuro / Autopiter / Автолига"));
+}
+
+bool ContentView::countersVisible() const
+{
+    return m_hasSearched && !m_search->isLoading() && !m_state.allRealOffers.isEmpty();
+}
+
+QStringList ContentView::countersParts() const
+{
+    return countersParts(snapshot());
+}
+
+QString ContentView::allOffersButtonText() const
+{
+    return showAllOffers() ? QStringLiteral("Лучшие") : QStringLiteral("Все предложения");
+}
+
+QString ContentView::allOffersButtonAccessibleName() const
+{
+    return showAllOffers() ? QStringLiteral("Показать лучшие предложения")
+                           : QStringLiteral("Показать все предложения");
+}
+
+ContentView::ContentCase ContentView::contentCase() const
+{
+    const bool noRows = m_state.allRealOffers.isEmpty();
+    if (m_search->isLoading() && noRows)
+        return ContentCase::Progress;
+    if (m_search->errorMessage() && noRows)
+        return ContentCase::SearchFailed;
+    if (hasFilteredRows())
+        return ContentCase::Table;
+    return m_hasSearched ? ContentCase::NoOffers : ContentCase::ReadyToSearch;
+}
+
+QString ContentView::emptyStateTitle() const
+{
+    switch (contentCase()) {
+    case ContentCase::SearchFailed:
+        return QStringLiteral("Поиск не выполнен");
+    case ContentCase::NoOffers:
+        return QStringLiteral("Предложения не найдены");
+    case ContentCase::ReadyToSearch:
+        return QStringLiteral("Готово к поиску");
+    case ContentCase::Progress:
+    case ContentCase::Table:
+        break;
+    }
+    return {};
+}
+
+QString ContentView::emptyStateSymbol() const
+{
+    switch (contentCase()) {
+    case ContentCase::SearchFailed:
+        return QStringLiteral("exclamationmark.triangle");
+    case ContentCase::NoOffers:
+        return QStringLiteral("line.3.horizontal.decrease.circle");
+    case ContentCase::ReadyToSearch:
+        return QStringLiteral("magnifyingglass");
+    case ContentCase::Progress:
+    case ContentCase::Table:
+        break;
+    }
+    return {};
+}
+
+QString ContentView::emptyStateDescription() const
+{
+    switch (contentCase()) {
+    case ContentCase::SearchFailed:
+        return m_search->errorMessage().value_or(QString());
+    case ContentCase::NoOffers:
+        return m_search->statusMessage().value_or(QStringLiteral("Измените поставщиков или фильтр риска."));
+    case ContentCase::ReadyToSearch:
+        return QStringLiteral("Введите учётные данные поставщиков в настройках, чтобы начать поиск.");
+    case ContentCase::Progress:
+    case ContentCase::Table:
+        break;
+    }
+    return {};
+}
+
+void ContentView::toggleExpanded(const QString& id)
+{
+    if (!m_expanded.remove(id))
+        m_expanded.insert(id);
+    Q_EMIT expandedChanged(id);
+}
+
+void ContentView::clearExpanded()
+{
+    if (m_expanded.isEmpty())
+        return;
+    m_expanded.clear();
+    Q_EMIT expandedChanged(QString());
+}
+
+QStringList ContentView::portraitTitles()
+{
+    return {QStringLiteral("Производитель"), QStringLiteral("Артикул"), QStringLiteral("Цена"),
+            QStringLiteral("Срок")};
+}
+
+QStringList ContentView::portraitHeader() const
+{
+    QStringList header;
+    for (const QString& title : portraitTitles())
+        header.append(sortHeaderTitle(title));
+    return header;
+}
+
+QStringList ContentView::wideTitles()
+{
+    return ResultsTable::wideTitles();
+}
+
+QStringList ContentView::wideHeader() const
+{
+    QStringList header;
+    for (const QString& title : wideTitles())
+        header.append(sortHeaderTitle(title));
+    return header;
+}
+
+QString ContentView::riskThresholdText() const
+{
+    return QStringLiteral("≤ ") + QString::number(qint64(std::trunc(maxRisk()))) + u'%';
+}
+
+QString ContentView::supplierColor(const QString& supplier)
+{
+    return RowStyle::supplierColor(supplier);
+}
+
+bool ContentView::supplierItalic(const QString& supplier)
+{
+    return RowStyle::supplierItalic(supplier);
+}
+
+double ContentView::tableWidth(double screenWidth, double screenHeight)
+{
+    return isLandscape(screenWidth, screenHeight) ? std::max(screenWidth - 24, 650.0)
+                                                  : std::max(screenWidth - 24, 300.0);
 }
 
 void ContentView::invalidate()
@@ -158,4 +408,5 @@ void ContentView::invalidate()
     m_snapshot.reset();
     m_hasFilteredRows.reset();
     Q_EMIT snapshotChanged();
+    Q_EMIT presentationChanged();
 }

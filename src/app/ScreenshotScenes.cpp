@@ -1,0 +1,187 @@
+#include "ScreenshotScenes.h"
+
+#include "model/KorvalaError.h"
+#include "ui/ContentView.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace ScreenshotScenes {
+
+namespace {
+
+SupplierOffer cannedOffer(SupplierKind kind, const QString& key, const QString& brand, const QString& article,
+                          const QString& name, qint64 price, int days, std::optional<double> risk,
+                          qint64 stock)
+{
+    const SupplierTableEntry& supplier = SupplierTable::entry(kind);
+    SupplierOffer offer;
+    offer.supplierID = supplier.id;
+    offer.supplierName = supplier.displayName;
+    offer.supplierOfferKey = key;
+    offer.brand = brand;
+    offer.article = article;
+    offer.name = name;
+    offer.price = Decimal::fromInteger(price);
+    offer.currency = QStringLiteral("RUB");
+    offer.availableQuantity = stock;
+    offer.deliveryDescription = QStringLiteral("%1 дн.").arg(days);
+    if (risk)
+        offer.rejectRate = Decimal::fromDouble(*risk);
+    return offer;
+}
+
+QList<SupplierOffer> cannedOffers(SupplierKind kind)
+{
+    const QString oilFilter = QStringLiteral("Фильтр масляный");
+    switch (kind) {
+    case SupplierKind::autoEuro:
+        return {
+            cannedOffer(kind, QStringLiteral("ae-1"), QStringLiteral("MAHLE"), QStringLiteral("OC 90"),
+                        oilFilter, 612, 1, 0.4, 14),
+            cannedOffer(kind, QStringLiteral("ae-2"), QStringLiteral("MAHLE"), QStringLiteral("OC 90"),
+                        oilFilter, 574, 3, 0.8, 6),
+            cannedOffer(kind, QStringLiteral("ae-3"), QStringLiteral("MAHLE"), QStringLiteral("OC 90"),
+                        oilFilter, 559, 6, 2.5, 40),
+            cannedOffer(kind, QStringLiteral("ae-4"), QStringLiteral("MANN-FILTER"),
+                        QStringLiteral("W 712/75"), oilFilter + QStringLiteral(" с обратным клапаном"), 689,
+                        2, std::nullopt, 3),
+            cannedOffer(kind, QStringLiteral("ae-5"), QStringLiteral("KNECHT"), QStringLiteral("OC90"),
+                        oilFilter, 530, 4, 1.0, 9),
+        };
+    case SupplierKind::autopiter:
+        return {
+            cannedOffer(kind, QStringLiteral("ap-1"), QStringLiteral("MAHLE"), QStringLiteral("OC90"),
+                        oilFilter, 598, 2, 0.3, 22),
+            cannedOffer(kind, QStringLiteral("ap-2"), QStringLiteral("BOSCH"),
+                        QStringLiteral("0 451 103 316"), oilFilter, 455, 5, 0.9, 12),
+            cannedOffer(kind, QStringLiteral("ap-3"), QStringLiteral("FILTRON"), QStringLiteral("OP 526"),
+                        oilFilter, 389, 7, 3.2, 30),
+        };
+    case SupplierKind::autoliga: {
+        QList<SupplierOffer> offers{
+            cannedOffer(kind, QStringLiteral("al-1"), QStringLiteral("MAHLE"), QStringLiteral("OC90"),
+                        oilFilter, 585, 1, std::nullopt, 8),
+            cannedOffer(kind, QStringLiteral("al-2"), QStringLiteral("MAHLE"), QStringLiteral("OC90"),
+                        oilFilter, 541, 2, std::nullopt, 4),
+            cannedOffer(kind, QStringLiteral("al-3"), QStringLiteral("SAKURA"), QStringLiteral("C-1110"),
+                        oilFilter, 420, 3, std::nullopt, 16),
+        };
+        offers[0].rowHighlightColor = QStringLiteral("#F1DD18");
+        offers[1].rowHighlightColor = QStringLiteral("#CCFF99");
+        offers[2].rowHighlightColor = QStringLiteral("#CCFFFF");
+        return offers;
+    }
+    }
+    return {};
+}
+
+// Types the article and searches, as the user does, and waits until the search has ended.
+QCoro::Task<> searchFor(ContentView& view, const QString& article)
+{
+    view.setQuery(article);
+    view.runSearch();
+    co_await qCoro(view.search(), &SearchViewModel::searchFinished);
+}
+
+QCoro::Task<> showResults(ContentView& view, CannedSuppliers& suppliers)
+{
+    suppliers.answers = Answers::catalog;
+    co_await searchFor(view, QStringLiteral("OC90"));
+}
+
+} // namespace
+
+SupplierSearchCalls CannedSuppliers::calls()
+{
+    SupplierSearchCalls calls;
+    calls.autoEuro = [this](QString) { return answer(SupplierKind::autoEuro); };
+    calls.autopiter = [this](QString) { return answer(SupplierKind::autopiter); };
+    calls.autoliga = [this](QString, QString) { return answer(SupplierKind::autoliga); };
+    return calls;
+}
+
+QCoro::Task<QList<SupplierOffer>> CannedSuppliers::answer(SupplierKind kind)
+{
+    const Answers given = answers;
+    if (given == Answers::never)
+        co_await qCoro(this, &CannedSuppliers::released);
+    co_await QCoro::sleepFor(20ms);
+    if (given == Answers::failure)
+        throw KorvalaError(QStringLiteral("сервер не отвечает (время ожидания истекло)."));
+    if (given == Answers::autoEuroOnly && kind != SupplierKind::autoEuro)
+        co_return QList<SupplierOffer>{};
+    co_return cannedOffers(kind);
+}
+
+const QList<Scene>& all()
+{
+    static const QList<Scene> scenes{
+        {QStringLiteral("ready"), [](ContentView&, CannedSuppliers&) -> QCoro::Task<> { co_return; }},
+        {QStringLiteral("loading"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             // One phrase for every picture, so that they can be compared.
+             view.searchMood()->setRandomSource([](int) { return 10; });
+             view.searchMood()->setInterval(1h);
+             suppliers.answers = Answers::never;
+             view.setQuery(QStringLiteral("OC90"));
+             view.runSearch();
+             co_await qCoro(view.search(), &SearchViewModel::isLoadingChanged);
+         }},
+        {QStringLiteral("results"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             co_await showResults(view, suppliers);
+             view.toggleCart(QStringLiteral("autoeuro|ae-1"));
+             view.toggleCart(QStringLiteral("autoliga|al-2"));
+             view.cart()->setCartQuantity(QStringLiteral("autoeuro|ae-1"), 2);
+             view.toggleExpanded(QStringLiteral("autoeuro|ae-1"));
+         }},
+        {QStringLiteral("all-offers-sorted"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             co_await showResults(view, suppliers);
+             view.toggleShowAllOffers();
+             view.setHideHighRisk(false);
+             view.toggleSortRuleForTitle(QStringLiteral("Цена"));
+             view.toggleSortRuleForTitle(QStringLiteral("Цена"));
+             view.toggleRiskSortRule();
+         }},
+        {QStringLiteral("supplier-menu"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             co_await showResults(view, suppliers);
+             view.setSupplierMenuPresented(true);
+         }},
+        {QStringLiteral("empty-filter"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             suppliers.answers = Answers::autoEuroOnly;
+             co_await searchFor(view, QStringLiteral("OC90"));
+             view.chooseSupplier(QStringLiteral("Автолига"));
+         }},
+        {QStringLiteral("error"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             suppliers.answers = Answers::failure;
+             co_await searchFor(view, QStringLiteral("OC90"));
+         }},
+        {QStringLiteral("sheet-feedback"),
+         [](ContentView& view, CannedSuppliers&) -> QCoro::Task<> {
+             view.setPanel(ContentView::AppPanel::Feedback);
+             co_return;
+         }},
+        {QStringLiteral("sheet-settings"),
+         [](ContentView& view, CannedSuppliers&) -> QCoro::Task<> {
+             view.setPanel(ContentView::AppPanel::Settings);
+             co_return;
+         }},
+        {QStringLiteral("sheet-cart"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             co_await showResults(view, suppliers);
+             view.toggleCart(QStringLiteral("autopiter|ap-1"));
+             view.setPanel(ContentView::AppPanel::Cart);
+         }},
+    };
+    return scenes;
+}
+
+} // namespace ScreenshotScenes

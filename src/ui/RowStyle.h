@@ -1,0 +1,22 @@
+#pragma once
+
+#include "model/PartOffer.h"
+
+#include <QString>
+
+// How result rows and supplier names are marked, shared by the table, the filter menu and the cart.
+// Colours are "#rrggbb" texts, which QML reads as colours and the core can produce without Qt Gui.
+namespace RowStyle {
+
+// The supplier's own colour; names of other suppliers get one of six system colours by a hash, so a
+// name always gets the same one.
+[[nodiscard]] QString supplierColor(const QString& supplierName);
+// The portal's name is set in italics.
+[[nodiscard]] bool supplierItalic(const QString& supplierName);
+
+// Highlighted rows keep the supplier's colour; plain rows alternate by their position in the table.
+[[nodiscard]] QString rowBackground(PartOffer::ColorGroup group, qsizetype position);
+// Black on the light highlight colours, the label colour on plain rows.
+[[nodiscard]] QString rowTextColor(PartOffer::ColorGroup group);
+
+} // namespace RowStyle

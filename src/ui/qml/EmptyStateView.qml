@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvala
+
+// A large symbol, a title and a description, centred: what the screen shows when there is no table.
+// A long description (several suppliers' errors in a low landscape window) scrolls instead of being cut.
+Flickable {
+    id: emptyState
+
+    property string symbol
+    property string title
+    property string description
+
+    contentWidth: width
+    contentHeight: Math.max(height, column.implicitHeight + 32)
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+
+    ColumnLayout {
+        id: column
+
+        anchors.centerIn: parent
+        width: Math.min(emptyState.width - 48, 360)
+        spacing: 8
+        Accessible.role: Accessible.StaticText
+        Accessible.name: emptyState.title + ". " + emptyState.description
+
+        SymbolIcon {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 4
+            symbol: emptyState.symbol
+            size: 48
+            color: Theme.secondaryLabel
+        }
+        Text {
+            Layout.fillWidth: true
+            text: emptyState.title
+            color: Theme.label
+            font.pixelSize: Theme.title3
+            font.weight: Theme.semibold
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            Accessible.ignored: true
+        }
+        Text {
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: emptyState.description
+            color: Theme.secondaryLabel
+            font.pixelSize: Theme.subheadline
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            Accessible.ignored: true
+        }
+    }
+}

@@ -1,0 +1,255 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvala
+
+// Which supplier, the risk priority and its reset, the risk switch, slider and threshold. Two lines in
+// portrait, one in landscape. Every tap here also takes the keyboard away.
+Item {
+    id: controls
+
+    required property ContentView view
+    property bool landscape: false
+
+    implicitHeight: (landscape ? wideLine.implicitHeight + 7 : portraitLines.implicitHeight + 8)
+
+    function dismissKeyboard() {
+        view.searchFieldFocused = false
+    }
+
+    TapHandler {
+        onTapped: controls.dismissKeyboard()
+    }
+
+    component TintedButton: AbstractButton {
+        id: tinted
+
+        property string symbol
+        property real textSize: 11
+        property bool italic: false
+        property color tint: Theme.accent
+
+        leftPadding: 8
+        rightPadding: 8
+        topPadding: 5
+        bottomPadding: 5
+        Accessible.role: Accessible.Button
+
+        contentItem: RowLayout {
+            spacing: 4
+            opacity: tinted.down ? 0.5 : 1
+            SymbolIcon {
+                visible: tinted.symbol.length > 0
+                symbol: tinted.symbol
+                size: tinted.textSize + 2
+                color: tinted.tint
+            }
+            Text {
+                Layout.fillWidth: true
+                visible: tinted.text.length > 0
+                text: tinted.text
+                color: tinted.tint
+                font.pixelSize: tinted.textSize
+                font.weight: Theme.medium
+                font.italic: tinted.italic
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                Accessible.ignored: true
+            }
+        }
+        background: Rectangle {
+            radius: 7
+            color: Qt.rgba(tinted.tint.r, tinted.tint.g, tinted.tint.b, 0.12)
+        }
+    }
+
+    component SupplierButton: TintedButton {
+        id: supplierButton
+
+        symbol: "line.3.horizontal.decrease"
+        text: controls.view.selectedSupplier
+        textSize: 13
+        italic: controls.view.supplierItalic(controls.view.selectedSupplier)
+        Accessible.name: "Фильтр поставщиков"
+        onClicked: {
+            controls.dismissKeyboard()
+            controls.view.supplierMenuPresented = true
+        }
+
+        SupplierMenu {
+            view: controls.view
+            anchorShown: supplierButton.visible
+            y: supplierButton.height + 4
+        }
+    }
+
+    component SortControls: RowLayout {
+        spacing: 4
+
+        TintedButton {
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
+            symbol: "arrow.up.arrow.down"
+            text: controls.view.riskSortTitle
+            Accessible.name: "Риск: добавить приоритет или сменить направление"
+            onClicked: {
+                controls.dismissKeyboard()
+                controls.view.toggleRiskSortRule()
+            }
+        }
+        TintedButton {
+            visible: controls.view.hasSortRules
+            symbol: "arrow.counterclockwise"
+            Accessible.name: "Сбросить приоритеты сортировки"
+            onClicked: {
+                controls.dismissKeyboard()
+                controls.view.resetSortRules()
+            }
+        }
+    }
+
+    component RiskSwitch: AbstractButton {
+        id: riskSwitch
+
+        text: "Риск"
+        topPadding: 4
+        bottomPadding: 4
+        Accessible.role: Accessible.CheckBox
+        Accessible.checkable: true
+        Accessible.checked: controls.view.hideHighRisk
+        Accessible.name: "Скрывать высокий риск отказа"
+        onClicked: {
+            controls.dismissKeyboard()
+            controls.view.toggleHideHighRisk()
+        }
+
+        contentItem: RowLayout {
+            spacing: 3
+            opacity: riskSwitch.down ? 0.5 : 1
+            SymbolIcon {
+                symbol: controls.view.hideHighRisk ? "checkmark.square.fill" : "square"
+                size: 15
+                color: Theme.label
+            }
+            Text {
+                text: riskSwitch.text
+                color: Theme.label
+                font.pixelSize: 12
+                font.weight: Theme.medium
+                Accessible.ignored: true
+            }
+        }
+        background: Item {}
+    }
+
+    component RiskSlider: Slider {
+        id: slider
+
+        from: 0
+        to: 100
+        stepSize: 1
+        snapMode: Slider.SnapAlways
+        value: controls.view.riskSliderPosition
+        Accessible.name: "Порог риска отказа"
+        onMoved: {
+            controls.dismissKeyboard()
+            controls.view.riskSliderPosition = value
+        }
+
+        background: Rectangle {
+            x: slider.leftPadding
+            y: slider.topPadding + slider.availableHeight / 2 - height / 2
+            width: slider.availableWidth
+            height: 4
+            radius: 2
+            color: Qt.rgba(120 / 255, 120 / 255, 128 / 255, 0.2)
+
+            Rectangle {
+                width: slider.visualPosition * (parent.width - 22) + 11
+                height: parent.height
+                radius: 2
+                color: Theme.accent
+            }
+        }
+        handle: Rectangle {
+            x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+            y: slider.topPadding + slider.availableHeight / 2 - height / 2
+            implicitWidth: 22
+            implicitHeight: 22
+            radius: 11
+            color: "white"
+            border.width: 0.5
+            border.color: Qt.rgba(0, 0, 0, 0.12)
+        }
+    }
+
+    component Threshold: Text {
+        text: controls.view.riskThresholdText
+        color: Theme.label
+        font.pixelSize: Theme.caption
+        horizontalAlignment: Text.AlignRight
+        Accessible.name: "Порог риска " + text
+    }
+
+    ColumnLayout {
+        id: portraitLines
+
+        visible: !controls.landscape
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 4
+
+        RowLayout {
+            spacing: 8
+            SupplierButton {
+                Layout.maximumWidth: 170
+            }
+            SortControls {}
+            Item {
+                Layout.fillWidth: true
+            }
+        }
+        RowLayout {
+            spacing: 8
+            RiskSwitch {}
+            RiskSlider {
+                Layout.fillWidth: true
+            }
+            Threshold {
+                Layout.minimumWidth: 42
+            }
+        }
+    }
+
+    RowLayout {
+        id: wideLine
+
+        visible: controls.landscape
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 8
+
+        SupplierButton {
+            Layout.preferredWidth: 145
+        }
+        SortControls {
+            Layout.preferredWidth: 140
+        }
+        RiskSwitch {}
+        RiskSlider {
+            Layout.preferredWidth: 150
+        }
+        Threshold {
+            Layout.minimumWidth: 42
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+    }
+}

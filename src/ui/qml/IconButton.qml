@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls
+
+// A borderless button showing one symbol centred in its square.
+AbstractButton {
+    id: button
+
+    property string symbol
+    property real symbolSize: 18
+    property color tint: Theme.accent
+
+    implicitWidth: 44
+    implicitHeight: 44
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    contentItem: SymbolIcon {
+        symbol: button.symbol
+        size: button.symbolSize
+        color: button.tint
+        opacity: button.enabled ? (button.down ? 0.4 : 1) : 0.3
+    }
+    background: Item {}
+}

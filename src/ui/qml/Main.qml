@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls
+import Korvala
+
+// The application's one window; its content is the main screen.
+ApplicationWindow {
+    id: window
+
+    required property ContentView view
+
+    width: 390
+    height: 844
+    visible: true
+    title: "Korvala"
+    color: Theme.background
+    font.family: Theme.fontFamily
+
+    MainScreen {
+        anchors.fill: parent
+        view: window.view
+    }
+
+    Component.onCompleted: view.appear()
+}

@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvala
+
+// The main screen from top to bottom: bar, search, status, filter and sort controls, separator and the
+// content area; the panels open over it as sheets.
+Item {
+    id: screen
+
+    required property ContentView view
+    readonly property bool landscape: view.isLandscape(width, height)
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TopBar {
+            Layout.fillWidth: true
+            view: screen.view
+        }
+        SearchBar {
+            Layout.fillWidth: true
+            view: screen.view
+        }
+        StatusArea {
+            Layout.fillWidth: true
+            view: screen.view
+        }
+        FilterControls {
+            Layout.fillWidth: true
+            view: screen.view
+            landscape: screen.landscape
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 0.5
+            color: Theme.separator
+        }
+        Loader {
+            id: content
+
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: {
+                switch (screen.view.contentCase) {
+                case ContentView.Progress:
+                    return progress
+                case ContentView.Table:
+                    return screen.landscape ? wideTable : portraitTable
+                default:
+                    return emptyState
+                }
+            }
+        }
+    }
+
+    Component {
+        id: progress
+        SearchProgress {
+            phrase: screen.view.searchMoodPhrase
+        }
+    }
+    Component {
+        id: emptyState
+        EmptyStateView {
+            symbol: screen.view.emptyStateSymbol
+            title: screen.view.emptyStateTitle
+            description: screen.view.emptyStateDescription
+        }
+    }
+    Component {
+        id: portraitTable
+        ResultsTablePortrait {
+            view: screen.view
+            tableWidth: screen.view.tableWidth(screen.width, screen.height)
+        }
+    }
+    Component {
+        id: wideTable
+        ResultsTableLandscape {
+            view: screen.view
+            tableWidth: screen.view.tableWidth(screen.width, screen.height)
+        }
+    }
+
+    Sheet {
+        view: screen.view
+        panel: ContentView.Feedback
+        title: "Обратная связь"
+        FeedbackPanel {
+            anchors.fill: parent
+        }
+    }
+    Sheet {
+        view: screen.view
+        panel: ContentView.Settings
+        title: "Настройки"
+        grouped: true
+        SettingsPanel {
+            anchors.fill: parent
+            view: screen.view
+        }
+    }
+    Sheet {
+        view: screen.view
+        panel: ContentView.Cart
+        title: "Корзина"
+        grouped: true
+        CartPanel {
+            anchors.fill: parent
+            view: screen.view
+        }
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "search/SearchViewModel.h"
+#include "ui/ContentView.h"
+#include "ui/ResultRowsModel.h"
+#include "ui/cart/CartStore.h"
+
+#include <QtQml/qqml.h>
+
+// The screen's state types as QML knows them. They live in the core, which does not link QML, so they
+// are registered here as foreign types. None is created from QML: the application makes the screen and
+// hands it to the window.
+
+struct ContentViewForeign {
+    Q_GADGET
+    QML_FOREIGN(ContentView)
+    QML_NAMED_ELEMENT(ContentView)
+    QML_UNCREATABLE("The screen is created by the application and given to the window.")
+};
+
+struct SearchViewModelForeign {
+    Q_GADGET
+    QML_FOREIGN(SearchViewModel)
+    QML_NAMED_ELEMENT(SearchViewModel)
+    QML_UNCREATABLE("Owned by the screen.")
+};
+
+struct CartStoreForeign {
+    Q_GADGET
+    QML_FOREIGN(CartStore)
+    QML_NAMED_ELEMENT(CartStore)
+    QML_UNCREATABLE("Owned by the screen.")
+};
+
+struct ResultRowsModelForeign {
+    Q_GADGET
+    QML_FOREIGN(ResultRowsModel)
+    QML_NAMED_ELEMENT(ResultRowsModel)
+    QML_UNCREATABLE("Owned by the screen.")
+};

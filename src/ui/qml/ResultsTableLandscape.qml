@@ -1,0 +1,168 @@
+import QtQuick
+import QtQuick.Controls
+import Korvala
+
+// The wide table: every column and a cart button on each row. The rows scroll both ways under a header
+// that stays in place.
+Item {
+    id: table
+
+    required property ContentView view
+    property real tableWidth: width - 24
+    readonly property real cellsWidth: tableWidth - 48
+    readonly property var widths: [0.14, 0.12, 0.22, 0.13, 0.07, 0.10, 0.08, 0.10].map(share => share * cellsWidth)
+                                  .concat([0.04 * cellsWidth + 10])
+    readonly property real rowWidth: Math.max(tableWidth, widths.reduce((sum, width) => sum + width, 0)
+                                              + 6 * (widths.length - 1)) + 24
+    // Titles that sort; the others take no taps.
+    readonly property var tappable: [true, true, true, true, true, true, true, false, false]
+
+    TapHandler {
+        onTapped: table.view.searchFieldFocused = false
+    }
+
+    // The table's width counts its side margins: the cells start 12 points in from the screen's edge and the
+    // row backgrounds run from edge to edge.
+    Item {
+        id: frame
+
+        anchors.fill: parent
+        clip: true
+
+        Row {
+            id: header
+
+            x: 12
+            height: 33
+            spacing: 6
+
+            Repeater {
+                model: table.view.wideTitles.concat([""])
+
+                AbstractButton {
+                    id: headerCell
+
+                    readonly property bool isCart: index === table.widths.length - 1
+
+                    width: table.widths[index]
+                    height: header.height
+                    enabled: table.tappable[index]
+                    Accessible.role: Accessible.ColumnHeader
+                    Accessible.name: isCart ? "Корзина" : table.view.wideHeader[index]
+                    onClicked: {
+                        table.view.searchFieldFocused = false
+                        table.view.toggleSortRuleForTitle(modelData)
+                    }
+                    contentItem: Item {
+                        Text {
+                            visible: !headerCell.isCart
+                            anchors.fill: parent
+                            text: headerCell.isCart ? "" : table.view.wideHeader[index]
+                            color: Theme.label
+                            font.pixelSize: 11
+                            font.weight: Theme.medium
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 8 // 70 %
+                            verticalAlignment: Text.AlignVCenter
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                            opacity: headerCell.down ? 0.5 : 1
+                        }
+                        SymbolIcon {
+                            visible: headerCell.isCart
+                            anchors.centerIn: parent
+                            symbol: "cart"
+                            size: 13
+                            color: Theme.label
+                        }
+                    }
+                    background: Item {}
+                }
+            }
+        }
+
+        ListView {
+            id: list
+
+            anchors.top: header.bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+            clip: true
+            flickableDirection: Flickable.HorizontalAndVerticalFlick
+            contentWidth: table.rowWidth
+            boundsBehavior: Flickable.StopAtBounds
+            model: table.view.rows
+            onMovementStarted: table.view.searchFieldFocused = false
+            ScrollIndicator.vertical: ScrollIndicator {}
+            ScrollIndicator.horizontal: ScrollIndicator {}
+
+            delegate: Rectangle {
+                id: row
+
+                required property int index
+                required property string offerId
+                required property string manufacturer
+                required property string article
+                required property string name
+                required property string priceText
+                required property string quantityText
+                required property string deliveryText
+                required property string riskText
+                required property string supplier
+                required property string supplierColor
+                required property bool supplierItalic
+                required property string background
+                required property string textColor
+                required property bool inCart
+                required property string cartAccessibleName
+
+                width: Math.max(ListView.view.width, table.rowWidth)
+                height: 39
+                color: background
+
+                Row {
+                    x: 12
+                    height: parent.height
+                    spacing: 6
+
+                    Repeater {
+                        model: [row.manufacturer, row.article, row.name, row.priceText, row.quantityText,
+                            row.deliveryText, row.riskText, row.supplier]
+                        Text {
+                            readonly property bool isSupplier: index === 7
+
+                            width: table.widths[index]
+                            height: row.height
+                            text: modelData
+                            color: isSupplier ? row.supplierColor : row.textColor
+                            font.pixelSize: 12
+                            font.italic: isSupplier && row.supplierItalic
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 8 // 70 %
+                            verticalAlignment: Text.AlignVCenter
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                        }
+                    }
+                    Item {
+                        width: table.widths[8]
+                        height: row.height
+
+                        IconButton {
+                            anchors.centerIn: parent
+                            width: 38
+                            height: 38
+                            symbol: row.inCart ? "checkmark.circle.fill" : "cart.badge.plus"
+                            symbolSize: 17
+                            text: row.cartAccessibleName
+                            onClicked: {
+                                table.view.searchFieldFocused = false
+                                table.view.toggleCart(row.offerId)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

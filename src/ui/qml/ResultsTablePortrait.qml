@@ -1,0 +1,268 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvala
+
+// The narrow table: four columns under a fixed header; a tap on a row opens its details with the
+// cart button.
+Item {
+    id: table
+
+    required property ContentView view
+    property real tableWidth: width - 24
+    readonly property var widths: [0.28 * tableWidth, 0.22 * tableWidth, 0.28 * tableWidth, 0.16 * tableWidth]
+    readonly property real rowWidth: tableWidth + 24
+
+    TapHandler {
+        onTapped: table.view.searchFieldFocused = false
+    }
+
+    // The table's width counts its side margins: the cells start 12 points in from the screen's edge and the
+    // row backgrounds run from edge to edge.
+    Item {
+        id: frame
+
+        anchors.fill: parent
+
+        Row {
+            id: header
+
+            x: 12
+            height: 32
+            spacing: 5
+
+            Repeater {
+                model: table.view.portraitTitles
+
+                AbstractButton {
+                    id: headerCell
+
+                    objectName: "header-" + modelData
+                    width: table.widths[index]
+                    height: header.height
+                    Accessible.role: Accessible.ColumnHeader
+                    Accessible.name: table.view.portraitHeader[index]
+                    Accessible.description: "Нажмите для приоритета, повторно для смены направления"
+                    onClicked: {
+                        table.view.searchFieldFocused = false
+                        table.view.toggleSortRuleForTitle(modelData)
+                    }
+                    contentItem: Text {
+                        objectName: "header-text-" + modelData
+                        text: table.view.portraitHeader[index]
+                        color: Theme.secondaryLabel
+                        font.pixelSize: 10
+                        font.weight: Theme.semibold
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 7 // 70 %
+                        verticalAlignment: Text.AlignVCenter
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        opacity: headerCell.down ? 0.5 : 1
+                    }
+                    background: Item {}
+                }
+            }
+        }
+
+        ListView {
+            id: list
+
+            anchors.top: header.bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+            clip: true
+            spacing: 0
+            flickableDirection: table.rowWidth > width ? Flickable.HorizontalAndVerticalFlick
+                                                      : Flickable.VerticalFlick
+            contentWidth: Math.max(width, table.rowWidth)
+            boundsBehavior: Flickable.StopAtBounds
+            model: table.view.rows
+            onMovementStarted: table.view.searchFieldFocused = false
+            ScrollIndicator.vertical: ScrollIndicator {}
+
+            delegate: Rectangle {
+                id: row
+
+                required property int index
+                required property string offerId
+                required property string manufacturer
+                required property string article
+                required property string name
+                required property string priceText
+                required property string quantityText
+                required property string deliveryText
+                required property string riskText
+                required property string supplier
+                required property string supplierColor
+                required property bool supplierItalic
+                required property string background
+                required property string textColor
+                required property bool expanded
+                required property bool inCart
+
+                width: Math.max(ListView.view.width, table.rowWidth)
+                height: rowColumn.implicitHeight
+                color: background
+
+                Column {
+                    id: rowColumn
+
+                    x: 12
+                    width: table.tableWidth
+
+                    AbstractButton {
+                        id: summary
+
+                        objectName: "summary-" + row.offerId
+                        width: parent.width
+                        implicitHeight: Math.max(41, cells.implicitHeight)
+                        Accessible.role: Accessible.Button
+                        Accessible.name: [row.manufacturer, row.article, row.priceText, row.deliveryText].join(", ")
+                        Accessible.description: "Показать или скрыть детали предложения"
+                        onClicked: {
+                            table.view.searchFieldFocused = false
+                            table.view.toggleExpanded(row.offerId)
+                        }
+                        background: Rectangle {
+                            color: summary.down ? Theme.pressedOverlay : "transparent"
+                        }
+                        contentItem: Row {
+                            id: cells
+
+                            spacing: 5
+                            Repeater {
+                                model: [row.manufacturer, row.article, row.priceText, row.deliveryText]
+                                Text {
+                                    width: table.widths[index]
+                                    height: summary.height
+                                    text: modelData
+                                    color: row.textColor
+                                    font.pixelSize: 12
+                                    font.weight: index === 2 ? Theme.semibold : Theme.regular
+                                    fontSizeMode: Text.HorizontalFit
+                                    minimumPixelSize: 10 // 80 %
+                                    verticalAlignment: Text.AlignVCenter
+                                    maximumLineCount: 1
+                                    elide: Text.ElideRight
+                                    Accessible.ignored: true
+                                }
+                            }
+                        }
+                    }
+
+                    Loader {
+                        width: parent.width
+                        active: row.expanded
+                        visible: active
+                        sourceComponent: details
+                    }
+                }
+
+                Component {
+                    id: details
+
+                    Item {
+                        implicitHeight: detailColumn.implicitHeight + 24
+
+                        Rectangle {
+                            width: parent.width
+                            height: 0.5
+                            color: Theme.separator
+                        }
+
+                        ColumnLayout {
+                            id: detailColumn
+
+                            x: 7
+                            y: 12
+                            width: parent.width - 14
+                            spacing: 8
+
+                            Text {
+                                Layout.fillWidth: true
+                                text: row.name
+                                color: row.textColor
+                                font.pixelSize: 14
+                                font.weight: Theme.medium
+                                wrapMode: Text.Wrap
+                            }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Text {
+                                    text: "Количество: " + row.quantityText
+                                    color: row.textColor
+                                    font.pixelSize: Theme.caption
+                                }
+                                Item {
+                                    Layout.fillWidth: true
+                                }
+                                Text {
+                                    text: "Риск отказа: " + row.riskText
+                                    color: row.textColor
+                                    font.pixelSize: Theme.caption
+                                }
+                            }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Text {
+                                    text: "Поставщик: "
+                                    color: row.textColor
+                                    font.pixelSize: Theme.caption
+                                    font.weight: Theme.medium
+                                }
+                                Text {
+                                    Layout.leftMargin: -4
+                                    text: row.supplier
+                                    color: row.supplierColor
+                                    font.pixelSize: 12
+                                    font.weight: Theme.medium
+                                    font.italic: row.supplierItalic
+                                }
+                                Item {
+                                    Layout.fillWidth: true
+                                }
+                                AbstractButton {
+                                    id: cartButton
+
+                                    objectName: "cart-" + row.offerId
+                                    text: row.inCart ? "В корзине" : "В корзину"
+                                    leftPadding: 10
+                                    rightPadding: 10
+                                    topPadding: 6
+                                    bottomPadding: 6
+                                    Accessible.role: Accessible.Button
+                                    Accessible.name: text
+                                    onClicked: {
+                                        table.view.searchFieldFocused = false
+                                        table.view.toggleCart(row.offerId)
+                                    }
+                                    contentItem: RowLayout {
+                                        spacing: 4
+                                        opacity: cartButton.down ? 0.5 : 1
+                                        SymbolIcon {
+                                            symbol: row.inCart ? "checkmark" : "cart.badge.plus"
+                                            size: 15
+                                            color: Theme.accent
+                                        }
+                                        Text {
+                                            text: cartButton.text
+                                            color: Theme.accent
+                                            font.pixelSize: 13
+                                            font.weight: Theme.medium
+                                            Accessible.ignored: true
+                                        }
+                                    }
+                                    background: Rectangle {
+                                        radius: 7
+                                        color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvala
+
+// The article field and "Найти". The field's focus is the screen's: the screen takes it away, the
+// field reports when it has it.
+Item {
+    id: searchBar
+
+    required property ContentView view
+
+    implicitHeight: row.implicitHeight + 6
+
+    RowLayout {
+        id: row
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 8
+
+        TextField {
+            id: field
+
+            Layout.fillWidth: true
+            text: searchBar.view.query
+            placeholderText: "OEM / артикул"
+            placeholderTextColor: Theme.secondaryLabel
+            color: Theme.label
+            font.pixelSize: Theme.body
+            leftPadding: 7
+            rightPadding: 7
+            topPadding: 7
+            bottomPadding: 7
+            inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhPreferUppercase | Qt.ImhNoPredictiveText
+                              | Qt.ImhNoAutoUppercase
+            EnterKey.type: Qt.EnterKeySearch
+            Accessible.name: "Артикул для поиска"
+            selectionColor: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.3)
+            selectedTextColor: Theme.label
+            background: Rectangle {
+                radius: 5
+                color: Theme.background
+                border.width: 1
+                border.color: Qt.rgba(0, 0, 0, 0.15)
+            }
+
+            onTextEdited: searchBar.view.query = text
+            onAccepted: searchBar.view.runSearch()
+            onActiveFocusChanged: searchBar.view.searchFieldFocused = activeFocus
+
+            Connections {
+                target: searchBar.view
+                function onSearchFieldFocusedChanged() {
+                    if (searchBar.view.searchFieldFocused)
+                        field.forceActiveFocus()
+                    else
+                        field.focus = false
+                }
+            }
+        }
+
+        Button {
+            id: findButton
+
+            text: "Найти"
+            enabled: searchBar.view.canSearch
+            font.pixelSize: Theme.body
+            font.weight: Theme.semibold
+            leftPadding: 14
+            rightPadding: 14
+            topPadding: 7
+            bottomPadding: 7
+            Accessible.name: text
+            onClicked: searchBar.view.runSearch()
+
+            contentItem: Text {
+                text: findButton.text
+                font: findButton.font
+                color: findButton.enabled ? "white" : Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.3)
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                implicitHeight: 34
+                radius: 8
+                color: findButton.enabled ? (findButton.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent)
+                                          : Qt.rgba(120 / 255, 120 / 255, 128 / 255, 0.12)
+            }
+        }
+    }
+}

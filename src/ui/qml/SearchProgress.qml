@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvala
+
+// The waiting view while a search has no rows yet: a spinner and the phrase of the moment.
+Item {
+    id: progress
+
+    property string phrase
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: parent.width - 48
+        spacing: 10
+
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            running: true
+            implicitWidth: 36
+            implicitHeight: 36
+            palette.dark: Theme.secondaryLabel
+            Accessible.name: progress.phrase
+        }
+        Text {
+            Layout.fillWidth: true
+            text: progress.phrase
+            color: Theme.secondaryLabel
+            font.pixelSize: Theme.subheadline
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+    }
+}

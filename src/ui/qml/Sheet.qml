@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Controls
+import Korvala
+
+// A panel that slides up over the screen with its own bar: the title and "Закрыть". It is open while the
+// screen's panel is this one; closing it in any way sets the screen's panel back to none.
+Popup {
+    id: sheet
+
+    required property ContentView view
+    required property int panel
+    property string title
+    // Panels that hold a list sit on the grouped background.
+    property bool grouped: false
+    default property alias content: body.data
+
+    parent: Overlay.overlay
+    x: 0
+    readonly property real topGap: 10
+
+    y: topGap
+    width: parent ? parent.width : 0
+    height: parent ? parent.height - y : 0
+    padding: 0
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    visible: view.panel === panel
+
+    onClosed: {
+        if (view.panel === panel)
+            view.closePanel()
+    }
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.3)
+    }
+
+    enter: Transition {
+        NumberAnimation {
+            property: "y"
+            from: sheet.parent ? sheet.parent.height : 0
+            to: sheet.topGap
+            duration: 250
+            easing.type: Easing.OutCubic
+        }
+    }
+    exit: Transition {
+        NumberAnimation {
+            property: "y"
+            to: sheet.parent ? sheet.parent.height : 0
+            duration: 200
+            easing.type: Easing.InCubic
+        }
+    }
+
+    // Rounded at the top only: the sheet runs off the bottom edge.
+    background: Rectangle {
+        radius: 10
+        color: sheet.grouped ? Theme.groupedBackground : Theme.background
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    contentItem: Item {
+        Item {
+            id: bar
+
+            width: parent.width
+            height: 52
+
+            Text {
+                anchors.centerIn: parent
+                text: sheet.title
+                color: Theme.label
+                font.pixelSize: Theme.headline
+                font.weight: Theme.semibold
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            AbstractButton {
+                id: closeButton
+
+                objectName: "close-" + sheet.panel
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Закрыть"
+                padding: 8
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                onClicked: sheet.view.closePanel()
+                contentItem: Text {
+                    text: closeButton.text
+                    color: Theme.accent
+                    opacity: closeButton.down ? 0.4 : 1
+                    font.pixelSize: Theme.body
+                }
+                background: Item {}
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 0.5
+                color: Theme.separator
+            }
+        }
+        Item {
+            id: body
+
+            anchors.top: bar.bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+        }
+    }
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvala
+
+// The status line and, once a search has rows, the counters line with the useful/all switch.
+Item {
+    id: area
+
+    required property ContentView view
+
+    implicitHeight: column.implicitHeight + 4
+
+    TapHandler {
+        onTapped: area.view.searchFieldFocused = false
+    }
+
+    ColumnLayout {
+        id: column
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 2
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 5
+            Accessible.role: Accessible.StaticText
+            Accessible.name: area.view.statusText
+
+            SymbolIcon {
+                symbol: "info.circle"
+                size: 11
+                color: Theme.secondaryLabel
+            }
+            Text {
+                Layout.fillWidth: true
+                text: area.view.statusText
+                color: Theme.secondaryLabel
+                font.pixelSize: 11
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                Accessible.ignored: true
+            }
+        }
+
+        // Laid out at its natural size and shrunk as a whole, down to 72 %, when the screen is narrower.
+        Item {
+            id: countersLine
+
+            readonly property real fit: Math.max(0.72, Math.min(1, width / Math.max(1, counters.implicitWidth)))
+
+            visible: area.view.countersVisible
+            Layout.fillWidth: true
+            implicitHeight: counters.implicitHeight
+            clip: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: area.view.countersParts.join(" ")
+
+            Row {
+                id: counters
+
+                spacing: 4
+                scale: countersLine.fit
+                transformOrigin: Item.Left
+
+                Repeater {
+                    model: area.view.countersParts
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelData
+                        color: Theme.secondaryLabel
+                        font.pixelSize: 11
+                        Accessible.ignored: true
+                    }
+                }
+                AbstractButton {
+                    id: allOffers
+
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: area.view.allOffersButtonText
+                    topPadding: 2
+                    bottomPadding: 2
+                    Accessible.role: Accessible.Button
+                    Accessible.name: area.view.allOffersButtonAccessibleName
+                    onClicked: {
+                        area.view.searchFieldFocused = false
+                        area.view.toggleShowAllOffers()
+                    }
+                    contentItem: Text {
+                        text: allOffers.text
+                        color: Theme.accent
+                        opacity: allOffers.down ? 0.4 : 1
+                        font.pixelSize: 13
+                        font.weight: Theme.semibold
+                    }
+                }
+            }
+        }
+    }
+}

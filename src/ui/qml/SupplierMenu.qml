@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import Korvala
+
+// The supplier choices, as a popover under the filter button.
+Popup {
+    id: menu
+
+    required property ContentView view
+    // The filter button is laid out twice (portrait and landscape); only the shown one opens its menu.
+    property bool anchorShown: true
+
+    visible: view.supplierMenuPresented && anchorShown
+    width: 255
+    padding: 0
+    topPadding: 8
+    bottomPadding: 8
+    modal: false
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    onClosed: {
+        if (anchorShown)
+            view.supplierMenuPresented = false
+    }
+
+    background: Rectangle {
+        radius: 13
+        border.width: 1
+        border.color: Qt.rgba(0, 0, 0, 0.12)
+        gradient: Gradient {
+            GradientStop {
+                position: 0
+                color: Qt.rgba(0.97, 0.99, 1.0, 1)
+            }
+            GradientStop {
+                position: 1
+                color: Qt.rgba(0.78, 0.99, 0.99, 1)
+            }
+        }
+    }
+
+    contentItem: Column {
+        Repeater {
+            model: menu.view.suppliers
+
+            AbstractButton {
+                id: entry
+
+                width: menu.width
+                text: modelData
+                leftPadding: 16
+                rightPadding: 16
+                topPadding: 9
+                bottomPadding: 9
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData
+                onClicked: menu.view.chooseSupplier(modelData)
+
+                contentItem: Text {
+                    text: entry.text
+                    color: index === 0 ? Theme.label : menu.view.supplierColor(entry.text)
+                    opacity: entry.down ? 0.5 : 1
+                    font.pixelSize: 17
+                    font.italic: menu.view.supplierItalic(entry.text)
+                    horizontalAlignment: Text.AlignLeft
+                }
+                background: Item {}
+            }
+        }
+    }
+}

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvala
+
+// The title and the buttons that open the panels; the cart's carries the number of pieces in the cart.
+Item {
+    id: bar
+
+    required property ContentView view
+
+    implicitHeight: 48
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 5
+        spacing: 0
+
+        Text {
+            text: "Korvala"
+            color: Theme.label
+            font.pixelSize: 19
+            font.weight: Theme.bold
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        IconButton {
+            symbol: "bubble.left"
+            text: "Обратная связь"
+            onClicked: bar.view.panel = ContentView.Feedback
+        }
+        IconButton {
+            objectName: "open-settings"
+            symbol: "gearshape"
+            text: "Настройки"
+            onClicked: bar.view.panel = ContentView.Settings
+        }
+        IconButton {
+            id: cartButton
+
+            symbol: "cart"
+            text: "Корзина"
+            onClicked: bar.view.panel = ContentView.Cart
+
+            Rectangle {
+                readonly property real iconRight: (cartButton.width + cartButton.symbolSize) / 2
+                readonly property real iconTop: (cartButton.height - cartButton.symbolSize) / 2
+
+                visible: bar.view.cartBadge > 0
+                x: iconRight - width / 2
+                y: iconTop - height / 2
+                height: badgeText.implicitHeight + 8
+                width: Math.max(height, badgeText.implicitWidth + 8)
+                radius: height / 2
+                color: Theme.red
+
+                Text {
+                    id: badgeText
+
+                    anchors.centerIn: parent
+                    text: bar.view.cartBadge
+                    color: "white"
+                    font.pixelSize: 10
+                    font.weight: Theme.bold
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,481 @@
+#include "model/KorvalaError.h"
+#include "suppliers/SupplierPreferences.h"
+#include "support/OfferFixtures.h"
+#include "support/TestRegistry.h"
+#include "ui/ContentView.h"
+#include "ui/ResultRowsModel.h"
+#include "ui/RowFixtures.h"
+#include "ui/RowStyle.h"
+
+#include <QCoroSignal>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Holds a supplier's answer back until the test lets it go, so the search stays loading meanwhile.
+class Gate : public QObject {
+    Q_OBJECT
+
+public:
+    void open() { Q_EMIT opened(); }
+
+Q_SIGNALS:
+    void opened();
+};
+
+// What the screen's one supplier (AutoEuro) answers to the next search.
+struct Answer {
+    QList<SupplierOffer> offers;
+    std::optional<QString> failure;
+    Gate* gate = nullptr; // when set, the answer waits for it
+};
+
+QCoro::Task<QList<SupplierOffer>> answer(Answer given)
+{
+    if (given.gate)
+        co_await qCoro(given.gate, &Gate::opened);
+    if (given.failure)
+        throw KorvalaError(*given.failure);
+    co_return given.offers;
+}
+
+// An AutoEuro offer of MANN OC90 with the given refusal risk in percent.
+SupplierOffer offer(const QString& key, std::optional<double> risk = std::nullopt)
+{
+    SupplierOffer result = makeTestOffer(QStringLiteral("autoeuro"), key);
+    result.supplierName = QStringLiteral("AutoEuro");
+    if (risk)
+        result.rejectRate = Decimal::fromDouble(*risk);
+    return result;
+}
+
+// A scripted random source: the given indexes in turn, then 0; a draw over anything but the hundred
+// phrases gives an index out of range.
+SearchMood::RandomIndex scripted(QList<int> indexes)
+{
+    return [indexes = std::move(indexes)](int bound) mutable {
+        if (bound != 100)
+            return -1;
+        return indexes.isEmpty() ? 0 : indexes.takeFirst();
+    };
+}
+
+} // namespace
+
+class MainScreenTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_profile;
+    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<SupplierPreferences> m_preferences;
+    Answer m_next;
+    std::unique_ptr<ContentView> m_view;
+
+    // Types the query, runs the search and waits until it has ended.
+    void searchAndWait(const QString& query)
+    {
+        QSignalSpy finished(m_view->search(), &SearchViewModel::searchFinished);
+        m_view->setQuery(query);
+        m_view->runSearch();
+        QVERIFY(finished.wait(5000));
+    }
+
+    QStringList displayedIds() const
+    {
+        QStringList ids;
+        const ResultRowsModel& rows = *m_view->rows();
+        for (int row = 0; row < rows.rowCount(); ++row)
+            ids.append(rows.index(row).data(ResultRowsModel::OfferIdRole).toString());
+        return ids;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The search appends to the performance log under the data directory.
+        qputenv("XDG_DATA_HOME", m_profile.filePath(QStringLiteral("data")).toUtf8());
+    }
+
+    void init()
+    {
+        m_settings = std::make_unique<QSettings>(
+            m_profile.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())),
+            QSettings::IniFormat);
+        m_settings->clear();
+        m_preferences = std::make_unique<SupplierPreferences>(*m_settings);
+        m_preferences->setAutoEuroEnabled(true);
+        m_next = {};
+        SupplierSearchCalls calls;
+        calls.autoEuro = [this](QString) { return answer(m_next); };
+        m_view = std::make_unique<ContentView>(*m_preferences, calls);
+    }
+
+    void cleanup() { m_view.reset(); }
+
+    void phraseRotatesWhileLoadingAndStopsWithIt()
+    {
+        QCOMPARE(m_view->searchMood()->interval(), 1800ms);
+        m_view->searchMood()->setRandomSource(scripted({7, 7, 99, 99, 3}));
+        m_view->searchMood()->setInterval(15ms);
+        Gate gate;
+        m_next.gate = &gate;
+        QList<int> shown;
+        connect(m_view.get(), &ContentView::searchMoodIndexChanged, this,
+                [&] { shown.append(m_view->searchMoodIndex()); });
+        QSignalSpy loading(m_view->search(), &SearchViewModel::isLoadingChanged);
+        m_view->setQuery(QStringLiteral("OC90"));
+        m_view->runSearch();
+        QVERIFY(loading.wait());
+
+        // A random start; a draw equal to the phrase shown moves on to the next one, past the end to the
+        // first.
+        QTRY_VERIFY(shown.size() >= 5);
+        QCOMPARE(shown.mid(0, 5), QList<int>({7, 8, 99, 0, 3}));
+        QCOMPARE(m_view->contentCase(), ContentView::ContentCase::Progress);
+        QCOMPARE(m_view->statusText(), SearchMood::phrases().at(m_view->searchMoodIndex()));
+        QCOMPARE(m_view->searchMoodPhrase(), m_view->statusText());
+
+        gate.open();
+        QTRY_VERIFY(!m_view->search()->isLoading());
+        QVERIFY(!m_view->searchMood()->isRotating());
+        shown.clear();
+        QTest::qWait(100);
+        QCOMPARE(shown, QList<int>());
+        QVERIFY(m_view->statusText().endsWith(QStringLiteral(" · По артикулу OC90 предложения не найдены.")));
+
+        // The next search starts from a fresh draw, not from where the last one stopped.
+        m_view->searchMood()->setRandomSource(scripted({55}));
+        m_view->searchMood()->setInterval(10s);
+        m_next.gate = &gate;
+        m_view->runSearch();
+        QTRY_COMPARE(shown, QList<int>({55}));
+        gate.open();
+        QTRY_VERIFY(!m_view->searchMood()->isRotating());
+    }
+
+    void phrasesAreTheHundredOfTheScreen()
+    {
+        const QStringList& phrases = SearchMood::phrases();
+        QCOMPARE(phrases.size(), 100);
+        QCOMPARE(QSet<QString>(phrases.begin(), phrases.end()).size(), 100);
+        QCOMPARE(phrases.first(), QStringLiteral("Проверяю полки поставщиков"));
+        QCOMPARE(phrases.at(29), QStringLiteral("Я Korvala — занимаюсь поиском"));
+        QCOMPARE(phrases.last(), QStringLiteral("Формирую таблицу"));
+    }
+
+    void screenAfter_data()
+    {
+        using Steps = std::function<void(MainScreenTest&)>;
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<ContentView::ContentCase>("content");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("status"); // a pattern
+        QTest::addColumn<bool>("counters");
+
+        const QString duration = QStringLiteral("^Поиск: \\d+,\\d с · ");
+        QTest::addRow("before any search")
+            << Steps([](MainScreenTest&) {}) << ContentView::ContentCase::ReadyToSearch
+            << QStringLiteral("Готово к поиску") << QStringLiteral("magnifyingglass")
+            << QStringLiteral("Введите учётные данные поставщиков в настройках, чтобы начать поиск.")
+            << QStringLiteral("^Реальный поиск · AutoEuro / Autopiter / Автолига$") << false;
+        QTest::addRow("rows found") << Steps([](MainScreenTest& test) {
+            test.m_next.offers = {offer(QStringLiteral("1")), offer(QStringLiteral("2"))};
+            test.searchAndWait(QStringLiteral("oc90"));
+        }) << ContentView::ContentCase::Table
+                                    << QString() << QString() << QString()
+                                    << duration + QStringLiteral("OC90 — найдено предложений: 2$") << true;
+        QTest::addRow("failed") << Steps([](MainScreenTest& test) {
+            test.m_next.failure = QStringLiteral("нет связи.");
+            test.searchAndWait(QStringLiteral("OC90"));
+        }) << ContentView::ContentCase::SearchFailed
+                                << QStringLiteral("Поиск не выполнен")
+                                << QStringLiteral("exclamationmark.triangle")
+                                << QStringLiteral("AutoEuro: нет связи.")
+                                << duration + QStringLiteral("Поиск завершён$") << false;
+        QTest::addRow("nothing found")
+            << Steps([](MainScreenTest& test) { test.searchAndWait(QStringLiteral("OC90")); })
+            << ContentView::ContentCase::NoOffers << QStringLiteral("Предложения не найдены")
+            << QStringLiteral("line.3.horizontal.decrease.circle")
+            << QStringLiteral("По артикулу OC90 предложения не найдены.")
+            << duration + QStringLiteral("По артикулу OC90 предложения не найдены.$") << false;
+        QTest::addRow("every row too risky")
+            << Steps([](MainScreenTest& test) {
+                   test.m_next.offers = {offer(QStringLiteral("1"), 5.0), offer(QStringLiteral("2"), 7.0)};
+                   test.searchAndWait(QStringLiteral("OC90"));
+               })
+            << ContentView::ContentCase::NoOffers << QStringLiteral("Предложения не найдены")
+            << QStringLiteral("line.3.horizontal.decrease.circle")
+            << QStringLiteral("OC90 — найдено предложений: 2")
+            << duration + QStringLiteral("OC90 — найдено предложений: 2$") << true;
+        QTest::addRow("another supplier chosen")
+            << Steps([](MainScreenTest& test) {
+                   test.m_next.offers = {offer(QStringLiteral("1"))};
+                   test.searchAndWait(QStringLiteral("OC90"));
+                   test.m_view->chooseSupplier(QStringLiteral("Автолига"));
+               })
+            << ContentView::ContentCase::NoOffers << QStringLiteral("Предложения не найдены")
+            << QStringLiteral("line.3.horizontal.decrease.circle")
+            << QStringLiteral("OC90 — найдено предложений: 1")
+            << duration + QStringLiteral("OC90 — найдено предложений: 1$") << true;
+        // The search ignores a blank article, but the screen has searched and dropped its rows: the
+        // earlier search's texts stay.
+        QTest::addRow("blank query after rows") << Steps([](MainScreenTest& test) {
+            test.m_next.offers = {offer(QStringLiteral("1"))};
+            test.searchAndWait(QStringLiteral("OC90"));
+            test.m_view->setQuery(QStringLiteral("  \n"));
+            QVERIFY(!test.m_view->canSearch());
+            test.m_view->runSearch();
+            QVERIFY(!test.m_view->search()->isLoading());
+        }) << ContentView::ContentCase::NoOffers << QStringLiteral("Предложения не найдены")
+                                                << QStringLiteral("line.3.horizontal.decrease.circle")
+                                                << QStringLiteral("OC90 — найдено предложений: 1")
+                                                << duration + QStringLiteral("OC90 — найдено предложений: 1$")
+                                                << false;
+        QTest::addRow("blank query first")
+            << Steps([](MainScreenTest& test) { test.m_view->runSearch(); })
+            << ContentView::ContentCase::NoOffers << QStringLiteral("Предложения не найдены")
+            << QStringLiteral("line.3.horizontal.decrease.circle")
+            << QStringLiteral("Измените поставщиков или фильтр риска.") << QStringLiteral("^Поиск завершён$")
+            << false;
+    }
+
+    void screenAfter()
+    {
+        using Steps = std::function<void(MainScreenTest&)>;
+        QFETCH(Steps, steps);
+        QFETCH(ContentView::ContentCase, content);
+        QFETCH(QString, title);
+        QFETCH(QString, symbol);
+        QFETCH(QString, description);
+        QFETCH(QString, status);
+        QFETCH(bool, counters);
+        steps(*this);
+        QCOMPARE(m_view->contentCase(), content);
+        QCOMPARE(m_view->emptyStateTitle(), title);
+        QCOMPARE(m_view->emptyStateSymbol(), symbol);
+        QCOMPARE(m_view->emptyStateDescription(), description);
+        QVERIFY2(QRegularExpression(status).match(m_view->statusText()).hasMatch(),
+                 qPrintable(m_view->statusText()));
+        QCOMPARE(m_view->countersVisible(), counters);
+    }
+
+    void countersParts_data()
+    {
+        QTest::addColumn<bool>("showAll");
+        QTest::addColumn<bool>("hideRisky");
+        QTest::addColumn<QStringList>("parts");
+        // Five offers of one part, 1 to 5 days: the fastest three are useful, and the first is too risky.
+        QTest::addRow("useful, risk filter on")
+            << false << true << QStringList{"Найдено: 5 · показано: 2", "· скрыто: 2", "· по риску: 1"};
+        QTest::addRow("all offers") << true << true
+                                    << QStringList{"Найдено: 5 · показано: 4", "· по риску: 1"};
+        QTest::addRow("risk filter off")
+            << false << false << QStringList{"Найдено: 5 · показано: 3", "· скрыто: 2"};
+        QTest::addRow("nothing hidden") << true << false << QStringList{"Найдено: 5 · показано: 5"};
+    }
+
+    void countersParts()
+    {
+        QFETCH(bool, showAll);
+        QFETCH(bool, hideRisky);
+        QFETCH(QStringList, parts);
+        QList<SupplierOffer> offers;
+        for (int key = 1; key <= 5; ++key) {
+            offers.append(offer(QString::number(key), key == 1 ? std::optional<double>(3) : std::nullopt));
+            offers.last().price = Decimal::fromInteger(100 * key);
+            offers.last().deliveryDescription = QStringLiteral("%1 дн.").arg(key);
+        }
+        m_next.offers = offers;
+        searchAndWait(QStringLiteral("OC90"));
+        m_view->setShowAllOffers(showAll);
+        m_view->setHideHighRisk(hideRisky);
+        QVERIFY(m_view->countersVisible());
+        QCOMPARE(m_view->countersParts(), parts);
+        QCOMPARE(m_view->allOffersButtonText(),
+                 showAll ? QStringLiteral("Лучшие") : QStringLiteral("Все предложения"));
+    }
+
+    void newResultsCloseDetailsAndShowUsefulRows()
+    {
+        m_next.offers = {offer(QStringLiteral("1")), offer(QStringLiteral("2"))};
+        searchAndWait(QStringLiteral("OC90"));
+        m_view->toggleExpanded(QStringLiteral("autoeuro|1"));
+        m_view->toggleExpanded(QStringLiteral("autoeuro|2"));
+        m_view->toggleExpanded(QStringLiteral("autoeuro|2")); // a second tap closes it again
+        QCOMPARE(m_view->expanded(), QSet<QString>({"autoeuro|1"}));
+        QCOMPARE(displayedIds(), QStringList({"autoeuro|1", "autoeuro|2"}));
+        QVERIFY(m_view->rows()->index(0).data(ResultRowsModel::ExpandedRole).toBool());
+        QVERIFY(!m_view->rows()->index(1).data(ResultRowsModel::ExpandedRole).toBool());
+        m_view->toggleShowAllOffers();
+
+        // The same result published again still counts as new.
+        QSignalSpy expandedChanged(m_view.get(), &ContentView::expandedChanged);
+        searchAndWait(QStringLiteral("OC90"));
+        QVERIFY(expandedChanged.count() >= 1);
+        QVERIFY(m_view->expanded().isEmpty());
+        QVERIFY(!m_view->showAllOffers());
+        QVERIFY(!m_view->rows()->index(0).data(ResultRowsModel::ExpandedRole).toBool());
+    }
+
+    void runSearchHandsTheQueryAsTyped()
+    {
+        m_view->setSearchFieldFocused(true);
+        m_view->setQuery(QStringLiteral(" oc90 "));
+        QVERIFY(m_view->canSearch());
+        QVERIFY(!m_view->hasSearched());
+        QSignalSpy finished(m_view->search(), &SearchViewModel::searchFinished);
+        m_view->runSearch();
+        QVERIFY(!m_view->searchFieldFocused());
+        QVERIFY(m_view->hasSearched());
+        QCOMPARE(m_view->search()->article(), QStringLiteral("OC90"));
+        QVERIFY(finished.wait());
+    }
+
+    void cartBadgeAddsUpQuantities()
+    {
+        m_next.offers = {offer(QStringLiteral("1")), offer(QStringLiteral("2"))};
+        searchAndWait(QStringLiteral("OC90"));
+        m_view->appear();
+        QCOMPARE(m_view->cartBadge(), 0);
+        QCOMPARE(m_view->rows()->rowCount(), 2); // as a table drawing the rows would
+        QSignalSpy badgeChanged(m_view.get(), &ContentView::cartBadgeChanged);
+        QSignalSpy rowsChanged(m_view->rows(), &QAbstractItemModel::dataChanged);
+        m_view->toggleCart(QStringLiteral("autoeuro|1"));
+        m_view->toggleCart(QStringLiteral("autoeuro|2"));
+        m_view->cart()->setCartQuantity(QStringLiteral("autoeuro|1"), 3);
+        QCOMPARE(m_view->cartBadge(), 4);
+        QCOMPARE(badgeChanged.count(), 3);
+        QVERIFY(!rowsChanged.isEmpty());
+        QVERIFY(m_view->rows()->index(1).data(ResultRowsModel::InCartRole).toBool());
+        m_view->toggleCart(QStringLiteral("autoeuro|1"));
+        QCOMPARE(m_view->cartBadge(), 1);
+        QVERIFY(!m_view->rows()->index(0).data(ResultRowsModel::InCartRole).toBool());
+    }
+
+    void filterControls()
+    {
+        m_next.offers = {offer(QStringLiteral("1"), 0.5), offer(QStringLiteral("2"), 0.0)};
+        QCOMPARE(m_view->riskThresholdText(), QStringLiteral("≤ 1%"));
+        searchAndWait(QStringLiteral("OC90"));
+        // The slider runs against the threshold: its right end is 0 %.
+        QCOMPARE(m_view->riskSliderPosition(), 99.0);
+        QCOMPARE(m_view->riskThresholdText(), QStringLiteral("≤ 1%"));
+        m_view->setRiskSliderPosition(100);
+        QCOMPARE(m_view->maxRisk(), 0.0);
+        QCOMPARE(m_view->riskThresholdText(), QStringLiteral("≤ 0%"));
+        QCOMPARE(displayedIds(), QStringList({"autoeuro|2"}));
+        m_view->toggleHideHighRisk();
+        QCOMPARE(m_view->riskSliderPosition(), 100.0);
+        QCOMPARE(m_view->riskHidden(), 0);
+        m_view->setMaxRisk(2.7);
+        QCOMPARE(m_view->riskThresholdText(), QStringLiteral("≤ 2%"));
+
+        m_view->setSupplierMenuPresented(true);
+        m_view->chooseSupplier(QStringLiteral("Autopiter"));
+        QVERIFY(!m_view->supplierMenuPresented());
+        QCOMPARE(m_view->rows()->rowCount(), 0);
+
+        QCOMPARE(m_view->riskSortTitle(), QStringLiteral("Риск"));
+        m_view->toggleRiskSortRule();
+        QCOMPARE(m_view->riskSortTitle(), QStringLiteral("Риск 1↑"));
+        QCOMPARE(m_view->wideHeader().at(6), QStringLiteral("Риск 1↑"));
+        m_view->toggleSortRuleForTitle(QStringLiteral("Цена"));
+        QCOMPARE(m_view->portraitHeader(), QStringList({"Производитель", "Артикул", "Цена 2↑", "Срок"}));
+    }
+
+    void tableWidthFollowsTheScreen_data()
+    {
+        QTest::addColumn<QSizeF>("screen");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<double>("width");
+        QTest::addRow("phone portrait") << QSizeF(390, 844) << false << 366.0;
+        QTest::addRow("narrow portrait") << QSizeF(320, 568) << false << 300.0;
+        QTest::addRow("phone landscape") << QSizeF(844, 390) << true << 820.0;
+        QTest::addRow("small landscape") << QSizeF(568, 320) << true << 650.0;
+        QTest::addRow("square") << QSizeF(500, 500) << false << 476.0;
+    }
+
+    void tableWidthFollowsTheScreen()
+    {
+        QFETCH(QSizeF, screen);
+        QFETCH(bool, landscape);
+        QFETCH(double, width);
+        QCOMPARE(ContentView::isLandscape(screen.width(), screen.height()), landscape);
+        QCOMPARE(ContentView::tableWidth(screen.width(), screen.height()), width);
+    }
+};
+
+class RowStyleTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void supplierColorAndFont_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<bool>("italic");
+        QTest::addRow("AutoEuro with spaces")
+            << QStringLiteral(" AutoEuro \n") << QStringLiteral("#235be8") << false;
+        QTest::addRow("Autopiter") << QStringLiteral("autopiter") << QStringLiteral("#e13540") << false;
+        QTest::addRow("Автолига") << QStringLiteral("Автолига") << QStringLiteral("#eb4d3e") << true;
+        QTest::addRow("AUTOLIGA") << QStringLiteral(" AUTOLIGA") << QStringLiteral("#eb4d3e") << true;
+        // Others by the hash: zzap → 0 (indigo), shate-m → 2 (teal), berg → 3 (brown), emex → 4 (orange).
+        QTest::addRow("ZZAP") << QStringLiteral("ZZAP") << QStringLiteral("#5856d6") << false;
+        QTest::addRow("Shate-M") << QStringLiteral("Shate-M") << QStringLiteral("#30b0c7") << false;
+        QTest::addRow("Berg") << QStringLiteral(" Berg ") << QStringLiteral("#a2845e") << false;
+        QTest::addRow("Emex") << QStringLiteral("Emex") << QStringLiteral("#ff9500") << false;
+    }
+
+    void supplierColorAndFont()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, color);
+        QFETCH(bool, italic);
+        QCOMPARE(RowStyle::supplierColor(name), color);
+        QCOMPARE(RowStyle::supplierItalic(name), italic);
+    }
+
+    void plainRowsAlternateAroundHighlightedOnes()
+    {
+        // Without sort rules the highlighted row moves to the top; the plain rows then alternate by the
+        // place they are drawn at, not the place they came in.
+        QSettings settings(QTemporaryDir().filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+        SupplierPreferences preferences(settings);
+        ContentView view(preferences, SupplierSearchCalls{});
+        QList<PartOffer> rows{makeRow(QStringLiteral("a"), QStringLiteral("AutoEuro"), QStringLiteral("A")),
+                              makeRow(QStringLiteral("b"), QStringLiteral("AutoEuro"), QStringLiteral("B")),
+                              makeRow(QStringLiteral("c"), QStringLiteral("AutoEuro"), QStringLiteral("C")),
+                              makeRow(QStringLiteral("d"), QStringLiteral("AutoEuro"), QStringLiteral("D"))};
+        rows[2].colorGroup = PartOffer::ColorGroup::yellow;
+        view.setAllRealOffers(rows);
+        const ResultRowsModel& model = *view.rows();
+        QStringList backgrounds;
+        QStringList keys;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            keys.append(model.index(row).data(ResultRowsModel::OfferIdRole).toString().section(u'|', 1));
+            backgrounds.append(model.index(row).data(ResultRowsModel::BackgroundRole).toString());
+        }
+        QCOMPARE(keys, QStringList({"c", "a", "b", "d"}));
+        QCOMPARE(backgrounds, QStringList({"#ffe614", "#f2f2f7", "#ffffff", "#f2f2f7"}));
+        QCOMPARE(model.index(0).data(ResultRowsModel::CartAccessibleNameRole).toString(),
+                 QStringLiteral("Корзина: C, W712"));
+        QCOMPARE(model.index(1).data(ResultRowsModel::PriceTextRole).toString(),
+                 QStringLiteral("100,00 руб."));
+    }
+};
+
+KORVALA_TEST(MainScreenTest)
+KORVALA_TEST(RowStyleTest)
+#include "MainScreenTest.moc"

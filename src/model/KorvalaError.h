@@ -27,3 +27,16 @@ private:
         return own->description();
     return QString::fromUtf8(error.what());
 }
+
+// Describes whatever was thrown, for a failure kept as an exception_ptr; something that is not a
+// std::exception at all reads "Неизвестная ошибка.".
+[[nodiscard]] inline QString describeFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return describeError(error);
+    } catch (...) {
+        return QStringLiteral("Неизвестная ошибка.");
+    }
+}

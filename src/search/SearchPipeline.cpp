@@ -45,10 +45,8 @@ QCoro::Task<Slot> timedSupplierRun(QString name, SupplierCall call)
                                seconds3(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
                                QString::number(offers.size()) + QStringLiteral(" предложений"));
         co_return SupplierSearchSuccess{std::move(offers)};
-    } catch (const std::exception& error) {
-        description = describeError(error);
     } catch (...) {
-        description = QStringLiteral("Неизвестная ошибка.");
+        description = describeFailure(std::current_exception());
     }
     PerformanceLog::append(QStringLiteral("❌ ") + name + QStringLiteral(": ") +
                            seconds3(clock.nsecsElapsed()) + QStringLiteral(" с · ") + description);
@@ -171,12 +169,9 @@ QCoro::Task<SearchOutcome> run(Request request)
     try {
         auto search = searchSuppliers(std::move(request));
         outcome = co_await search;
-    } catch (const std::exception& error) {
-        outcome = {};
-        outcome.errorMessage = describeError(error);
     } catch (...) {
         outcome = {};
-        outcome.errorMessage = QStringLiteral("Неизвестная ошибка.");
+        outcome.errorMessage = describeFailure(std::current_exception());
     }
 
     outcome.seconds = double(clock.nsecsElapsed()) / 1e9;

@@ -12,21 +12,6 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-QString describeFailure(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return describeError(error);
-    } catch (...) {
-        return QStringLiteral("Неизвестная ошибка.");
-    }
-}
-
-} // namespace
-
 AutoEuroProvider::AutoEuroProvider(AutoEuroClient& client, Clock clock)
     : m_client(client)
     , m_clock(std::move(clock))

@@ -10,21 +10,6 @@
 #include <QSet>
 #include <vector>
 
-namespace {
-
-QString describeFailure(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return describeError(error);
-    } catch (...) {
-        return QStringLiteral("Неизвестная ошибка.");
-    }
-}
-
-} // namespace
-
 AutopiterProvider::AutopiterProvider(AutopiterClient& client, Clock clock)
     : m_client(client)
     , m_clock(std::move(clock))

@@ -1,12 +1,9 @@
 #include "ui/KVSortRule.h"
 
-#include "ui/Prefetch.h"
-
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -60,32 +57,6 @@ QString PartOffer::*textField(KVSortColumn column)
     default:
         return nullptr;
     }
-}
-
-// The position breaks every tie, which makes the sort stable without the cost of stable_sort. Keys and
-// positions sit side by side so that the sort moves small records instead of chasing indices; every
-// column occurs once in the rules, so five keys are the most a row has.
-template<std::size_t Width>
-void sortPositions(const std::vector<quint64>& keys, std::vector<quint32>& positions)
-{
-    struct Entry {
-        std::array<quint64, Width> key;
-        quint32 position;
-    };
-    std::vector<Entry> entries(positions.size());
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        std::copy_n(keys.begin() + std::ptrdiff_t(positions[i] * Width), Width, entries[i].key.begin());
-        entries[i].position = positions[i];
-    }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        for (std::size_t r = 0; r < Width; ++r) {
-            if (a.key[r] != b.key[r])
-                return a.key[r] < b.key[r];
-        }
-        return a.position < b.position;
-    });
-    for (std::size_t i = 0; i < positions.size(); ++i)
-        positions[i] = entries[i].position;
 }
 
 } // namespace
@@ -261,23 +232,8 @@ bool RuleKeys::less(quint32 a, quint32 b) const
 
 void RuleKeys::sort(std::vector<quint32>& positions) const
 {
-    switch (m_width) {
-    case 0:
-        std::sort(positions.begin(), positions.end());
-        return;
-    case 1:
-        return sortPositions<1>(m_keys, positions);
-    case 2:
-        return sortPositions<2>(m_keys, positions);
-    case 3:
-        return sortPositions<3>(m_keys, positions);
-    case 4:
-        return sortPositions<4>(m_keys, positions);
-    case 5:
-        return sortPositions<5>(m_keys, positions);
-    default:
-        std::sort(positions.begin(), positions.end(), [this](quint32 a, quint32 b) { return less(a, b); });
-    }
+    // less() ends in the position, so no two rows compare equal and a plain sort is already stable.
+    std::sort(positions.begin(), positions.end(), [this](quint32 a, quint32 b) { return less(a, b); });
 }
 
 std::vector<quint32> sortOrderByRules(const std::vector<const PartOffer*>& rows,
@@ -289,15 +245,8 @@ std::vector<quint32> sortOrderByRules(const std::vector<const PartOffer*>& rows,
         return order;
     RuleKeys keys(rules);
     keys.reserve(rows.size());
-    constexpr std::size_t prefetchDistance = 8;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        // The texts of each row lie in blocks of their own; start loading those of a row ahead.
-        if (i + prefetchDistance < rows.size()) {
-            prefetch(rows[i + prefetchDistance]->manufacturer.constData());
-            prefetch(rows[i + prefetchDistance]->article.constData());
-        }
-        keys.append(*rows[i]);
-    }
+    for (const PartOffer* row : rows)
+        keys.append(*row);
     keys.finish();
     keys.sort(order);
     return order;

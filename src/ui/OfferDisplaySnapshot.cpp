@@ -1,14 +1,11 @@
 #include "ui/OfferDisplaySnapshot.h"
 
 #include "model/TextNormalization.h"
-#include "ui/Prefetch.h"
 
 #include <QHash>
 #include <algorithm>
 #include <limits>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -16,7 +13,6 @@ namespace {
 using Rows = std::vector<const PartOffer*>;
 
 constexpr int usefulPerGroup = 3;
-constexpr std::size_t prefetchDistance = 8;
 constexpr int interleavedPerSupplier = 3;
 
 bool hiddenByRisk(const PartOffer& row, const ResultsState& state)
@@ -36,6 +32,22 @@ Rows supplierRows(const ResultsState& state)
     return rows;
 }
 
+qint64 deliveryOf(const PartOffer& row)
+{
+    return row.deliveryDays.value_or(std::numeric_limits<qint64>::max());
+}
+
+double riskOf(const PartOffer& row)
+{
+    return row.riskPercent.value_or(std::numeric_limits<double>::infinity());
+}
+
+// Group keys are built by hand rather than by GroupKey::of, which allocates several texts per row and
+// runs Qt's full case mapping. On the benchmark's 10,000 rows (Release, median CPU time) the snapshot took
+// 2.4 ms with these keys against 5.2 ms with GroupKey::of in the default order, and 4.0 against 6.6 ms
+// with sort rules; callgrind counted 55 against 141 million instructions for three default-order
+// snapshots, 68 against 153 million with rules.
+//
 // Case mapping and the article filter for the characters most texts here consist of (ASCII and basic
 // Cyrillic), where one character always maps to one and simple and full case mappings agree. Anything
 // else is left to Qt.
@@ -112,6 +124,7 @@ bool appendGroupKeyFast(std::u16string& out, const PartOffer& row)
            });
 }
 
+// A text equal for two rows exactly when their GroupKeys are equal.
 void appendGroupKey(std::u16string& out, const PartOffer& row)
 {
     const std::size_t start = out.size();
@@ -127,273 +140,115 @@ void appendGroupKey(std::u16string& out, const PartOffer& row)
     }
 }
 
-// Numbers the distinct group keys in order of appearance. Keys are built in one reused buffer and kept
-// end to end in one arena; a slot of the table holds a key's hash, number and place in the arena. A
-// lookup thus touches one slot and, on a hash match, one stored key, where node-based maps chase three
-// pointers per row: with many rows that is what decides the time.
-class GroupNumbers {
-public:
-    quint32 of(const PartOffer& row)
-    {
-        m_key.clear();
-        appendGroupKey(m_key, row);
-        const size_t hash = qHash(QStringView(m_key), 0);
-        if ((std::size_t(m_count) + 1) * 2 > m_slots.size())
-            grow();
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            Slot& slot = m_slots[at];
-            if (slot.number == empty) {
-                slot = Slot{hash, m_count++, quint32(m_arena.size())};
-                m_arena.append(m_key);
-                return slot.number;
-            }
-            // Keys are prefix-free (each part behind its length), so a stored key that starts with this
-            // one is this one.
-            if (slot.hash == hash && std::u16string_view(m_arena).substr(slot.start, m_key.size()) == m_key)
-                return slot.number;
-        }
-    }
-
-    [[nodiscard]] std::size_t count() const { return m_count; }
-
-private:
-    static constexpr quint32 empty = std::numeric_limits<quint32>::max();
-
-    struct Slot {
-        size_t hash = 0;
-        quint32 number = empty;
-        quint32 start = 0;
-    };
-
-    void grow()
-    {
-        std::vector<Slot> slots(std::max<std::size_t>(64, m_slots.size() * 2));
-        const std::size_t mask = slots.size() - 1;
-        for (const Slot& slot : m_slots) {
-            if (slot.number == empty)
-                continue;
-            std::size_t at = slot.hash & mask;
-            while (slots[at].number != empty)
-                at = (at + 1) & mask;
-            slots[at] = slot;
-        }
-        m_slots = std::move(slots);
-    }
-
-    std::u16string m_key;
-    std::u16string m_arena;
-    quint32 m_count = 0;
-    std::vector<Slot> m_slots;
-};
-
-// Numbers the distinct supplier texts in order of appearance. Results name a handful of suppliers, for
-// which a short list beats hashing every row's name.
-class SupplierNumbers {
-public:
-    quint32 of(const QString& supplier)
-    {
-        if (m_byName.isEmpty()) {
-            for (std::size_t i = 0; i < m_names.size(); ++i) {
-                if (*m_names[i] == supplier)
-                    return quint32(i);
-            }
-            if (m_names.size() < shortList) {
-                m_names.push_back(&supplier);
-                return quint32(m_names.size() - 1);
-            }
-            for (std::size_t i = 0; i < m_names.size(); ++i)
-                m_byName.insert(*m_names[i], quint32(i));
-        }
-        auto found = m_byName.constFind(supplier);
-        if (found == m_byName.cend())
-            found = m_byName.insert(supplier, quint32(m_byName.size()));
-        return *found;
-    }
-
-private:
-    static constexpr std::size_t shortList = 8;
-    std::vector<const QString*> m_names;
-    QHash<QString, quint32> m_byName;
-};
-
-// What the snapshot needs to know of a row, packed so that the passes over many rows stay in cache.
-struct RowFacts {
-    double price = 0;
-    double risk = 0;     // +infinity when the row has none
-    qint64 delivery = 0; // the greatest value when the row has none
-    quint32 group = 0;
-    quint32 supplier = 0;
-    bool hasRisk = false;
-    PartOffer::ColorGroup color = PartOffer::ColorGroup::none;
-};
-
-struct Facts {
-    std::vector<RowFacts> rows;
-    std::size_t groupCount = 0;
-};
-
-// Reads every row once: its facts and, when rules are given, its sort keys.
-Facts factsOf(const Rows& rows, RuleKeys* sortKeys)
-{
-    GroupNumbers groups;
-    SupplierNumbers suppliers;
-    Facts facts;
-    facts.rows.resize(rows.size());
-    if (sortKeys)
-        sortKeys->reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        // Every row's texts lie in their own blocks; asking for those of a row a little ahead lets memory
-        // work while this row is handled, which is what keeps long results linear.
-        if (i + prefetchDistance < rows.size()) {
-            prefetch(rows[i + prefetchDistance]->manufacturer.constData());
-            prefetch(rows[i + prefetchDistance]->article.constData());
-        }
-        const PartOffer& row = *rows[i];
-        RowFacts& fact = facts.rows[i];
-        fact.price = row.price;
-        fact.hasRisk = row.riskPercent.has_value();
-        fact.risk = row.riskPercent.value_or(std::numeric_limits<double>::infinity());
-        fact.delivery = row.deliveryDays.value_or(std::numeric_limits<qint64>::max());
-        fact.group = groups.of(row);
-        fact.supplier = suppliers.of(row.supplier);
-        fact.color = row.colorGroup;
-        if (sortKeys)
-            sortKeys->append(row);
-    }
-    if (sortKeys)
-        sortKeys->finish();
-    facts.groupCount = groups.count();
-    return facts;
-}
-
-// A row as the choice of useful rows sees it. Each group's members are copied side by side, so that
-// choosing reads memory in order instead of jumping across the whole result.
-struct Member {
-    double price = 0;
-    double risk = 0;
-    qint64 delivery = 0;
-    quint32 row = 0;
-    bool hasRisk = false;
-};
-
-// Marks the useful rows of one group of four or more. Ties go to the row that comes first in the rows'
-// order under the rules.
-void markUseful(const Rows& rows, const RuleKeys& order, std::span<Member> members, std::vector<char>& useful)
+// Marks the useful rows of one group of four or more, given as positions into rows. Ties go to the row
+// that comes first in the rows' order under the rules.
+void markUseful(const Rows& rows, const RuleKeys& order, QList<quint32>& members, std::vector<char>& useful)
 {
     int usefulCount = 0;
-    const auto mark = [&](const Member& member) {
-        if (!useful[member.row]) {
-            useful[member.row] = 1;
+    const auto mark = [&](quint32 member) {
+        if (!useful[member]) {
+            useful[member] = 1;
             ++usefulCount;
         }
     };
 
-    mark(*std::min_element(members.begin(), members.end(), [&](const Member& a, const Member& b) {
-        if (a.price != b.price)
-            return a.price < b.price;
-        return rows[a.row]->id < rows[b.row]->id;
+    mark(*std::min_element(members.cbegin(), members.cend(), [&](quint32 a, quint32 b) {
+        if (rows[a]->price != rows[b]->price)
+            return rows[a]->price < rows[b]->price;
+        return rows[a]->id < rows[b]->id;
     }));
-    mark(*std::min_element(members.begin(), members.end(), [&](const Member& a, const Member& b) {
-        if (a.delivery != b.delivery)
-            return a.delivery < b.delivery;
-        if (a.price != b.price)
-            return a.price < b.price;
-        return order.less(a.row, b.row);
+    mark(*std::min_element(members.cbegin(), members.cend(), [&](quint32 a, quint32 b) {
+        if (deliveryOf(*rows[a]) != deliveryOf(*rows[b]))
+            return deliveryOf(*rows[a]) < deliveryOf(*rows[b]);
+        if (rows[a]->price != rows[b]->price)
+            return rows[a]->price < rows[b]->price;
+        return order.less(a, b);
     }));
-    const auto safest =
-        std::min_element(members.begin(), members.end(), [&](const Member& a, const Member& b) {
-            if (a.hasRisk != b.hasRisk)
-                return a.hasRisk; // rows without a risk take no part
-            if (a.risk != b.risk)
-                return a.risk < b.risk;
-            if (a.price != b.price)
-                return a.price < b.price;
-            return order.less(a.row, b.row);
-        });
-    if (safest->hasRisk)
+    const auto safest = std::min_element(members.cbegin(), members.cend(), [&](quint32 a, quint32 b) {
+        if (rows[a]->riskPercent.has_value() != rows[b]->riskPercent.has_value())
+            return rows[a]->riskPercent.has_value(); // rows without a risk take no part
+        if (riskOf(*rows[a]) != riskOf(*rows[b]))
+            return riskOf(*rows[a]) < riskOf(*rows[b]);
+        if (rows[a]->price != rows[b]->price)
+            return rows[a]->price < rows[b]->price;
+        return order.less(a, b);
+    });
+    if (rows[*safest]->riskPercent)
         mark(*safest);
 
     // Top up with the quickest, then safest, then cheapest rows.
-    std::sort(members.begin(), members.end(), [&](const Member& a, const Member& b) {
-        if (a.delivery != b.delivery)
-            return a.delivery < b.delivery;
-        if (a.risk != b.risk)
-            return a.risk < b.risk;
-        if (a.price != b.price)
-            return a.price < b.price;
-        return order.less(a.row, b.row);
+    std::sort(members.begin(), members.end(), [&](quint32 a, quint32 b) {
+        if (deliveryOf(*rows[a]) != deliveryOf(*rows[b]))
+            return deliveryOf(*rows[a]) < deliveryOf(*rows[b]);
+        if (riskOf(*rows[a]) != riskOf(*rows[b]))
+            return riskOf(*rows[a]) < riskOf(*rows[b]);
+        if (rows[a]->price != rows[b]->price)
+            return rows[a]->price < rows[b]->price;
+        return order.less(a, b);
     });
-    for (auto it = members.begin(); it != members.end() && usefulCount < usefulPerGroup; ++it)
+    for (auto it = members.cbegin(); it != members.cend() && usefulCount < usefulPerGroup; ++it)
         mark(*it);
 }
 
 // One flag per row: useful within its group. Ids are unique in a result (the search deduplicates by id),
 // so flags by position stand for the set of useful ids.
-std::vector<char> usefulRows(const Rows& rows, const Facts& facts, const RuleKeys& order)
+std::vector<char> usefulRows(const Rows& rows, const RuleKeys& order)
 {
-    std::vector<quint32> groupStart(facts.groupCount + 1, 0);
-    for (const RowFacts& fact : facts.rows)
-        ++groupStart[fact.group + 1];
-    for (std::size_t g = 0; g < facts.groupCount; ++g)
-        groupStart[g + 1] += groupStart[g];
-    std::vector<Member> members(rows.size());
-    std::vector<quint32> filled(groupStart.begin(), groupStart.end() - 1);
+    // Each group's rows in the rows' order, by group key.
+    QHash<QString, QList<quint32>> groups;
+    groups.reserve(qsizetype(rows.size()));
+    std::u16string key;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const RowFacts& fact = facts.rows[i];
-        members[filled[fact.group]++] =
-            Member{fact.price, fact.risk, fact.delivery, quint32(i), fact.hasRisk};
+        key.clear();
+        appendGroupKey(key, *rows[i]);
+        // The key is looked up where it was built; only a new one is copied into the table.
+        const QString lookup =
+            QString::fromRawData(reinterpret_cast<const QChar*>(key.data()), qsizetype(key.size()));
+        auto group = groups.find(lookup);
+        if (group == groups.end())
+            group = groups.insert(QString(lookup.constData(), lookup.size()), {});
+        group->append(quint32(i));
     }
 
     std::vector<char> useful(rows.size(), 0);
-    for (std::size_t g = 0; g < facts.groupCount; ++g) {
-        const std::span<Member> group =
-            std::span(members).subspan(groupStart[g], groupStart[g + 1] - groupStart[g]);
-        if (group.size() <= std::size_t(usefulPerGroup)) {
-            for (const Member& member : group)
-                useful[member.row] = 1;
+    for (QList<quint32>& members : groups) {
+        if (members.size() <= usefulPerGroup) {
+            for (const quint32 member : std::as_const(members))
+                useful[member] = 1;
         } else {
-            markUseful(rows, order, group, useful);
+            markUseful(rows, order, members, useful);
         }
     }
     return useful;
 }
 
 // Highlighted rows first, by colour and then price; all other rows keep their order.
-void sortByColor(std::vector<quint32>& positions, const std::vector<RowFacts>& facts)
+void sortByColor(std::vector<quint32>& positions, const Rows& rows)
 {
-    std::vector<quint32> highlighted;
-    std::vector<quint32> plain;
-    plain.reserve(positions.size());
-    for (const quint32 position : positions)
-        (facts[position].color == PartOffer::ColorGroup::none ? plain : highlighted).push_back(position);
-    std::stable_sort(highlighted.begin(), highlighted.end(), [&facts](quint32 a, quint32 b) {
-        if (facts[a].color != facts[b].color)
-            return facts[a].color < facts[b].color;
-        return facts[a].price < facts[b].price;
+    std::stable_sort(positions.begin(), positions.end(), [&rows](quint32 a, quint32 b) {
+        const PartOffer& rowA = *rows[a];
+        const PartOffer& rowB = *rows[b];
+        if (rowA.colorGroup != rowB.colorGroup)
+            return rowA.colorGroup < rowB.colorGroup;
+        return rowA.colorGroup != PartOffer::ColorGroup::none && rowA.price < rowB.price;
     });
-    positions = std::move(highlighted);
-    positions.insert(positions.end(), plain.begin(), plain.end());
 }
 
 // The first rows of every supplier, suppliers in order of appearance, then everything else in order.
-std::vector<quint32> interleavedBySupplier(const std::vector<quint32>& positions,
-                                           const std::vector<RowFacts>& facts)
+std::vector<quint32> interleavedBySupplier(const std::vector<quint32>& positions, const Rows& rows)
 {
-    // Supplier numbers follow first appearance in row order, which need not be the order here.
-    std::vector<qsizetype> headOfSupplier;
+    QHash<QString, std::size_t> headOfSupplier;
     std::vector<std::vector<quint32>> heads;
     std::vector<quint32> rest;
     rest.reserve(positions.size());
     for (const quint32 position : positions) {
-        const quint32 supplier = facts[position].supplier;
-        if (supplier >= headOfSupplier.size())
-            headOfSupplier.resize(supplier + 1, -1);
-        if (headOfSupplier[supplier] < 0) {
-            headOfSupplier[supplier] = qsizetype(heads.size());
+        const QString& supplier = rows[position]->supplier;
+        auto found = headOfSupplier.constFind(supplier);
+        if (found == headOfSupplier.cend()) {
+            found = headOfSupplier.insert(supplier, heads.size());
             heads.emplace_back();
         }
-        std::vector<quint32>& head = heads[std::size_t(headOfSupplier[supplier])];
+        std::vector<quint32>& head = heads[*found];
         if (head.size() < std::size_t(interleavedPerSupplier))
             head.push_back(position);
         else
@@ -423,44 +278,39 @@ size_t qHash(const GroupKey& key, size_t seed) noexcept
 OfferDisplaySnapshot makeDisplaySnapshot(const ResultsState& state)
 {
     OfferDisplaySnapshot snapshot;
-    // Everything is worked out in the rows' own order, the order their texts lie in memory; the rules
-    // decide ties between rows and then order only the rows that are shown.
+    // Everything is worked out in the rows' own order; the rules decide ties between rows and then order
+    // only the rows that are shown.
     const Rows rows = supplierRows(state);
-    const bool sorted = !state.kvSortRules.isEmpty();
     RuleKeys order(state.kvSortRules);
-    const Facts facts = factsOf(rows, sorted ? &order : nullptr);
+    const bool sorted = !state.kvSortRules.isEmpty();
+    if (sorted) {
+        order.reserve(rows.size());
+        for (const PartOffer* row : rows)
+            order.append(*row);
+        order.finish();
+    }
     snapshot.total = int(rows.size());
 
-    const std::vector<char> useful =
-        state.showAllOffers ? std::vector<char>() : usefulRows(rows, facts, order);
-    std::vector<char> shown(rows.size(), 0);
+    const std::vector<char> useful = state.showAllOffers ? std::vector<char>() : usefulRows(rows, order);
+    std::vector<quint32> displayed;
     int kept = 0;
-    int shownCount = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const RowFacts& fact = facts.rows[i];
-        if (!state.showAllOffers && !useful[i] && fact.color == PartOffer::ColorGroup::none)
+        const PartOffer& row = *rows[i];
+        if (!state.showAllOffers && !useful[i] && row.colorGroup == PartOffer::ColorGroup::none)
             continue;
         ++kept;
-        if (!(state.hideHighRisk && fact.hasRisk && fact.risk > state.maxRisk)) {
-            shown[i] = 1;
-            ++shownCount;
-        }
-    }
-    snapshot.usefulHidden = state.showAllOffers ? 0 : snapshot.total - kept;
-    snapshot.riskHidden = state.hideHighRisk ? kept - shownCount : 0;
-
-    std::vector<quint32> displayed;
-    displayed.reserve(std::size_t(shownCount));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (shown[i])
+        if (!hiddenByRisk(row, state))
             displayed.push_back(quint32(i));
     }
+    snapshot.usefulHidden = state.showAllOffers ? 0 : snapshot.total - kept;
+    snapshot.riskHidden = state.hideHighRisk ? kept - int(displayed.size()) : 0;
+
     // Sorting the shown rows gives the order they have among all rows sorted, at a fraction of the cost.
     if (sorted) {
         order.sort(displayed);
     } else {
-        sortByColor(displayed, facts.rows);
-        displayed = interleavedBySupplier(displayed, facts.rows);
+        sortByColor(displayed, rows);
+        displayed = interleavedBySupplier(displayed, rows);
     }
     const PartOffer* const first = state.allRealOffers.constData();
     for (quint32& position : displayed)

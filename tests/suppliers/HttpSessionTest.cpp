@@ -188,7 +188,7 @@ private Q_SLOTS:
         QTest::addRow("body cut short")
             << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n{\"DATA\": [") << 0;
         QTest::addRow("broken gzip")
-            << ScriptedHttpServer::response(200, QByteArray("\x1f\x8b\x08\x00garbage-not-deflate", 26),
+            << ScriptedHttpServer::response(200, QByteArrayLiteral("\x1f\x8b\x08\x00garbage-not-deflate"),
                                             {"Content-Encoding: gzip"})
             << 0;
     }

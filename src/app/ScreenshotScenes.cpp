@@ -1,10 +1,15 @@
 #include "ScreenshotScenes.h"
 
 #include "model/KorvalaError.h"
+#include "suppliers/KeychainStore.h"
+#include "suppliers/SupplierPreferences.h"
 #include "ui/ContentView.h"
+#include "ui/cart/CartPanelState.h"
+#include "ui/settings/SupplierSettings.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QJsonObject>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -93,7 +98,85 @@ QCoro::Task<> showResults(ContentView& view, CannedSuppliers& suppliers)
     co_await searchFor(view, QStringLiteral("OC90"));
 }
 
+// One offer of each supplier into the cart from the results, then the cart sheet open.
+QCoro::Task<> fillCart(ContentView& view, CannedSuppliers& suppliers)
+{
+    co_await showResults(view, suppliers);
+    view.toggleCart(QStringLiteral("autoeuro|ae-1"));
+    view.toggleCart(QStringLiteral("autopiter|ap-1"));
+    view.toggleCart(QStringLiteral("autoliga|al-2"));
+    view.cart()->setCartQuantity(QStringLiteral("autoeuro|ae-1"), 2);
+    view.setPanel(ContentView::AppPanel::Cart);
+}
+
+// The settings sheet open, its statuses read.
+QCoro::Task<> openSettings(ContentView& view)
+{
+    view.setPanel(ContentView::AppPanel::Settings);
+    co_await view.settings()->refreshStatuses();
+}
+
 } // namespace
+
+QCoro::Task<std::optional<QString>> CannedCredentials::readString(QString account)
+{
+    co_await QCoro::sleepFor(10ms);
+    if (refuse)
+        throw KeychainStore::KeychainError(5, QStringLiteral("No keychain service available"));
+    if (!m_values.contains(account))
+        co_return std::nullopt;
+    co_return m_values.value(account);
+}
+
+QCoro::Task<void> CannedCredentials::save(QString value, QString account)
+{
+    co_await QCoro::sleepFor(10ms);
+    if (refuse)
+        throw KeychainStore::KeychainError(5, QStringLiteral("No keychain service available"));
+    m_values.insert(account, value);
+}
+
+QCoro::Task<> CannedSuppliers::freshnessTurn()
+{
+    if (freshness == Answers::never)
+        co_await qCoro(this, &CannedSuppliers::released);
+    co_await QCoro::sleepFor(20ms);
+}
+
+CartFreshnessCalls CannedSuppliers::freshnessCalls()
+{
+    CartFreshnessCalls calls;
+    calls.autoEuroDelivery = [this]() -> QCoro::Task<AutoEuroDelivery> {
+        co_await freshnessTurn();
+        co_return AutoEuroDelivery{QStringLiteral("CHL02"), QStringLiteral("г. Челябинск"), std::nullopt};
+    };
+    calls.autoEuroItems = [this](QString, QString, QString) -> QCoro::Task<QList<AutoEuroOffer>> {
+        co_await freshnessTurn();
+        // The first AutoEuro offer, unchanged.
+        co_return QList<AutoEuroOffer>{
+            AutoEuroOffer::decode(QJsonObject{{QStringLiteral("offer_key"), QStringLiteral("ae-1")},
+                                              {QStringLiteral("brand"), QStringLiteral("MAHLE")},
+                                              {QStringLiteral("code"), QStringLiteral("OC 90")},
+                                              {QStringLiteral("price"), 612},
+                                              {QStringLiteral("currency"), QStringLiteral("RUB")},
+                                              {QStringLiteral("amount"), 14},
+                                              {QStringLiteral("delivery_time"), QStringLiteral("1 дн.")}},
+                                  {})};
+    };
+    calls.autopiter = [this](QString) -> QCoro::Task<QList<SupplierOffer>> {
+        co_await freshnessTurn();
+        // The Autopiter offer has gone up in price since the search.
+        QList<SupplierOffer> offers = cannedOffers(SupplierKind::autopiter);
+        offers[0].price = Decimal::fromInteger(640);
+        co_return offers;
+    };
+    calls.autoligaPortal = [this](QString, QString) -> QCoro::Task<QList<SupplierOffer>> {
+        co_await freshnessTurn();
+        co_return cannedOffers(SupplierKind::autoliga);
+    };
+    calls.autoligaOrigin = [](QString) { return std::optional<AutoligaPortalSearchContext::Origin>(); };
+    return calls;
+}
 
 SupplierSearchCalls CannedSuppliers::calls()
 {
@@ -169,16 +252,52 @@ const QList<Scene>& all()
              view.setPanel(ContentView::AppPanel::Feedback);
              co_return;
          }},
-        {QStringLiteral("sheet-settings"),
+        {QStringLiteral("cart-empty"),
          [](ContentView& view, CannedSuppliers&) -> QCoro::Task<> {
-             view.setPanel(ContentView::AppPanel::Settings);
+             view.setPanel(ContentView::AppPanel::Cart);
              co_return;
          }},
-        {QStringLiteral("sheet-cart"),
+        {QStringLiteral("cart-checked"),
          [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             co_await fillCart(view, suppliers);
+             view.cartPanel()->startCartCheck();
+             while (view.cart()->isCheckingCart())
+                 co_await qCoro(view.cart(), &CartStore::isCheckingCartChanged);
+         }},
+        {QStringLiteral("cart-checking"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             // One item, so that the button's text shows in landscape too.
+             suppliers.freshness = Answers::never;
              co_await showResults(view, suppliers);
-             view.toggleCart(QStringLiteral("autopiter|ap-1"));
+             view.toggleCart(QStringLiteral("autoeuro|ae-1"));
              view.setPanel(ContentView::AppPanel::Cart);
+             view.cartPanel()->startCartCheck();
+         }},
+        {QStringLiteral("settings-first"),
+         [](ContentView& view, CannedSuppliers&) -> QCoro::Task<> {
+             // As after installing: every supplier off, nothing stored.
+             for (const SupplierTableEntry& supplier : SupplierTable::all())
+                 view.settings()->preferences()->setEnabled(supplier.kind, false);
+             co_await openSettings(view);
+         }},
+        {QStringLiteral("settings-saved"),
+         [](ContentView& view, CannedSuppliers&) -> QCoro::Task<> {
+             co_await openSettings(view);
+             SupplierSettings& settings = *view.settings();
+             settings.setAutoEuroKey(QStringLiteral("3f9c1e7a-demo"));
+             co_await settings.saveAutoEuro();
+             settings.setAutopiterUser(QStringLiteral("104211"));
+             settings.setAutopiterPassword(QStringLiteral("demo-password"));
+             co_await settings.saveAutopiter();
+         }},
+        {QStringLiteral("settings-failed"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             suppliers.credentials.refuse = true;
+             co_await openSettings(view);
+             SupplierSettings& settings = *view.settings();
+             settings.setAutopiterUser(QStringLiteral("104211"));
+             settings.setAutopiterPassword(QStringLiteral("demo-password"));
+             co_await settings.saveAutopiter();
          }},
     };
     return scenes;

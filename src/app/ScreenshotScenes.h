@@ -1,8 +1,11 @@
 #pragma once
 
 #include "search/SearchPipeline.h"
+#include "suppliers/CredentialStore.h"
+#include "ui/cart/CartFreshnessCheck.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -18,14 +21,33 @@ namespace ScreenshotScenes {
 // What the canned suppliers answer to the next search.
 enum class Answers { catalog, autoEuroOnly, failure, never };
 
-// Canned supplier calls whose answers the scene picks before each search.
+// A credential store in memory that answers after a moment, as the platform's does; it can refuse
+// everything, like a machine whose store is locked or missing.
+class CannedCredentials : public CredentialStore {
+public:
+    bool refuse = false;
+
+    QCoro::Task<std::optional<QString>> readString(QString account) override;
+    QCoro::Task<void> save(QString value, QString account) override;
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+// Canned supplier calls whose answers the scene picks before each search, and the credential store of
+// the settings sheet.
 class CannedSuppliers : public QObject {
     Q_OBJECT
 
 public:
     Answers answers = Answers::catalog;
+    // What the freshness check's calls answer: the catalog (AutoEuro confirms, Autopiter has a new price,
+    // the portal cannot confirm) or never.
+    Answers freshness = Answers::catalog;
+    CannedCredentials credentials;
 
     [[nodiscard]] SupplierSearchCalls calls();
+    [[nodiscard]] CartFreshnessCalls freshnessCalls();
 
 Q_SIGNALS:
     // Never emitted: a search that waits for it stays loading for as long as the picture takes.
@@ -33,6 +55,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<QList<SupplierOffer>> answer(SupplierKind kind);
+    // Returns when the freshness answers may come.
+    QCoro::Task<> freshnessTurn();
 };
 
 struct Scene {

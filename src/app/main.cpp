@@ -1,7 +1,9 @@
 #include "ScreenSetup.h"
 #include "search/SupplierWiring.h"
 #include "suppliers/BuildSettings.h"
+#include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
+#include "suppliers/autoeuro/AutoEuroClient.h"
 #include "ui/ContentView.h"
 
 #include <QGuiApplication>
@@ -17,8 +19,14 @@ int main(int argc, char* argv[])
     ScreenSetup::loadBundledFonts();
     ScreenSetup::useControlsStyle();
 
-    // The screen lives as long as the application; the window only draws it.
-    ContentView view(SupplierPreferences::shared(), SupplierWiring::realSuppliers());
+    // The screen lives as long as the application; the window only draws it. It shares every store with
+    // the command line: the switches, the cart and the credentials.
+    SheetServices sheets;
+    sheets.freshness = SupplierWiring::realFreshnessCalls();
+    sheets.credentials = &KeychainStore::shared();
+    // The AutoEuro client keeps its key once read; a new one must reach the next request.
+    sheets.apiKeySaved = [] { AutoEuroClient::shared().resetCachedAPIKey(); };
+    ContentView view(SupplierPreferences::shared(), SupplierWiring::realSuppliers(), std::move(sheets));
     QQmlApplicationEngine engine;
     if (!ScreenSetup::loadMainScreen(engine, &view))
         return 1;

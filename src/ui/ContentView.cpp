@@ -5,17 +5,28 @@
 #include "ui/ResultRowsModel.h"
 #include "ui/ResultsTable.h"
 #include "ui/RowStyle.h"
+#include "ui/cart/CartPanelState.h"
+#include "ui/settings/SupplierSettings.h"
 
 #include <algorithm>
 #include <cmath>
 
 ContentView::ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers, QObject* parent)
+    : ContentView(preferences, std::move(suppliers), SheetServices{}, parent)
+{}
+
+ContentView::ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers,
+                         SheetServices sheets, QObject* parent)
     : QObject(parent)
     , m_search(new SearchViewModel(preferences, std::move(suppliers), this))
     , m_cart(new CartStore(preferences.defaults(), this))
+    , m_cartPanel(new CartPanelState(m_cart, std::move(sheets.freshness), this))
     , m_rows(new ResultRowsModel(this))
     , m_mood(new SearchMood(this))
 {
+    if (sheets.credentials)
+        m_settings =
+            new SupplierSettings(preferences, *sheets.credentials, std::move(sheets.apiKeySaved), this);
     connect(m_search, &SearchViewModel::offersChanged, this,
             [this] { receiveSearchOffers(m_search->offers()); });
     connect(m_search, &SearchViewModel::isLoadingChanged, this, [this] {
@@ -230,6 +241,9 @@ void ContentView::setPanel(AppPanel panel)
         return;
     m_panel = panel;
     Q_EMIT panelChanged();
+    // The statuses are read afresh every time the settings open: the CLI may have changed the store.
+    if (panel == AppPanel::Settings && m_settings)
+        m_settings->appear();
 }
 
 void ContentView::setSupplierMenuPresented(bool presented)

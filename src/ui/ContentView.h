@@ -6,6 +6,7 @@
 #include "ui/KVSortRule.h"
 #include "ui/OfferDisplaySnapshot.h"
 #include "ui/SearchMood.h"
+#include "ui/cart/CartFreshnessCheck.h"
 #include "ui/cart/CartStore.h"
 
 #include <QList>
@@ -14,10 +15,27 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
+class CartPanelState;
+class CredentialStore;
 class ResultRowsModel;
+class SupplierSettings;
 Q_MOC_INCLUDE("ui/ResultRowsModel.h")
+Q_MOC_INCLUDE("ui/cart/CartPanelState.h")
+Q_MOC_INCLUDE("ui/settings/SupplierSettings.h")
+
+// What the screen's two sheets reach beyond the screen's own state. Whatever it refers to or captures must
+// outlive the screen.
+struct SheetServices {
+    // What the cart's freshness check asks the suppliers; calls left empty fail their rows with a text.
+    CartFreshnessCalls freshness;
+    // Where the settings sheet reads and writes credentials; without one the screen has no settings.
+    CredentialStore* credentials = nullptr;
+    // Told after a new AutoEuro key was stored.
+    std::function<void()> apiKeySaved;
+};
 
 // The main screen's state: the search it owns and shows, the rows of the last search, the supplier and
 // risk filters, the sort priorities and the choice between useful and all offers, the search field, the
@@ -73,6 +91,8 @@ class ContentView : public QObject {
     Q_PROPERTY(bool hasFilteredRows READ hasFilteredRows NOTIFY snapshotChanged)
     Q_PROPERTY(SearchViewModel* search READ search CONSTANT)
     Q_PROPERTY(CartStore* cart READ cart CONSTANT)
+    Q_PROPERTY(CartPanelState* cartPanel READ cartPanel CONSTANT)
+    Q_PROPERTY(SupplierSettings* settings READ settings CONSTANT)
 
 public:
     // The sheet open over the screen.
@@ -88,10 +108,16 @@ public:
     // The preferences (and the settings store under them, which also keeps the cart) must outlive the
     // screen.
     ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers, QObject* parent = nullptr);
+    ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers, SheetServices sheets,
+                QObject* parent = nullptr);
 
     // The screen's search, owned for the screen's whole life. Every result it publishes becomes the rows.
     [[nodiscard]] SearchViewModel* search() const { return m_search; }
     [[nodiscard]] CartStore* cart() const { return m_cart; }
+    // The cart sheet's entries and check button.
+    [[nodiscard]] CartPanelState* cartPanel() const { return m_cartPanel; }
+    // The settings sheet's state; null when the screen was given no credential store.
+    [[nodiscard]] SupplierSettings* settings() const { return m_settings; }
 
     // The screen is shown: the saved cart is loaded, once, before anything can change it.
     Q_INVOKABLE void appear();
@@ -182,7 +208,8 @@ public:
     [[nodiscard]] QString emptyStateSymbol() const;
     [[nodiscard]] QString emptyStateDescription() const;
 
-    // The cart badge: the quantities of the cart's items added up; 0 hides it.
+    // The cart badge: the quantities of the cart's items added up; 0 hides it. It follows every change of
+    // the cart at once, also those made in the cart sheet.
     [[nodiscard]] int cartBadge() const { return m_cart->totalQuantity(); }
 
     // Ids of the rows whose details are open; a new result closes them all.
@@ -248,6 +275,8 @@ private:
 
     SearchViewModel* m_search;
     CartStore* m_cart;
+    CartPanelState* m_cartPanel;
+    SupplierSettings* m_settings = nullptr;
     ResultRowsModel* m_rows;
     SearchMood* m_mood;
     bool m_appeared = false;

@@ -2,8 +2,11 @@
 
 #include "ScreenSetup.h"
 #include "suppliers/SupplierPreferences.h"
+#include "support/InMemoryCredentialStore.h"
+#include "support/OfferFixtures.h"
 #include "ui/ContentView.h"
 #include "ui/RowFixtures.h"
+#include "ui/cart/CartStore.h"
 
 #include <QQmlEngine>
 #include <QSettings>
@@ -29,10 +32,19 @@ public:
 
     [[nodiscard]] ContentView* view() const { return m_view.get(); }
 
-    // A screen whose searches reach no supplier, showing three AutoEuro rows of different parts.
+    // A screen whose searches reach no supplier, showing three AutoEuro rows of different parts, with an
+    // empty cart and an empty credential store; every supplier is off.
     Q_INVOKABLE void reset()
     {
-        m_view = std::make_unique<ContentView>(m_preferences, SupplierSearchCalls{});
+        m_view.reset();
+        m_settings.clear();
+        for (const SupplierTableEntry& supplier : SupplierTable::all())
+            m_preferences.setEnabled(supplier.kind, false);
+        m_store = std::make_unique<InMemoryCredentialStore>();
+        SheetServices sheets;
+        sheets.credentials = m_store.get();
+        m_view = std::make_unique<ContentView>(m_preferences, SupplierSearchCalls{}, std::move(sheets));
+        m_view->appear();
         m_view->setAllRealOffers({makeRow(QStringLiteral("a"), QStringLiteral("AutoEuro"),
                                           QStringLiteral("MANN"), QStringLiteral("W712"), 300, 2),
                                   makeRow(QStringLiteral("b"), QStringLiteral("AutoEuro"),
@@ -42,6 +54,17 @@ public:
         Q_EMIT viewChanged();
     }
 
+    // Puts an offer of the given supplier into the cart.
+    Q_INVOKABLE QString addToCart(const QString& supplierID, const QString& key)
+    {
+        const SupplierOffer offer = makeTestOffer(supplierID, key);
+        m_view->cart()->toggleCart(offer.id(), {offer});
+        return offer.id();
+    }
+
+    // What the settings store holds for a key, as the next start of the app would read it.
+    Q_INVOKABLE QVariant storedSetting(const QString& key) const { return m_settings.value(key); }
+
 Q_SIGNALS:
     void viewChanged();
 
@@ -49,6 +72,7 @@ private:
     QTemporaryDir m_profile;
     QSettings m_settings;
     SupplierPreferences m_preferences;
+    std::unique_ptr<InMemoryCredentialStore> m_store;
     std::unique_ptr<ContentView> m_view;
 };
 

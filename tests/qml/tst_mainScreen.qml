@@ -69,5 +69,73 @@ Item {
             mouseClick(close)
             compare(Fixture.view.panel, ContentView.None)
         }
+    
+        // Opens a sheet and returns its content once it has slid into place. The sheet sits on the
+        // window's overlay, so its items are found from its content, not from the screen.
+        function openSheet(panel) {
+            Fixture.view.panel = panel
+            const sheet = findChild(loader.item, "sheet-" + panel)
+            verify(sheet, "sheet")
+            tryVerify(() => sheet.opened)
+            return sheet.contentItem
+        }
+
+        function test_emptyCartSheet() {
+            const sheet = openSheet(ContentView.Cart)
+            const empty = findChild(sheet, "cart-empty")
+            verify(empty && empty.visible, "empty text")
+            compare(empty.text, "Корзина пока пуста.")
+            const check = findChild(sheet, "cart-check")
+            verify(!check.enabled)
+            compare(check.text, "Проверить актуальность")
+        }
+
+        function test_cartPlusFollowsOnEntryAndBadge() {
+            const id = Fixture.addToCart("autopiter", "P1")
+            const sheet = openSheet(ContentView.Cart)
+            verify(!findChild(sheet, "cart-empty").visible)
+            const minus = findChild(sheet, "cart-minus-" + id)
+            const plus = findChild(sheet, "cart-plus-" + id)
+            verify(minus && plus, "quantity buttons")
+            verify(!minus.enabled)
+            mouseClick(plus)
+            compare(Fixture.view.cart.quantity(id), 2)
+            compare(Fixture.view.cartBadge, 2)
+            tryCompare(findChild(sheet, "cart-quantity-" + id), "text", "Количество: 2")
+            verify(minus.enabled)
+            mouseClick(findChild(sheet, "cart-remove-" + id))
+            verify(!Fixture.view.cart.contains(id))
+            tryVerify(() => findChild(sheet, "cart-empty").visible)
+        }
+
+        function test_settingsSwitchWritesAtOnce() {
+            const sheet = openSheet(ContentView.Settings)
+            const toggle = findChild(sheet, "use-autopiter-switch")
+            verify(toggle, "Autopiter switch")
+            verify(!toggle.checked)
+            mouseClick(toggle)
+            verify(Fixture.view.settings.preferences.autopiterEnabled)
+            compare(Fixture.storedSetting("supplier.autopiter.enabled"), true)
+            verify(!Fixture.view.settings.preferences.autoEuroEnabled)
+        }
+
+        function test_settingsSecretsAreMaskedAndClearedAfterSave() {
+            const sheet = openSheet(ContentView.Settings)
+            tryCompare(Fixture.view.settings, "autoEuroStatus", "API-ключ пока не сохранён.")
+            const key = findChild(sheet, "autoeuro-key")
+            compare(key.echoMode, TextInput.Password)
+            compare(key.text, "")
+            compare(findChild(sheet, "autopiter-user").echoMode, TextInput.Normal)
+            key.forceActiveFocus()
+            keyClick(Qt.Key_A)
+            keyClick(Qt.Key_1)
+            compare(Fixture.view.settings.autoEuroKey, "a1")
+            mouseClick(findChild(sheet, "save-autoeuro"))
+            tryCompare(Fixture.view.settings, "autoEuroStatus", "Новый API-ключ AutoEuro сохранён.")
+            compare(key.text, "")
+            const status = findChild(sheet, "status-autoeuro")
+            verify(status.visible)
+            compare(status.tone, SupplierSettings.Success)
+        }
     }
 }

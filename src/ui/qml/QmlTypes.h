@@ -1,9 +1,13 @@
 #pragma once
 
 #include "search/SearchViewModel.h"
+#include "suppliers/SupplierPreferences.h"
 #include "ui/ContentView.h"
 #include "ui/ResultRowsModel.h"
+#include "ui/cart/CartItemsModel.h"
+#include "ui/cart/CartPanelState.h"
 #include "ui/cart/CartStore.h"
+#include "ui/settings/SupplierSettings.h"
 
 #include <QtQml/qqml.h>
 
@@ -37,4 +41,32 @@ struct ResultRowsModelForeign {
     QML_FOREIGN(ResultRowsModel)
     QML_NAMED_ELEMENT(ResultRowsModel)
     QML_UNCREATABLE("Owned by the screen.")
+};
+
+struct CartPanelStateForeign {
+    Q_GADGET
+    QML_FOREIGN(CartPanelState)
+    QML_NAMED_ELEMENT(CartPanelState)
+    QML_UNCREATABLE("Owned by the screen.")
+};
+
+struct CartItemsModelForeign {
+    Q_GADGET
+    QML_FOREIGN(CartItemsModel)
+    QML_NAMED_ELEMENT(CartItemsModel)
+    QML_UNCREATABLE("Owned by the screen.")
+};
+
+struct SupplierSettingsForeign {
+    Q_GADGET
+    QML_FOREIGN(SupplierSettings)
+    QML_NAMED_ELEMENT(SupplierSettings)
+    QML_UNCREATABLE("Owned by the screen.")
+};
+
+struct SupplierPreferencesForeign {
+    Q_GADGET
+    QML_FOREIGN(SupplierPreferences)
+    QML_NAMED_ELEMENT(SupplierPreferences)
+    QML_UNCREATABLE("One per process, made by the application.")
 };

@@ -14,6 +14,7 @@ Popup {
     property bool grouped: false
     default property alias content: body.data
 
+    objectName: "sheet-" + panel
     parent: Overlay.overlay
     x: 0
     readonly property real topGap: 10

@@ -1,0 +1,170 @@
+#include "ui/cart/CartItemsModel.h"
+
+#include "ui/ResultsTable.h"
+#include "ui/RowStyle.h"
+#include "ui/cart/CartStore.h"
+#include "ui/cart/FreshnessBadge.h"
+
+#include <QLocale>
+#include <QSet>
+
+CartItemsModel::CartItemsModel(CartStore* cart, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_cart(cart)
+{
+    connect(cart, &CartStore::cartChanged, this, &CartItemsModel::followItems);
+    connect(cart, &CartStore::freshnessChanged, this, [this] {
+        refreshAll({HasVerdictRole, VerdictTextRole, VerdictToneRole});
+    });
+    followItems();
+}
+
+int CartItemsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant CartItemsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size() || !m_cart)
+        return {};
+    const Entry& entry = m_entries[index.row()];
+    const QString id = entry.offer.id();
+    const int quantity = m_cart->quantity(id);
+    switch (role) {
+    case OfferIdRole:
+        return id;
+    case HeadlineRole:
+        return entry.row.manufacturer + QStringLiteral(" · ") + entry.row.article;
+    case PriceTextRole:
+        return ResultsTable::formatPrice(entry.row.price);
+    case SupplierRole:
+        return entry.row.supplier;
+    case SupplierColorRole:
+        return RowStyle::supplierColor(entry.row.supplier);
+    case SupplierItalicRole:
+        return RowStyle::supplierItalic(entry.row.supplier);
+    case QuantityRole:
+        return quantity;
+    case QuantityTextRole:
+        return QStringLiteral("Количество: ") + QString::number(quantity);
+    case CanDecreaseRole:
+        return quantity > CartStore::minimumQuantity;
+    case CanIncreaseRole:
+        return quantity < CartStore::maximumQuantity;
+    case SumTextRole:
+        return sumText(entry.offer, quantity);
+    case HasVerdictRole:
+        return m_cart->freshness(id).has_value();
+    case VerdictTextRole: {
+        const std::optional<QString> status = m_cart->freshness(id);
+        return status ? freshnessBadge(*status).text : QString();
+    }
+    case VerdictToneRole: {
+        const std::optional<QString> status = m_cart->freshness(id);
+        if (!status)
+            return QVariant::fromValue(VerdictTone::None);
+        switch (freshnessBadge(*status).verdict) {
+        case FreshnessVerdict::current:
+            return QVariant::fromValue(VerdictTone::Current);
+        case FreshnessVerdict::notCurrent:
+            return QVariant::fromValue(VerdictTone::NotCurrent);
+        case FreshnessVerdict::unconfirmed:
+            break;
+        }
+        return QVariant::fromValue(VerdictTone::Unconfirmed);
+    }
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> CartItemsModel::roleNames() const
+{
+    return {
+        {OfferIdRole, "offerId"},
+        {HeadlineRole, "headline"},
+        {PriceTextRole, "priceText"},
+        {SupplierRole, "supplier"},
+        {SupplierColorRole, "supplierColor"},
+        {SupplierItalicRole, "supplierItalic"},
+        {QuantityRole, "quantity"},
+        {QuantityTextRole, "quantityText"},
+        {CanDecreaseRole, "canDecrease"},
+        {CanIncreaseRole, "canIncrease"},
+        {SumTextRole, "sumText"},
+        {HasVerdictRole, "hasVerdict"},
+        {VerdictTextRole, "verdictText"},
+        {VerdictToneRole, "verdictTone"},
+    };
+}
+
+int CartItemsModel::rowOf(const QString& id) const
+{
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (m_entries[row].offer.id() == id)
+            return row;
+    }
+    return -1;
+}
+
+QVariant CartItemsModel::value(const QString& id, Role role) const
+{
+    const int row = rowOf(id);
+    return row < 0 ? QVariant() : data(index(row), role);
+}
+
+QString CartItemsModel::sumText(const SupplierOffer& offer, int quantity)
+{
+    return QStringLiteral("Сумма: ") + QLocale::c().toString(offer.price.toDouble() * quantity, 'f', 2) +
+           u' ' + offer.currency;
+}
+
+void CartItemsModel::decrease(const QString& id)
+{
+    if (m_cart && m_cart->contains(id))
+        m_cart->setCartQuantity(id, m_cart->quantity(id) - 1);
+}
+
+void CartItemsModel::increase(const QString& id)
+{
+    if (m_cart && m_cart->contains(id))
+        m_cart->setCartQuantity(id, m_cart->quantity(id) + 1);
+}
+
+void CartItemsModel::followItems()
+{
+    const QList<SupplierOffer> items = m_cart ? m_cart->cartItems() : QList<SupplierOffer>{};
+    QSet<QString> ids;
+    for (const SupplierOffer& offer : items)
+        ids.insert(offer.id());
+
+    // Entries removed and added one by one, so the list keeps its place instead of being rebuilt. Both
+    // lists are in the cart's order, so once the removed ones are gone the rest sit where they belong.
+    for (int row = int(m_entries.size()) - 1; row >= 0; --row) {
+        if (ids.contains(m_entries[row].offer.id()))
+            continue;
+        beginRemoveRows({}, row, row);
+        m_entries.removeAt(row);
+        endRemoveRows();
+    }
+    for (int row = 0; row < items.size(); ++row) {
+        if (row < m_entries.size() && m_entries[row].offer.id() == items[row].id())
+            continue;
+        beginInsertRows({}, row, row);
+        m_entries.insert(row, Entry{items[row], PartOffer::fromSupplierOffer(items[row])});
+        endInsertRows();
+    }
+    // A reloaded cart may bring other snapshots under the same ids, and any quantity may have changed.
+    for (int row = 0; row < items.size(); ++row) {
+        if (!(m_entries[row].offer == items[row]))
+            m_entries[row] = Entry{items[row], PartOffer::fromSupplierOffer(items[row])};
+    }
+    refreshAll({});
+}
+
+void CartItemsModel::refreshAll(const QList<int>& roles)
+{
+    if (!m_entries.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_entries.size()) - 1), roles);
+}

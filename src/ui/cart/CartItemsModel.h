@@ -1,0 +1,71 @@
+#pragma once
+
+#include "model/PartOffer.h"
+#include "model/SupplierOffer.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QPointer>
+
+class CartStore;
+
+// The cart panel's entries, one per cart item in the cart's order (ascending id), with every text and
+// state the panel draws. It follows the cart at once: entries come and go with the items, and a quantity
+// or a freshness text changes its entry in place.
+class CartItemsModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        OfferIdRole = Qt::UserRole + 1, // "offerId": the offer's id
+        HeadlineRole,                   // "headline": "MANN · W 712/75"
+        PriceTextRole,                  // "priceText": "125,50 руб."
+        SupplierRole,                   // "supplier": the supplier's name
+        SupplierColorRole,              // "supplierColor": "#rrggbb"
+        SupplierItalicRole,             // "supplierItalic"
+        QuantityRole,                   // "quantity": 1…999
+        QuantityTextRole,               // "quantityText": "Количество: 2"
+        CanDecreaseRole,                // "canDecrease": the minus button is on
+        CanIncreaseRole,                // "canIncrease": the plus button is on
+        SumTextRole,                    // "sumText": "Сумма: 251.00 RUB"
+        HasVerdictRole,                 // "hasVerdict": the item has a freshness text
+        VerdictTextRole,                // "verdictText": "Актуально", … ; empty without one
+        VerdictToneRole,                // "verdictTone": VerdictTone
+    };
+    Q_ENUM(Role)
+
+    // How the verdict is coloured: green, red, or the secondary text colour.
+    enum class VerdictTone { None, Current, NotCurrent, Unconfirmed };
+    Q_ENUM(VerdictTone)
+
+    // The cart must outlive the model or be its parent.
+    explicit CartItemsModel(CartStore* cart, QObject* parent = nullptr);
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+    // The row of an id, or -1.
+    [[nodiscard]] int rowOf(const QString& id) const;
+    // The entry's value for a role, by id; invalid for an id not in the cart.
+    [[nodiscard]] QVariant value(const QString& id, Role role) const;
+
+    // "Сумма: 251.00 RUB": the exact price as a real times the quantity, two decimals, a decimal point.
+    [[nodiscard]] static QString sumText(const SupplierOffer& offer, int quantity);
+
+    // The minus and plus buttons.
+    Q_INVOKABLE void decrease(const QString& id);
+    Q_INVOKABLE void increase(const QString& id);
+
+private:
+    struct Entry {
+        SupplierOffer offer;
+        PartOffer row;
+    };
+
+    void followItems();
+    void refreshAll(const QList<int>& roles);
+
+    QPointer<CartStore> m_cart;
+    QList<Entry> m_entries;
+};

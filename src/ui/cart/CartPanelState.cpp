@@ -1,0 +1,36 @@
+#include "ui/cart/CartPanelState.h"
+
+#include "ui/cart/CartItemsModel.h"
+#include "ui/cart/CartStore.h"
+
+CartPanelState::CartPanelState(CartStore* cart, CartFreshnessCalls calls, QObject* parent)
+    : QObject(parent)
+    , m_cart(cart)
+    , m_calls(std::move(calls))
+    , m_items(new CartItemsModel(cart, this))
+{
+    connect(cart, &CartStore::cartChanged, this, &CartPanelState::changed);
+    connect(cart, &CartStore::isCheckingCartChanged, this, &CartPanelState::changed);
+}
+
+bool CartPanelState::isEmpty() const
+{
+    return m_cart->isEmpty();
+}
+
+bool CartPanelState::canCheck() const
+{
+    return !m_cart->isEmpty() && !m_cart->isCheckingCart();
+}
+
+QString CartPanelState::checkButtonText() const
+{
+    return m_cart->isCheckingCart() ? QStringLiteral("Проверяем актуальность…")
+                                    : QStringLiteral("Проверить актуальность");
+}
+
+bool CartPanelState::startCartCheck()
+{
+    // The returned task is let go: the check finishes by itself and stops if the cart goes away.
+    return CartFreshnessCheck::startCartCheck(*m_cart, m_calls).has_value();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui/cart/CartFreshnessCheck.h"
+
+#include <QObject>
+#include <QString>
+
+class CartItemsModel;
+class CartStore;
+Q_MOC_INCLUDE("ui/cart/CartItemsModel.h")
+
+// The cart sheet's state beyond its entries: the check button's text and whether it can be pressed, and
+// the start of a freshness check with the supplier calls the screen was given. A check belongs to the
+// cart, not to the sheet: closing the sheet leaves it running.
+class CartPanelState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(CartItemsModel* items READ items CONSTANT)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
+    Q_PROPERTY(bool canCheck READ canCheck NOTIFY changed)
+    Q_PROPERTY(QString checkButtonText READ checkButtonText NOTIFY changed)
+
+public:
+    // The cart must outlive this object or be its parent; so must whatever the calls capture.
+    CartPanelState(CartStore* cart, CartFreshnessCalls calls, QObject* parent = nullptr);
+
+    [[nodiscard]] CartItemsModel* items() const { return m_items; }
+    [[nodiscard]] bool isEmpty() const;
+    // Off while the cart is empty or a check runs.
+    [[nodiscard]] bool canCheck() const;
+    [[nodiscard]] QString checkButtonText() const;
+
+    // The check button. False when a check is already running (nothing starts then). The check runs on
+    // its own; its end shows as the cart's checking flag going down.
+    Q_INVOKABLE bool startCartCheck();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    CartStore* m_cart;
+    CartFreshnessCalls m_calls;
+    CartItemsModel* m_items;
+};

@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvala
+
+// A row of a grouped list: its content with the list's margins, and a separator under it (inset like the
+// text) unless it is the last row of its section.
+Item {
+    id: row
+
+    property bool separator: true
+    property real verticalPadding: 11
+    default property alias content: box.data
+
+    Layout.fillWidth: true
+    // Sized by its one content item, whose own height never depends on the row's.
+    implicitHeight: Math.max(44, (box.children.length > 0 ? box.children[0].implicitHeight : 0) + 2 * verticalPadding)
+
+    Item {
+        id: box
+
+        x: 16
+        y: row.verticalPadding
+        width: row.width - 32
+        height: row.height - 2 * row.verticalPadding
+    }
+    Rectangle {
+        visible: row.separator
+        x: 16
+        anchors.bottom: parent.bottom
+        width: row.width - 16
+        height: 0.5
+        color: Theme.separator
+    }
+}

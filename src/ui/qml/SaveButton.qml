@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvala
+
+// A supplier's save button: a check mark and the title in the section's accent on a faint rounded plate
+// with an accent hairline. Pressed it dims and shrinks a little; while its save runs it is off.
+AbstractButton {
+    id: button
+
+    property color accent: Theme.accent
+    property bool italic: false
+    property string hint
+
+    leftPadding: 15
+    rightPadding: 15
+    topPadding: 10
+    bottomPadding: 10
+    opacity: !enabled ? 0.45 : (down ? 0.65 : 1)
+    scale: down ? 0.985 : 1
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.description: hint
+
+    Behavior on opacity {
+        NumberAnimation {
+            duration: 120
+            easing.type: Easing.OutQuad
+        }
+    }
+    Behavior on scale {
+        NumberAnimation {
+            duration: 120
+            easing.type: Easing.OutQuad
+        }
+    }
+
+    contentItem: RowLayout {
+        spacing: 7
+
+        SymbolIcon {
+            Layout.alignment: Qt.AlignVCenter
+            symbol: "checkmark"
+            size: 12
+            color: button.accent
+            font.weight: Theme.semibold
+        }
+        Text {
+            Layout.alignment: Qt.AlignVCenter
+            text: button.text
+            color: button.accent
+            font.pixelSize: 15
+            font.weight: Theme.medium
+            font.italic: button.italic
+        }
+    }
+    background: Rectangle {
+        radius: 10
+        color: Qt.rgba(0, 0, 0, 0.055)
+
+        // The hairline is drawn inside the plate's edge.
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: "transparent"
+            border.width: 0.8
+            border.color: Qt.rgba(button.accent.r, button.accent.g, button.accent.b, 0.24)
+        }
+    }
+}

@@ -5,7 +5,30 @@
 #include <QJsonObject>
 #include <algorithm>
 
-AutoEuroCatalog::AutoEuroCatalog()
+AutoEuroCatalog::AutoEuroCatalog(QList<Part> parts, QList<Offer> offers)
+    : m_parts(std::move(parts))
+    , m_offers(std::move(offers))
+{
+    addBuiltInDeliveries();
+}
+
+QJsonObject AutoEuroCatalog::offerFields(const QString& key, const QJsonValue& price,
+                                         const QJsonValue& amount, const QJsonValue& delivery,
+                                         const QString& warehouse, const QJsonValue& rejects, int returnable)
+{
+    return {
+        {QStringLiteral("offer_key"), key},
+        {QStringLiteral("price"), price},
+        {QStringLiteral("amount"), amount},
+        {QStringLiteral("delivery_time"), delivery},
+        {QStringLiteral("delivery_time_max"), delivery},
+        {QStringLiteral("warehouse_name"), warehouse},
+        {QStringLiteral("rejects"), rejects},
+        {QStringLiteral("return"), returnable},
+    };
+}
+
+void AutoEuroCatalog::addBuiltInDeliveries()
 {
     m_deliveries = {
         {QStringLiteral("Zk7Qm2+Lx9/MSK01"), QStringLiteral("Москва, склад Южные ворота (самовывоз)"), 0},
@@ -13,6 +36,11 @@ AutoEuroCatalog::AutoEuroCatalog()
          QStringLiteral("+2")},
         {QStringLiteral("Hn6Vd1+Ek5/EKB03"), QStringLiteral("Екатеринбург, ул. Щербакова, 4"), 2},
     };
+}
+
+AutoEuroCatalog::AutoEuroCatalog()
+{
+    addBuiltInDeliveries();
 
     const QString oilFilter = QStringLiteral("Фильтр масляный");
     const QString brakePads = QStringLiteral("Колодки тормозные дисковые передние");
@@ -137,5 +165,7 @@ QJsonObject AutoEuroCatalog::offerJson(const Offer& offer, bool cross) const
     json.insert(QStringLiteral("dealer"), 0);
     json.insert(QStringLiteral("product_id"), 700000 + offer.part);
     json.insert(QStringLiteral("ttl"), 3600);
+    if (!json.contains(QStringLiteral("warehouse_key")))
+        json.insert(QStringLiteral("warehouse_key"), 100 + offer.part);
     return json;
 }

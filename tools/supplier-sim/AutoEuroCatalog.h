@@ -12,7 +12,35 @@
 // strings) so that the demo reads them the way it must read the real ones.
 class AutoEuroCatalog {
 public:
+    struct Part {
+        QString brand;
+        QString code;
+        QString name;
+        // Parts of one group replace each other: they are each other's crosses.
+        int group = 0;
+    };
+    struct Offer {
+        // Index into the parts.
+        int part = 0;
+        // The offer's own fields; brand, code, name and the constant fields are added when it is sent.
+        QJsonObject fields;
+    };
+    struct Delivery {
+        QString key;
+        QString name;
+        QJsonValue timeShift;
+    };
+
+    // The built-in stock the simulator's tests rely on.
     AutoEuroCatalog();
+    // Other stock, at the built-in delivery points.
+    AutoEuroCatalog(QList<Part> parts, QList<Offer> offers);
+
+    // An offer as the API writes it, with values in its usual shapes; the demo catalogs build theirs so.
+    [[nodiscard]] static QJsonObject offerFields(const QString& key, const QJsonValue& price,
+                                                 const QJsonValue& amount, const QJsonValue& delivery,
+                                                 const QString& warehouse, const QJsonValue& rejects,
+                                                 int returnable);
 
     [[nodiscard]] QJsonArray deliveries() const;
     [[nodiscard]] bool hasDelivery(const QString& deliveryKey) const;
@@ -22,22 +50,7 @@ public:
     [[nodiscard]] QJsonArray items(const QString& brand, const QString& code, bool withCrosses) const;
 
 private:
-    struct Part {
-        QString brand;
-        QString code;
-        QString name;
-        int group = 0;
-    };
-    struct Offer {
-        int part = 0;
-        QJsonObject fields;
-    };
-    struct Delivery {
-        QString key;
-        QString name;
-        QJsonValue timeShift;
-    };
-
+    void addBuiltInDeliveries();
     [[nodiscard]] QJsonObject offerJson(const Offer& offer, bool cross) const;
 
     QList<Part> m_parts;

@@ -77,6 +77,15 @@ void AutoEuroSimulator::serve(const QString& endpoint, const QHttpServerRequest&
 
 QByteArray AutoEuroSimulator::catalogAnswer(const QString& endpoint, const RecordedRequest& request) const
 {
+    const QString key = endpoint + u'?' + request.url.query(QUrl::FullyEncoded);
+    const auto rendered = m_rendered.constFind(key);
+    if (rendered != m_rendered.cend())
+        return *rendered;
+    return *m_rendered.insert(key, catalogBody(endpoint, request));
+}
+
+QByteArray AutoEuroSimulator::catalogBody(const QString& endpoint, const RecordedRequest& request) const
+{
     const auto item = [&request](const char* name) {
         return request.queryItem(QString::fromLatin1(name)).value_or(QString());
     };

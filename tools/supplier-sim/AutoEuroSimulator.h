@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <chrono>
+#include <utility>
 
 class QHttpServerRequest;
 class QHttpServerResponder;
@@ -37,6 +39,14 @@ public:
     {
         m_server.useTls(certificate, privateKey);
     }
+    // Answers from this stock instead of the built-in one, from the next request on.
+    void setCatalog(AutoEuroCatalog catalog)
+    {
+        m_catalog = std::move(catalog);
+        m_rendered.clear();
+    }
+    // Every answer leaves this long after its request arrived (see SimulatorServer::setLatency).
+    void setLatency(std::chrono::milliseconds latency) { m_server.setLatency(latency); }
     // Port 0 takes a free port. False when the port cannot be had.
     [[nodiscard]] bool listen(quint16 port = 0);
     // http://127.0.0.1:PORT/api/v2/json/
@@ -66,10 +76,14 @@ public:
 private:
     void serve(const QString& endpoint, const QHttpServerRequest& request, QHttpServerResponder&& responder);
     [[nodiscard]] QByteArray catalogAnswer(const QString& endpoint, const RecordedRequest& request) const;
+    [[nodiscard]] QByteArray catalogBody(const QString& endpoint, const RecordedRequest& request) const;
 
     SimulatorServer m_server;
     AutoEuroCatalog m_catalog;
     QString m_acceptedKey = demoKey;
     QHash<QString, SimulatedAnswer> m_answers;
     QHash<QString, SimulatedAnswer> m_itemsAnswers;
+    // Catalog answers already written, by endpoint and query: a large answer costs its writing once, so
+    // the simulator does not hold up the clients it serves.
+    mutable QHash<QString, QByteArray> m_rendered;
 };

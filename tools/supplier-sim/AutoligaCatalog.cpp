@@ -5,6 +5,11 @@
 #include <QJsonArray>
 #include <QSet>
 
+AutoligaCatalog::AutoligaCatalog(QList<Part> parts, QList<Offer> offers)
+    : m_parts(std::move(parts))
+    , m_offers(std::move(offers))
+{}
+
 AutoligaCatalog::AutoligaCatalog()
 {
     const QString oilFilter = QStringLiteral("Фильтр масляный");

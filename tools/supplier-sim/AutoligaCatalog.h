@@ -14,7 +14,23 @@ public:
     static inline const QString ownGroup = QStringLiteral("own");
     static inline const QString analogsGroup = QStringLiteral("analogs");
 
+    struct Part {
+        QString brand;
+        QString article;
+        QString name;
+        // Parts of one group replace each other: they are each other's analogs.
+        int group = 0;
+    };
+    struct Offer {
+        // Index into the parts.
+        int part = 0;
+        // The row's own members; article, brand, currency, unit and a missing name are added when sent.
+        QJsonObject fields;
+    };
+
+    // The built-in stock the simulator's tests rely on.
     AutoligaCatalog();
+    AutoligaCatalog(QList<Part> parts, QList<Offer> offers);
 
     // The answer's groups for the article (letter case, spaces, dashes and slashes do not matter): the
     // offers of the article under ownGroup, of the given brand only when one is given; with analogs, the
@@ -23,17 +39,6 @@ public:
     [[nodiscard]] QJsonObject groups(const QString& article, const QString& brand, bool withAnalogs) const;
 
 private:
-    struct Part {
-        QString brand;
-        QString article;
-        QString name;
-        int group = 0;
-    };
-    struct Offer {
-        int part = 0;
-        QJsonObject fields;
-    };
-
     [[nodiscard]] QJsonObject rowJson(const Offer& offer) const;
 
     QList<Part> m_parts;

@@ -111,11 +111,14 @@ bool AutoligaSimulator::recordOrRedirect(const QString& endpoint, const QHttpSer
     m_redirects.erase(redirect);
     // The connection ends with the redirect: Qt 6.4's client, following a redirect on a kept-alive
     // connection, often sends the followed request twice and then fails a POST with "Unknown error".
-    responder.write(QByteArray(),
-                    {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain")},
-                     {QByteArrayLiteral("Location"), target.toEncoded()},
-                     {QByteArrayLiteral("Connection"), QByteArrayLiteral("close")}},
-                    static_cast<QHttpServerResponder::StatusCode>(status));
+    m_server.deliver(std::move(responder), {}, false,
+                     [location = target.toEncoded(), status = status](QHttpServerResponder& to) {
+                         to.write(QByteArray(),
+                                  {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain")},
+                                   {QByteArrayLiteral("Location"), location},
+                                   {QByteArrayLiteral("Connection"), QByteArrayLiteral("close")}},
+                                  static_cast<QHttpServerResponder::StatusCode>(status));
+                     });
     return true;
 }
 
@@ -198,10 +201,14 @@ void AutoligaSimulator::reply(QHttpServerResponder&& responder, const SimulatedA
         m_server.answer(std::move(responder), answer, normalBody, contentType);
         return;
     }
-    responder.write(
-        answer.body.value_or(normalBody),
-        {{QByteArrayLiteral("Content-Type"), contentType}, {QByteArrayLiteral("Set-Cookie"), setCookie}},
-        static_cast<QHttpServerResponder::StatusCode>(answer.status));
+    m_server.deliver(std::move(responder), {}, false,
+                     [body = answer.body.value_or(normalBody), contentType, setCookie,
+                      status = answer.status](QHttpServerResponder& to) {
+                         to.write(body,
+                                  {{QByteArrayLiteral("Content-Type"), contentType},
+                                   {QByteArrayLiteral("Set-Cookie"), setCookie}},
+                                  static_cast<QHttpServerResponder::StatusCode>(status));
+                     });
 }
 
 void AutoligaSimulator::refuse(QHttpServerResponder&& responder, int status, const QString& message)

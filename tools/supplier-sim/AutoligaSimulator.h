@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <utility>
 
 class QHttpServerRequest;
@@ -46,6 +47,10 @@ public:
     {
         m_server.useTls(certificate, privateKey);
     }
+    // Answers from this stock instead of the built-in one, from the next request on.
+    void setCatalog(AutoligaCatalog catalog) { m_catalog = std::move(catalog); }
+    // Every answer leaves this long after its request arrived (see SimulatorServer::setLatency).
+    void setLatency(std::chrono::milliseconds latency) { m_server.setLatency(latency); }
     // Port 0 takes a free port. False when the port cannot be had.
     [[nodiscard]] bool listen(quint16 port = 0);
     // http://127.0.0.1:PORT/

@@ -6,6 +6,11 @@
 #include <QDateTime>
 #include <QTime>
 
+AutopiterCatalog::AutopiterCatalog(QList<Article> articles, QList<Offer> offers)
+    : m_articles(std::move(articles))
+    , m_offers(std::move(offers))
+{}
+
 AutopiterCatalog::AutopiterCatalog()
 {
     const QString oilFilter = QStringLiteral("Фильтр масляный");

@@ -38,20 +38,13 @@ struct AutopiterPriceEntry {
 // finds "OC 90 OF", which the client must not price.
 class AutopiterCatalog {
 public:
-    AutopiterCatalog();
-
-    [[nodiscard]] QList<AutopiterCatalogEntry> find(const QString& number) const;
-    // The offers of the article; with crosses, also those of the articles that replace it. Delivery dates
-    // are counted from today, in local time as the service writes them.
-    [[nodiscard]] QList<AutopiterPriceEntry> prices(qint64 articleId, bool withCrosses) const;
-
-private:
     struct Article {
         qint64 id = 0;
         QString catalogName;
         QString number;
         QString name;
         qint64 salesRating = 0;
+        // Articles of one group replace each other: they are each other's crosses.
         int group = 0;
     };
     struct Offer {
@@ -66,6 +59,16 @@ private:
         QString successPercent;
     };
 
+    // The built-in stock the simulator's tests rely on.
+    AutopiterCatalog();
+    AutopiterCatalog(QList<Article> articles, QList<Offer> offers);
+
+    [[nodiscard]] QList<AutopiterCatalogEntry> find(const QString& number) const;
+    // The offers of the article; with crosses, also those of the articles that replace it. Delivery dates
+    // are counted from today, in local time as the service writes them.
+    [[nodiscard]] QList<AutopiterPriceEntry> prices(qint64 articleId, bool withCrosses) const;
+
+private:
     [[nodiscard]] std::optional<Article> article(qint64 id) const;
     [[nodiscard]] static AutopiterPriceEntry entry(const Article& article, const Offer& offer);
 

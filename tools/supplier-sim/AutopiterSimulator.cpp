@@ -4,10 +4,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QNetworkCookie>
-#include <QPointer>
 #include <QRandomGenerator>
-#include <QTcpSocket>
-#include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <functional>
@@ -108,10 +105,7 @@ AutopiterSimulator::AutopiterSimulator(QObject* parent)
                           });
 }
 
-AutopiterSimulator::~AutopiterSimulator()
-{
-    m_pendingLogins.clear();
-}
+AutopiterSimulator::~AutopiterSimulator() = default;
 
 bool AutopiterSimulator::listen(quint16 port)
 {
@@ -297,7 +291,11 @@ AutopiterSimulator::Handled AutopiterSimulator::handle(const RecordedRequest& re
     if (!isNumber)
         return {500, fault(QStringLiteral("soap:Client"), QStringLiteral("Неверный ArticleId.")), {}};
     const bool withCrosses = soap.values.value(QStringLiteral("SearchCross")).trimmed() == QLatin1String("1");
-    return {200, priceAnswer(m_catalog.prices(articleId, withCrosses), m_namespace), {}};
+    auto rendered = m_renderedPrices.constFind({articleId, withCrosses});
+    if (rendered == m_renderedPrices.cend())
+        rendered = m_renderedPrices.insert(
+            {articleId, withCrosses}, priceAnswer(m_catalog.prices(articleId, withCrosses), m_namespace));
+    return {200, *rendered, {}};
 }
 
 bool AutopiterSimulator::hasSession(const RecordedRequest& request) const
@@ -334,28 +332,12 @@ QByteArray AutopiterSimulator::issueSession(bool save)
 void AutopiterSimulator::sendWithCookie(QHttpServerResponder&& responder, const SimulatedAnswer& answer,
                                         const Handled& handled)
 {
-    const auto write = [status = answer.status, body = handled.body,
-                        cookie = handled.setCookie](QHttpServerResponder& to) {
-        to.write(body,
-                 {{QByteArrayLiteral("Content-Type"), xmlType}, {QByteArrayLiteral("Set-Cookie"), cookie}},
-                 static_cast<QHttpServerResponder::StatusCode>(status));
-    };
-    if (!answer.stalls && answer.delay.count() <= 0) {
-        write(responder);
-        return;
-    }
-    const quint64 id = m_nextPending++;
-    const QPointer<QTcpSocket> socket = responder.socket();
-    m_pendingLogins.emplace(id, std::make_unique<QHttpServerResponder>(std::move(responder)));
-    if (answer.stalls)
-        return;
-    QTimer::singleShot(answer.delay, this, [this, id, socket, write] {
-        const auto pending = m_pendingLogins.find(id);
-        if (pending == m_pendingLogins.end())
-            return;
-        // The client may have given up and closed the connection meanwhile.
-        if (socket && socket->state() == QAbstractSocket::ConnectedState)
-            write(*pending->second);
-        m_pendingLogins.erase(pending);
-    });
+    m_server.deliver(
+        std::move(responder), answer.delay, answer.stalls,
+        [status = answer.status, body = handled.body, cookie = handled.setCookie](QHttpServerResponder& to) {
+            to.write(
+                body,
+                {{QByteArrayLiteral("Content-Type"), xmlType}, {QByteArrayLiteral("Set-Cookie"), cookie}},
+                static_cast<QHttpServerResponder::StatusCode>(status));
+        });
 }

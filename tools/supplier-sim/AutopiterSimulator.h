@@ -11,9 +11,9 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
-#include <map>
-#include <memory>
+#include <chrono>
 #include <optional>
+#include <utility>
 
 class QHttpServerRequest;
 class QHttpServerResponder;
@@ -49,12 +49,24 @@ public:
     {
         m_server.useTls(certificate, privateKey);
     }
+    // Answers from this stock instead of the built-in one, from the next request on.
+    void setCatalog(AutopiterCatalog catalog)
+    {
+        m_catalog = std::move(catalog);
+        m_renderedPrices.clear();
+    }
+    // Every answer leaves this long after its request arrived (see SimulatorServer::setLatency).
+    void setLatency(std::chrono::milliseconds latency) { m_server.setLatency(latency); }
     // Port 0 takes a free port. False when the port cannot be had.
     [[nodiscard]] bool listen(quint16 port = 0);
     // http://127.0.0.1:PORT/v2/price
     [[nodiscard]] QUrl endpointUrl() const;
 
-    void setNamespace(const QString& soapNamespace) { m_namespace = soapNamespace; }
+    void setNamespace(const QString& soapNamespace)
+    {
+        m_namespace = soapNamespace;
+        m_renderedPrices.clear();
+    }
     [[nodiscard]] const QString& soapNamespace() const { return m_namespace; }
     void setAcceptedCredentials(const QString& userID, const QString& password)
     {
@@ -121,7 +133,6 @@ private:
     QSet<QByteArray> m_sessions;
     QHash<QString, SimulatedAnswer> m_answers;
     QHash<qint64, SimulatedAnswer> m_priceAnswers;
-    // Logins answered late or never, dropped before the server goes.
-    std::map<quint64, std::unique_ptr<QHttpServerResponder>> m_pendingLogins;
-    quint64 m_nextPending = 0;
+    // Price answers already written, by article and crosses: a large answer costs its writing once.
+    QHash<std::pair<qint64, bool>, QByteArray> m_renderedPrices;
 };

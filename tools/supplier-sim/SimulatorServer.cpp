@@ -8,8 +8,29 @@
 #include <QSslKey>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
 
 namespace {
+
+bool tracing = false;
+
+QElapsedTimer& traceClock()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock;
+}
+
+void trace(quint16 port, const char* direction, const QByteArray& what)
+{
+    if (tracing)
+        std::fprintf(stderr, "%9.1f ms  :%u %s %s\n", double(traceClock().nsecsElapsed()) / 1e6, port,
+                     direction, what.constData());
+}
 
 QList<std::pair<QString, QString>> formDecodedQuery(const QUrl& url)
 {
@@ -80,6 +101,12 @@ void SimulatorServer::useTls(const QSslCertificate& certificate, const QSslKey& 
     m_tls = true;
 }
 
+void SimulatorServer::setTracing(bool on)
+{
+    tracing = on;
+    traceClock();
+}
+
 bool SimulatorServer::listen(quint16 port)
 {
     m_port = m_http.listen(QHostAddress::LocalHost, port);
@@ -99,28 +126,52 @@ RecordedRequest SimulatorServer::record(const QHttpServerRequest& request)
     for (const auto& [name, value] : request.headers())
         recorded.headers.append({name, value});
     m_requests.append(recorded);
+    m_handling.start();
+    if (tracing)
+        trace(m_port, ">",
+              recorded.method + ' ' + recorded.url.path().toUtf8() + ' ' +
+                  recorded.header("SOAPAction").value_or(QByteArray()));
     return recorded;
 }
 
 void SimulatorServer::answer(QHttpServerResponder&& responder, const SimulatedAnswer& answer,
                              const QByteArray& normalBody, const QByteArray& contentType)
 {
-    if (!answer.stalls && answer.delay.count() <= 0) {
-        send(responder, answer, normalBody, contentType);
+    deliver(std::move(responder), answer.delay, answer.stalls,
+            [answer, normalBody, contentType](QHttpServerResponder& to) {
+                send(to, answer, normalBody, contentType);
+            });
+}
+
+void SimulatorServer::deliver(QHttpServerResponder&& responder, std::chrono::milliseconds delay, bool stalls,
+                              std::function<void(QHttpServerResponder&)> write)
+{
+    if (m_latency.count() > 0) {
+        const auto spent = std::chrono::milliseconds(m_handling.isValid() ? m_handling.elapsed() : 0);
+        delay += std::max(std::chrono::milliseconds(0), m_latency - spent);
+    }
+    if (tracing) {
+        write = [write = std::move(write), port = m_port](QHttpServerResponder& to) {
+            write(to);
+            trace(port, "<", "answered");
+        };
+    }
+    if (!stalls && delay.count() <= 0) {
+        write(responder);
         return;
     }
     const quint64 id = m_nextPending++;
     const QPointer<QTcpSocket> socket = responder.socket();
     m_pending.emplace(id, std::make_unique<QHttpServerResponder>(std::move(responder)));
-    if (answer.stalls)
+    if (stalls)
         return;
-    QTimer::singleShot(answer.delay, this, [this, id, socket, answer, normalBody, contentType] {
+    QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, id, socket, write = std::move(write)] {
         const auto pending = m_pending.find(id);
         if (pending == m_pending.end())
             return;
         // The client may have given up and closed the connection meanwhile.
         if (socket && socket->state() == QAbstractSocket::ConnectedState)
-            send(*pending->second, answer, normalBody, contentType);
+            write(*pending->second);
         m_pending.erase(pending);
     });
 }

@@ -3,10 +3,13 @@
 #include "supplier-sim/RecordedRequest.h"
 #include "supplier-sim/SimulatedAnswer.h"
 
+#include <QElapsedTimer>
 #include <QHttpServer>
 #include <QList>
 #include <QObject>
 #include <QUrl>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -41,6 +44,18 @@ public:
     // Sends the answer's status with its body, or normalBody when it has none.
     void answer(QHttpServerResponder&& responder, const SimulatedAnswer& answer, const QByteArray& normalBody,
                 const QByteArray& contentType);
+    // Calls write with the responder after the delay (plus the latency), or never when stalls is set.
+    void deliver(QHttpServerResponder&& responder, std::chrono::milliseconds delay, bool stalls,
+                 std::function<void(QHttpServerResponder&)> write);
+
+    // Every answer leaves this long after its request arrived, as over a network with that round trip.
+    // The time spent building the answer counts towards it, so a slow answer does not add to it.
+    void setLatency(std::chrono::milliseconds latency) { m_latency = latency; }
+    [[nodiscard]] std::chrono::milliseconds latency() const { return m_latency; }
+
+    // Every server of the process writes one line to standard error per request received and per
+    // answer sent, with the milliseconds since the first server started: where a client's time goes.
+    static void setTracing(bool tracing);
 
 private:
     QHttpServer m_http;
@@ -50,4 +65,7 @@ private:
     // Answers not sent yet (late or stalled), dropped before the server goes.
     std::map<quint64, std::unique_ptr<QHttpServerResponder>> m_pending;
     quint64 m_nextPending = 0;
+    std::chrono::milliseconds m_latency{0};
+    // Started when the request being handled arrived; handlers answer or defer within that one call.
+    QElapsedTimer m_handling;
 };

@@ -154,6 +154,7 @@ template<typename F> double bestOf(int times, F&& work)
     return best;
 }
 
+// The screen and the capture belong to the benchmark run, which awaits every search it starts.
 QCoro::Task<Measured> searchOnce(ContentView& view, Capture& capture, QString article)
 {
     Measured result;
@@ -202,7 +203,7 @@ struct Simulator {
     QHash<QString, QString> values;
 };
 
-QCoro::Task<std::optional<Simulator>> startSimulator(int offers, int latencyMs, const QStringList& ports)
+QCoro::Task<std::optional<Simulator>> startSimulator(int offers, int latencyMs, QStringList ports)
 {
     Simulator sim;
     sim.process = std::make_unique<QProcess>();

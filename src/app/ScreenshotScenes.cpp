@@ -85,7 +85,8 @@ QList<SupplierOffer> cannedOffers(SupplierKind kind)
 }
 
 // Types the article and searches, as the user does, and waits until the search has ended.
-QCoro::Task<> searchFor(ContentView& view, const QString& article)
+// The screen belongs to the screenshot run, which awaits every scene before the next.
+QCoro::Task<> searchFor(ContentView& view, QString article)
 {
     view.setQuery(article);
     view.runSearch();

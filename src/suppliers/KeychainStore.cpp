@@ -24,7 +24,8 @@ std::unique_ptr<JobType, JobDeleter> makeJob(const QString& service, const QStri
 }
 
 // Some backends finish inside start() (no store available, for one), before an awaiter could connect.
-// The flag lives in this frame, so its connection is cut before the frame can end.
+// The flag lives in this frame, so its connection is cut before the frame can end. The job belongs to
+// the caller, which awaits this task, so the reference outlives every suspension.
 QCoro::Task<> run(QKeychain::Job& job)
 {
     bool finished = false;

@@ -276,6 +276,7 @@ QCoro::Task<> SupplierSettings::saveAutoliga()
     return saveAccount(autoligaSection());
 }
 
+// The sections are static tables, so the reference stays valid across every suspension below.
 QCoro::Task<> SupplierSettings::saveAccount(const AccountSection& section)
 {
     if (this->*section.saving)

@@ -2,6 +2,7 @@
 
 #include "suppliers/BuildSettings.h"
 #include "suppliers/CancellationToken.h"
+#include "suppliers/CredentialReading.h"
 #include "suppliers/CredentialStore.h"
 #include "suppliers/SupplierTable.h"
 
@@ -100,10 +101,10 @@ QCoro::Task<QString> AutoEuroClient::loadAPIKey(RequestContext context)
     }
     // A store failure (KeychainError) passes through as it is.
     const std::optional<QString> stored =
-        co_await context.credentials->readString(CredentialAccounts::autoEuroAPIKey());
-    const QString key = stored.value_or(QString()).trimmed();
-    if (key.isEmpty())
+        co_await CredentialReading::trimmed(context.credentials, CredentialAccounts::autoEuroAPIKey());
+    if (!stored)
         throw APIError::missingAPIKey();
+    const QString key = *stored;
     *context.cachedAPIKey = key;
     co_return key;
 }

@@ -1,6 +1,7 @@
 #include "suppliers/autoliga/AutoligaProvider.h"
 
 #include "suppliers/BuildSettings.h"
+#include "suppliers/CredentialReading.h"
 #include "suppliers/CredentialStore.h"
 #include "suppliers/HttpSession.h"
 #include "suppliers/SupplierTable.h"
@@ -81,14 +82,9 @@ QCoro::Task<QList<SupplierOffer>> AutoligaProvider::search(QString article, QStr
 QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(Call call, QString article, QString brand)
 {
     // Store failures pass through as they are; an absent item reads as empty.
-    const std::optional<QString> storedLogin =
-        co_await call.credentials->readString(CredentialAccounts::autoligaLogin());
-    const std::optional<QString> storedPassword =
-        co_await call.credentials->readString(CredentialAccounts::autoligaPassword());
-    const QString login = storedLogin.value_or(QString()).trimmed();
-    // The password is the user's exact text: spaces at its ends may belong to it.
-    const QString password = storedPassword.value_or(QString());
-    if (login.isEmpty() || password.isEmpty())
+    const std::optional<CredentialReading::Login> credentials = co_await CredentialReading::login(
+        call.credentials, CredentialAccounts::autoligaLogin(), CredentialAccounts::autoligaPassword());
+    if (!credentials)
         throw AutoligaPortalError::missingCredentials();
 
     const std::optional<PortalUrls> urls = portalUrls(call.baseURL, article.trimmed(), brand);
@@ -117,9 +113,9 @@ QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(Call call, QString artic
     HttpRequest loginRequest = request(urls->login);
     loginRequest.method = HttpRequest::Method::post;
     loginRequest.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
-    loginRequest.body =
-        QJsonDocument(QJsonObject{{QStringLiteral("login"), login}, {QStringLiteral("password"), password}})
-            .toJson(QJsonDocument::Compact);
+    loginRequest.body = QJsonDocument(QJsonObject{{QStringLiteral("login"), credentials->user},
+                                                  {QStringLiteral("password"), credentials->password}})
+                            .toJson(QJsonDocument::Compact);
     // Whatever the login answers, the session cookie it sets is all the search needs.
     co_await sendChecked(sender, std::move(loginRequest), 200, 300);
 

@@ -1,5 +1,6 @@
 #include "suppliers/autopiter/AutopiterClient.h"
 
+#include "suppliers/CredentialReading.h"
 #include "suppliers/CredentialStore.h"
 #include "suppliers/SupplierTable.h"
 #include "suppliers/TransportError.h"
@@ -116,16 +117,11 @@ QCoro::Task<bool> AutopiterClient::isAuthorized(CallContext context)
 QCoro::Task<std::pair<QString, QString>> AutopiterClient::loadCredentials(CallContext context)
 {
     // A store failure (KeychainError) passes through as it is.
-    const std::optional<QString> storedUserID =
-        co_await context.credentials->readString(CredentialAccounts::autopiterUserID());
-    const std::optional<QString> storedPassword =
-        co_await context.credentials->readString(CredentialAccounts::autopiterPassword());
-    const QString userID = storedUserID.value_or(QString()).trimmed();
-    // Spaces may be part of a password: it is sent exactly as the user saved it.
-    const QString password = storedPassword.value_or(QString());
-    if (userID.isEmpty() || password.isEmpty())
+    const std::optional<CredentialReading::Login> login = co_await CredentialReading::login(
+        context.credentials, CredentialAccounts::autopiterUserID(), CredentialAccounts::autopiterPassword());
+    if (!login)
         throw AutopiterError::missingCredentials();
-    co_return std::pair<QString, QString>(userID, password);
+    co_return std::pair<QString, QString>(login->user, login->password);
 }
 
 QCoro::Task<void> AutopiterClient::authorize(CallContext context, QString userID, QString password)

@@ -1,6 +1,7 @@
 #include "supplier-sim/DemoCatalog.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -311,8 +312,14 @@ QJsonObject portalFields(const PortalRow& row, int index, const Change& change)
     fields.insert(QStringLiteral("minimumQuantity"), 1);
     if (row.css != nullptr)
         fields.insert(QStringLiteral("cssRule"), QString::fromLatin1(row.css));
-    fields.insert(QStringLiteral("hash"),
-                  QString::number(qHash(QByteArray::number(row.part * 131 + index), 7), 16).right(8));
+    // The row's own identity, never its place in one answer: a narrower query must find the same hash.
+    const QByteArray identity = QByteArray::number(row.part) + ':' + QByteArray::number(row.id) + ':' +
+                                QByteArray::number(row.price, 'f', 2) + ':' + row.amount;
+    // A digest, not qHash, whose value changes from one process to the next: a restarted portal keeps its
+    // hashes.
+    fields.insert(
+        QStringLiteral("hash"),
+        QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(8)));
     fields.insert(QStringLiteral("providerName"), row.ownStock ? QStringLiteral("Автолига, Челябинск")
                                                                : QStringLiteral("Партнёр, Екатеринбург"));
     fields.insert(QStringLiteral("isWarehouse"), row.ownStock);

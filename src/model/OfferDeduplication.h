@@ -7,6 +7,6 @@
 namespace OfferDeduplication {
 
 // Keeps the first offer of every id (exact text), in input order.
-[[nodiscard]] QList<SupplierOffer> deduplicated(const QList<SupplierOffer>& offers);
+[[nodiscard]] QList<SupplierOffer> deduplicated(QList<SupplierOffer> offers);
 
 } // namespace OfferDeduplication

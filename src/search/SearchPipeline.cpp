@@ -66,25 +66,26 @@ SupplierCall articleCall(const SupplierSearchCalls::ArticleSearch& search, const
 }
 
 // Steps 7 and 8: merge in supplier order, remove duplicates, apply the guard, and word the outcome.
-SearchOutcome conclude(const QString& article, const QList<Slot>& slots)
+SearchOutcome conclude(const QString& article, QList<Slot> slots)
 {
     QList<SupplierOffer> merged;
     QStringList failures;
-    for (const Slot& slot : slots) {
+    for (Slot& slot : slots) {
         if (!slot)
             continue;
-        if (const auto* success = std::get_if<SupplierSearchSuccess>(&*slot))
-            merged.append(success->offers);
+        if (auto* success = std::get_if<SupplierSearchSuccess>(&*slot))
+            merged.append(std::move(success->offers));
         else
             failures.append(std::get<SupplierSearchFailure>(*slot).text);
     }
 
     QElapsedTimer step;
     step.start();
-    QList<SupplierOffer> unique = OfferDeduplication::deduplicated(merged);
+    const auto beforeDeduplication = merged.size();
+    QList<SupplierOffer> unique = OfferDeduplication::deduplicated(std::move(merged));
     PerformanceLog::append(QStringLiteral("🧹 Дедупликация: ") + seconds3(step.nsecsElapsed()) +
-                           QStringLiteral(" с · ") + QString::number(merged.size()) + QStringLiteral(" → ") +
-                           QString::number(unique.size()));
+                           QStringLiteral(" с · ") + QString::number(beforeDeduplication) +
+                           QStringLiteral(" → ") + QString::number(unique.size()));
 
     step.restart();
     const auto beforeGuard = unique.size();
@@ -135,7 +136,8 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
 
     Slot portal;
     if (enabled(SupplierKind::autoliga)) {
-        QList<SupplierOffer> phaseOneOffers;
+        // The lists are shared, not copied.
+        QList<QList<SupplierOffer>> phaseOneOffers;
         for (const Slot& slot : slots) {
             if (const auto* success = slot ? std::get_if<SupplierSearchSuccess>(&*slot) : nullptr)
                 phaseOneOffers.append(success->offers);
@@ -148,7 +150,7 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
         portal = co_await portalRun;
     }
     slots.append(portal);
-    co_return conclude(article, slots);
+    co_return conclude(article, std::move(slots));
 }
 
 } // namespace
@@ -182,19 +184,21 @@ QCoro::Task<SearchOutcome> run(Request request)
     co_return outcome;
 }
 
-QString brandHint(const QList<SupplierOffer>& offers, const QString& normalizedArticle)
+QString brandHint(const QList<QList<SupplierOffer>>& offerLists, const QString& normalizedArticle)
 {
     QHash<QString, int> counts;
     QStringList firstSeen;
-    for (const SupplierOffer& offer : offers) {
-        if (TextNormalization::trimmedUpper(offer.article) != normalizedArticle)
-            continue;
-        const QString brand = TextNormalization::trimmedUpper(offer.brand);
-        if (brand.isEmpty())
-            continue;
-        if (!counts.contains(brand))
-            firstSeen.append(brand);
-        ++counts[brand];
+    for (const QList<SupplierOffer>& offers : offerLists) {
+        for (const SupplierOffer& offer : offers) {
+            if (TextNormalization::trimmedUpper(offer.article) != normalizedArticle)
+                continue;
+            const QString brand = TextNormalization::trimmedUpper(offer.brand);
+            if (brand.isEmpty())
+                continue;
+            if (!counts.contains(brand))
+                firstSeen.append(brand);
+            ++counts[brand];
+        }
     }
     QString best;
     int bestCount = 0;

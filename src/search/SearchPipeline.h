@@ -43,8 +43,9 @@ struct Request {
 
 [[nodiscard]] QCoro::Task<SearchOutcome> run(Request request);
 
-// The brand most often named by the offers whose article is the searched one (first seen wins a tie);
-// empty when none qualifies. The portal is asked with it.
-[[nodiscard]] QString brandHint(const QList<SupplierOffer>& offers, const QString& normalizedArticle);
+// The brand most often named by the offers (of all the lists, in order) whose article is the searched one
+// (first seen wins a tie); empty when none qualifies. The portal is asked with it.
+[[nodiscard]] QString brandHint(const QList<QList<SupplierOffer>>& offerLists,
+                                const QString& normalizedArticle);
 
 } // namespace SearchPipeline

@@ -75,7 +75,7 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
     }
     if (failures == ended->size())
         std::rethrow_exception(firstFailure);
-    co_return OfferDeduplication::deduplicated(finished);
+    co_return OfferDeduplication::deduplicated(std::move(finished));
 }
 
 QCoro::Task<> AutoEuroProvider::brandOffers(AutoEuroClient* client, Clock clock, AutoEuroBrand brand,

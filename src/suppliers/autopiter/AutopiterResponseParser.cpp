@@ -5,7 +5,9 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QTimeZone>
 #include <QXmlStreamReader>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -41,15 +43,42 @@ std::optional<Decimal> decimalValue(const Values& values, const QString& element
     return found == values.cend() ? std::nullopt : Decimal::fromString(*found);
 }
 
-// The service writes local wall-clock times without a zone; they are taken in the device's time zone.
-// Any other shape (fractional seconds, a zone suffix, a date alone) is absent.
-std::optional<double> dateValue(const Values& values, const QString& element)
+// Two ASCII digits at text[at], or -1.
+int twoDigits(QStringView text, qsizetype at)
+{
+    const char16_t high = text[at].unicode();
+    const char16_t low = text[at + 1].unicode();
+    if (high < u'0' || high > u'9' || low < u'0' || low > u'9')
+        return -1;
+    return (high - u'0') * 10 + (low - u'0');
+}
+
+// The service writes local wall-clock times as "yyyy-MM-ddTHH:mm:ss" without a zone; they are taken in
+// the device's time zone as it was when the answer arrived. Any other shape (fractional seconds, a zone
+// suffix, a date alone) is absent, as is a date or time that does not exist. Read by hand:
+// QDateTime::fromString with local time asked the C library for the zone on every value, which re-reads
+// /etc/localtime when TZ is unset, and cost 0.1 s of a 5,000-offer search (perf, bench/e2e.sh).
+std::optional<double> dateValue(const Values& values, const QString& element, const QTimeZone& deviceZone)
 {
     const auto found = values.constFind(element);
     if (found == values.cend())
         return std::nullopt;
-    static const QString format = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
-    const QDateTime dateTime = QDateTime::fromString(*found, format);
+    const QStringView text = *found;
+    static constexpr char16_t shape[] = u"0000-00-00T00:00:00";
+    if (text.size() != qsizetype(std::size(shape)) - 1)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool digitExpected = shape[i] == u'0';
+        const char16_t c = text[i].unicode();
+        if (digitExpected ? (c < u'0' || c > u'9') : c != shape[i])
+            return std::nullopt;
+    }
+    const int year = twoDigits(text, 0) * 100 + twoDigits(text, 2);
+    const QDate date(year, twoDigits(text, 5), twoDigits(text, 8));
+    const QTime time(twoDigits(text, 11), twoDigits(text, 14), twoDigits(text, 17));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QDateTime dateTime(date, time, deviceZone);
     if (!dateTime.isValid())
         return std::nullopt;
     return ReferenceTime::fromDateTime(dateTime);
@@ -66,7 +95,7 @@ std::optional<QString> optionalTextValue(const Values& values, const QString& el
     return found == values.cend() ? std::nullopt : std::optional<QString>(*found);
 }
 
-std::optional<AutopiterCatalogItem> buildCatalogItem(const Values& values)
+std::optional<AutopiterCatalogItem> buildCatalogItem(const Values& values, const QTimeZone& /*deviceZone*/)
 {
     const std::optional<qint64> articleID = integerValue(values, QStringLiteral("ArticleId"));
     if (!articleID)
@@ -80,7 +109,7 @@ std::optional<AutopiterCatalogItem> buildCatalogItem(const Values& values)
     return item;
 }
 
-std::optional<AutopiterPriceItem> buildPriceItem(const Values& values)
+std::optional<AutopiterPriceItem> buildPriceItem(const Values& values, const QTimeZone& deviceZone)
 {
     const std::optional<QString> detailUID = optionalTextValue(values, QStringLiteral("DetailUid"));
     if (!detailUID)
@@ -99,7 +128,7 @@ std::optional<AutopiterPriceItem> buildPriceItem(const Values& values)
     item.minimumQuantity = integerValue(values, QStringLiteral("MinNumberOfSales"));
     item.salePrice = *salePrice;
     item.daysSupply = integerValue(values, QStringLiteral("NumberOfDaysSupply"));
-    item.deliveryDate = dateValue(values, QStringLiteral("DeliveryDate"));
+    item.deliveryDate = dateValue(values, QStringLiteral("DeliveryDate"), deviceZone);
     item.region = optionalTextValue(values, QStringLiteral("Region"));
     item.successfulOrdersPercent = decimalValue(values, QStringLiteral("SuccessfulOrdersProcent"));
     item.currency = optionalTextValue(values, QStringLiteral("CurrencyName")).value_or(QStringLiteral("RUB"));
@@ -111,11 +140,12 @@ std::optional<AutopiterPriceItem> buildPriceItem(const Values& values)
 // innermost texts, because every element start clears the collected text.
 template<typename Record> class ItemDelegate {
 public:
-    using Builder = std::optional<Record> (*)(const Values&);
+    using Builder = std::optional<Record> (*)(const Values&, const QTimeZone& deviceZone);
 
     ItemDelegate(QString itemElement, Builder build)
         : m_itemElement(std::move(itemElement))
         , m_build(build)
+        , m_deviceZone(QTimeZone::systemTimeZone())
     {}
 
     void didStartElement(QStringView name)
@@ -138,7 +168,7 @@ public:
         if (!insideItem)
             return;
         if (name == m_itemElement) {
-            if (std::optional<Record> record = m_build(values))
+            if (std::optional<Record> record = m_build(values, m_deviceZone))
                 items.append(std::move(*record));
             insideItem = false;
             values.clear();
@@ -159,6 +189,7 @@ public:
 private:
     QString m_itemElement;
     Builder m_build;
+    QTimeZone m_deviceZone;
 };
 
 class CatalogDelegate : public ItemDelegate<AutopiterCatalogItem> {

@@ -220,6 +220,9 @@ private Q_SLOTS:
         QTest::addRow("no seconds") << "2024-05-06T10:30" << std::optional<double>();
         QTest::addRow("space for T") << "2024-05-06 10:30:15" << std::optional<double>();
         QTest::addRow("impossible day") << "2024-02-30T10:30:15" << std::optional<double>();
+        QTest::addRow("impossible hour") << "2024-05-06T24:00:00" << std::optional<double>();
+        QTest::addRow("sign in the year") << "+024-05-06T10:30:15" << std::optional<double>();
+        QTest::addRow("non-ASCII digit") << u"2024-05-0\u0666T10:30:15"_qs << std::optional<double>();
     }
 
     void readsDeliveryDateAsLocalTimeOfOneShape()

@@ -19,6 +19,22 @@ QString logDirectory()
 int openBatches = 0;
 QByteArray pending;
 
+// Keeps the newest half of the file, from a line boundary on (see trimThresholdBytes).
+void trim(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(file.size() - PerformanceLog::keptBytesAfterTrim))
+        return;
+    QByteArray tail = file.readAll();
+    file.close();
+    // The byte before the tail is unknown, so its first line may be a partial one: drop it.
+    const qsizetype firstLineEnd = tail.indexOf('\n');
+    tail.remove(0, firstLineEnd < 0 ? tail.size() : firstLineEnd + 1);
+    QSaveFile replaced(path);
+    if (replaced.open(QIODevice::WriteOnly) && replaced.write(tail) == tail.size())
+        replaced.commit();
+}
+
 void write(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || !QDir().mkpath(logDirectory()))
@@ -26,8 +42,13 @@ void write(const QByteArray& bytes)
     const QString path = PerformanceLog::filePath();
     if (QFile::exists(path)) {
         QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-            file.write(bytes);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        file.write(bytes);
+        const qint64 size = file.size();
+        file.close();
+        if (size > PerformanceLog::trimThresholdBytes)
+            trim(path);
         return;
     }
     QSaveFile file(path);

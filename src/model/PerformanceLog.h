@@ -11,6 +11,13 @@ namespace PerformanceLog {
 // Where the file lives now (the data location is looked up at every write).
 [[nodiscard]] QString filePath();
 
+// The file would otherwise grow for the life of the installation. Once a write leaves it larger than
+// trimThresholdBytes, it is cut to its newest keptBytesAfterTrim bytes or less, starting at the first
+// whole line within them, and put back by an atomic replace: a crash mid-trim leaves the old file, never
+// a torn one. A trim that fails is simply tried again after the next write.
+inline constexpr qint64 trimThresholdBytes = qint64(1) << 20;
+inline constexpr qint64 keptBytesAfterTrim = trimThresholdBytes / 2;
+
 // Appends "[HH:mm:ss.zzz] message", stamped now. Never fails towards the caller: a line that cannot be
 // written is lost. While a Batch is alive the line is kept and written with the batch's others.
 void append(const QString& message);

@@ -1,5 +1,7 @@
 #include "suppliers/SupplierPreferences.h"
 
+#include "suppliers/PrivateSettingsFile.h"
+
 SupplierPreferences::SupplierPreferences(QSettings& defaults, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
@@ -10,7 +12,12 @@ SupplierPreferences::SupplierPreferences(QSettings& defaults, QObject* parent)
 
 SupplierPreferences& SupplierPreferences::shared()
 {
-    static auto* settings = new QSettings();
+    // The app's one settings store also keeps the cart and the portal offers' origins.
+    static auto* settings = [] {
+        auto* created = new QSettings();
+        PrivateSettingsFile::restrictToOwner(*created);
+        return created;
+    }();
     static auto* preferences = new SupplierPreferences(*settings);
     return *preferences;
 }

@@ -81,6 +81,9 @@ QCoro::Task<QList<SupplierOffer>> AutoligaProvider::search(QString article, QStr
 
 QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(Call call, QString article, QString brand)
 {
+    // An address the password must not travel to is refused before the password is even read.
+    if (!BuildSettings::isAllowedSupplierUrl(call.baseURL))
+        throw AutoligaPortalError::invalidAddress();
     // Store failures pass through as they are; an absent item reads as empty.
     const std::optional<CredentialReading::Login> credentials = co_await CredentialReading::login(
         call.credentials, CredentialAccounts::autoligaLogin(), CredentialAccounts::autoligaPassword());

@@ -1,5 +1,6 @@
 #include "ui/cart/CartStore.h"
 
+#include "suppliers/PrivateSettingsFile.h"
 #include "ui/cart/StoredCart.h"
 
 #include <algorithm>
@@ -209,6 +210,8 @@ void CartStore::saveCart()
     const std::optional<QByteArray> bytes = cart.encode();
     if (!bytes)
         return;
+    // What the user ordered is nobody else's business: the file is the owner's alone before it holds it.
+    PrivateSettingsFile::restrictToOwner(m_defaults);
     m_defaults.setValue(QLatin1String(cartStorageKey), *bytes);
     m_defaults.sync();
 }

@@ -114,10 +114,11 @@ QCoro::Task<AutoEuroEnvelope<Payload>> AutoEuroClient::request(RequestContext co
                                                                QList<QueryItem> query,
                                                                QPointer<CancellationToken> cancellation)
 {
-    const QString apiKey = co_await loadAPIKey(context);
-    // The key goes with every request, so plain http is refused unless the host is this machine.
+    // The key goes with every request, so plain http is refused unless the host is this machine, and
+    // before the key is even read.
     if (!BuildSettings::isAllowedSupplierUrl(context.baseURL))
         throw APIError::invalidURL();
+    const QString apiKey = co_await loadAPIKey(context);
     const std::optional<QUrl> url = HttpUrls::endpoint(context.baseURL, path, query);
     if (!url)
         throw APIError::invalidURL();

@@ -107,40 +107,27 @@ void PersistentCookieJar::changed()
         save();
 }
 
-void PersistentCookieJar::load()
+PersistentCookieJar::FileContents PersistentCookieJar::readFileContents(const QByteArray& contents,
+                                                                        const QDateTime& now)
 {
-    if (m_filePath.isEmpty())
-        return;
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes)
-        return;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    QList<QNetworkCookie> kept;
-    bool dropped = false;
-    for (const QByteArray& line : lines) {
+    FileContents read;
+    for (const QByteArray& line : contents.split('\n')) {
         if (line.trimmed().isEmpty())
             continue;
         for (const QNetworkCookie& cookie : QNetworkCookie::parseCookies(line)) {
             if (isPersistent(cookie, now))
-                kept.append(cookie);
+                read.cookies.append(cookie);
             else
-                dropped = true;
+                read.droppedAny = true;
         }
     }
-    setAllCookies(kept);
-    // An expired secret has no business staying on the disk until the next change.
-    if (dropped)
-        save();
+    return read;
 }
 
-void PersistentCookieJar::save() const
+QByteArray PersistentCookieJar::fileContents(const QList<QNetworkCookie>& cookies, const QDateTime& now)
 {
-    if (m_filePath.isEmpty())
-        return;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     QByteArray contents;
-    for (const QNetworkCookie& cookie : allCookies()) {
+    for (const QNetworkCookie& cookie : cookies) {
         if (!isPersistent(cookie, now))
             continue;
         const QByteArray line = cookie.toRawForm(QNetworkCookie::Full);
@@ -149,6 +136,28 @@ void PersistentCookieJar::save() const
             continue;
         contents += line + '\n';
     }
+    return contents;
+}
+
+void PersistentCookieJar::load()
+{
+    if (m_filePath.isEmpty())
+        return;
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes)
+        return;
+    const FileContents read = readFileContents(file.readAll(), QDateTime::currentDateTimeUtc());
+    setAllCookies(read.cookies);
+    // An expired secret has no business staying on the disk until the next change.
+    if (read.droppedAny)
+        save();
+}
+
+void PersistentCookieJar::save() const
+{
+    if (m_filePath.isEmpty())
+        return;
+    const QByteArray contents = fileContents(allCookies(), QDateTime::currentDateTimeUtc());
 
     const QString directory = QFileInfo(m_filePath).absolutePath();
     if (!QFileInfo::exists(directory)) {

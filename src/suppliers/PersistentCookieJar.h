@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -27,6 +29,16 @@ public:
     [[nodiscard]] static QString defaultFilePath(const QString& fileName);
 
     [[nodiscard]] const QString& filePath() const { return m_filePath; }
+
+    // The file holds one cookie per line in its Set-Cookie form. Reading keeps the cookies that are
+    // still persistent at `now` and says whether it left any out; writing leaves out the cookies that
+    // are not persistent and those whose form would not stay on one line.
+    struct FileContents {
+        QList<QNetworkCookie> cookies;
+        bool droppedAny = false;
+    };
+    [[nodiscard]] static FileContents readFileContents(const QByteArray& contents, const QDateTime& now);
+    [[nodiscard]] static QByteArray fileContents(const QList<QNetworkCookie>& cookies, const QDateTime& now);
 
     bool setCookiesFromUrl(const QList<QNetworkCookie>& cookieList, const QUrl& url) override;
     bool insertCookie(const QNetworkCookie& cookie) override;

@@ -2,8 +2,6 @@
 
 #include "suppliers/autoliga/PortalRow.h"
 
-#include <QVariant>
-#include <QVariantMap>
 #include <algorithm>
 
 namespace {
@@ -39,22 +37,36 @@ AutoligaPortalSearchContext& AutoligaPortalSearchContext::shared()
     return *context;
 }
 
-void AutoligaPortalSearchContext::load()
+std::optional<QHash<QString, QStringList>> AutoligaPortalSearchContext::decodeOrigins(const QVariant& stored)
 {
-    const QVariant stored = m_defaults.value(QLatin1StringView(key));
     if (stored.typeId() != QMetaType::QVariantMap)
-        return;
+        return std::nullopt;
     const QVariantMap map = stored.toMap();
     QHash<QString, QStringList> searches;
     searches.reserve(map.size());
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         std::optional<QStringList> query = textList(it.value());
-        // One foreign value makes the whole record suspect; the next record overwrites it.
         if (!query)
-            return;
+            return std::nullopt;
         searches.insert(it.key(), *query);
     }
-    m_searches = std::move(searches);
+    return searches;
+}
+
+QVariantMap AutoligaPortalSearchContext::encodeOrigins(const QHash<QString, QStringList>& searches)
+{
+    QVariantMap map;
+    for (auto it = searches.cbegin(); it != searches.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+void AutoligaPortalSearchContext::load()
+{
+    // A record that does not decode is left for the next record to overwrite.
+    if (std::optional<QHash<QString, QStringList>> searches =
+            decodeOrigins(m_defaults.value(QLatin1StringView(key))))
+        m_searches = std::move(*searches);
 }
 
 void AutoligaPortalSearchContext::record(const QList<SupplierOffer>& offers, const QString& article,
@@ -83,10 +95,7 @@ void AutoligaPortalSearchContext::cutToGreatestKeys()
 
 void AutoligaPortalSearchContext::store()
 {
-    QVariantMap map;
-    for (auto it = m_searches.cbegin(); it != m_searches.cend(); ++it)
-        map.insert(it.key(), it.value());
-    m_defaults.setValue(QLatin1StringView(key), map);
+    m_defaults.setValue(QLatin1StringView(key), encodeOrigins(m_searches));
     m_defaults.sync();
 }
 

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
 #include <optional>
 
 // Remembers, for every portal offer key it has seen, the article and brand of the search that returned
@@ -29,6 +31,11 @@ public:
     explicit AutoligaPortalSearchContext(QSettings& defaults);
     AutoligaPortalSearchContext(const AutoligaPortalSearchContext&) = delete;
     AutoligaPortalSearchContext& operator=(const AutoligaPortalSearchContext&) = delete;
+
+    // The stored form of the map and back. Decoding takes a map whose every value is a list of texts and
+    // gives nothing for any other value: one foreign entry makes the whole record suspect.
+    [[nodiscard]] static std::optional<QHash<QString, QStringList>> decodeOrigins(const QVariant& stored);
+    [[nodiscard]] static QVariantMap encodeOrigins(const QHash<QString, QStringList>& searches);
 
     // The one instance over the application's settings store, created on first use.
     [[nodiscard]] static AutoligaPortalSearchContext& shared();

@@ -93,6 +93,11 @@ std::optional<SupplierOffer> makeOffer(const QJsonObject& row, const QString& se
         priceText ? PortalRow::parseLeadingDecimal(*priceText) : std::nullopt;
     if (!price || price->isZero() || price->isNegative())
         return std::nullopt;
+    // The cart stores a price as a JSON number. One that a double does not hold exactly would come back
+    // as another price; one beyond a double's range would not come back at all, and the cart holding it
+    // could no longer be saved. Neither is a price anyone quotes.
+    if (Decimal::fromDouble(price->toDouble()) != *price)
+        return std::nullopt;
 
     const std::optional<QString> termText = PortalRow::textValue(row, u"term");
     const std::optional<qint64> term = termText ? PortalRow::parseInteger(*termText) : std::nullopt;

@@ -251,6 +251,13 @@ private Q_SLOTS:
                                         << "<skipped>";
         QTest::addRow("price missing") << QByteArray(R"({"price": null})") << "price"
                                        << "<skipped>";
+        QTest::addRow("price of fifteen digits") << QByteArray(R"({"price": "1234567890.12345"})") << "price"
+                                                 << "1234567890.12345";
+        QTest::addRow("price of more digits than a stored offer keeps")
+            << QByteArray(R"({"price": "22222222222222222"})") << "price"
+            << "<skipped>";
+        QTest::addRow("price beyond a double") << QByteArray(R"({"price": "1e309"})") << "price"
+                                               << "<skipped>";
         QTest::addRow("term with plus") << QByteArray(R"({"term": "+3"})") << "delivery"
                                         << "3 дн.";
         QTest::addRow("term zero") << QByteArray(R"({"term": 0})") << "delivery"

@@ -18,9 +18,13 @@ double fromDateTime(const QDateTime& dateTime)
 
 QDateTime toDateTime(double secondsSinceReference)
 {
-    if (!std::isfinite(secondsSinceReference))
+    const double milliseconds = std::floor(secondsSinceReference * 1000.0);
+    // A stored time is only a number: beyond 64-bit milliseconds (some 292 million years, less a margin
+    // for the reference date) there is no date, and converting it would overflow.
+    constexpr double limit = 9.2e18;
+    if (!(std::fabs(milliseconds) < limit))
         return {};
-    return referenceDate().addMSecs(qint64(std::floor(secondsSinceReference * 1000.0)));
+    return referenceDate().addMSecs(qint64(milliseconds));
 }
 
 double now()

@@ -6,6 +6,8 @@
 
 #include <QJsonArray>
 #include <QTest>
+#include <QTimeZone>
+#include <cmath>
 
 namespace {
 
@@ -169,6 +171,24 @@ private Q_SLOTS:
             offer.deliveryDate = ReferenceTime::fromDateTime(delivery);
         }
         QCOMPARE(offer.estimatedDeliveryDays(now, zone), days);
+    }
+
+    // A stored offer's time is any JSON number; one beyond every calendar is no date, not an overflow.
+    void treatsATimeBeyondTheCalendarAsNoDate_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addRow("far future") << 8.2e77;
+        QTest::addRow("far past") << -8.2e77;
+        QTest::addRow("just past 64-bit milliseconds") << 9.3e15;
+        QTest::addRow("not a number") << std::nan("");
+    }
+    void treatsATimeBeyondTheCalendarAsNoDate()
+    {
+        QFETCH(double, seconds);
+        QVERIFY(!ReferenceTime::toDateTime(seconds).isValid());
+        SupplierOffer offer = makeTestOffer(QStringLiteral("autoeuro"), QStringLiteral("k"));
+        offer.deliveryDate = seconds;
+        QCOMPARE(offer.estimatedDeliveryDays(QDateTime::currentDateTime(), QTimeZone::systemTimeZone()), 0.0);
     }
 };
 

@@ -12,6 +12,7 @@ packages=(
   qml6-module-qttest qml6-module-qtquick-dialogs qt6-qpa-plugins
   fonts-material-design-icons-iconfont fonts-inter fonts-dejavu-core
   libbenchmark-dev
+  clang libclang-rt-14-dev  # the fuzz targets: clang with libFuzzer and the sanitizer runtimes
   dbus dbus-bin dbus-daemon gnome-keyring libsecret-tools
 )
 

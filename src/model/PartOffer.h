@@ -37,4 +37,7 @@ struct PartOffer {
     friend bool operator==(const PartOffer&, const PartOffer&) = default;
 };
 
+// Strings and plain values only: relocatable, so large row lists grow by reallocating.
+Q_DECLARE_TYPEINFO(PartOffer, Q_RELOCATABLE_TYPE);
+
 size_t qHash(const PartOffer& row, size_t seed = 0) noexcept;

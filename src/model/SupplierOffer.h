@@ -59,4 +59,8 @@ struct SupplierOffer {
     friend bool operator==(const SupplierOffer&, const SupplierOffer&) = default;
 };
 
+// Strings, optional strings and plain values only: an offer can be moved by copying its bytes, which
+// lets a list of thousands grow by reallocating instead of moving each offer.
+Q_DECLARE_TYPEINFO(SupplierOffer, Q_RELOCATABLE_TYPE);
+
 size_t qHash(const SupplierOffer& offer, size_t seed = 0) noexcept;

@@ -70,6 +70,12 @@ SearchOutcome conclude(const QString& article, QList<Slot> slots)
 {
     QList<SupplierOffer> merged;
     QStringList failures;
+    qsizetype total = 0;
+    for (const Slot& slot : slots) {
+        if (const auto* success = slot ? std::get_if<SupplierSearchSuccess>(&*slot) : nullptr)
+            total += success->offers.size();
+    }
+    merged.reserve(total);
     for (Slot& slot : slots) {
         if (!slot)
             continue;

@@ -56,7 +56,7 @@ QByteArray document(const std::function<void(QXmlStreamWriter&)>& writeBody)
 {
     QByteArray bytes;
     QXmlStreamWriter writer(&bytes);
-    writer.setAutoFormatting(true);
+    // No indentation: the service's SOAP stack writes its answers compact, and a reader's time goes by bytes.
     writer.writeStartDocument();
     writer.writeNamespace(soapEnvelopeNamespace, QStringLiteral("soap"));
     writer.writeNamespace(schemaInstanceNamespace, QStringLiteral("xsi"));

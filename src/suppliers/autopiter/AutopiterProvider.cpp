@@ -61,6 +61,7 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
     // Cross-references make the price lists of related articles overlap: the first copy wins.
     QSet<QString> seen;
     QList<SupplierOffer> offers;
+    offers.reserve(items.size());
     for (const AutopiterPriceItem& item : std::as_const(items)) {
         if (seen.contains(item.detailUID))
             continue;

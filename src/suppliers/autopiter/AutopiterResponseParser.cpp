@@ -12,15 +12,53 @@
 
 namespace {
 
-// Child element name → its trimmed, non-empty text, for the item being read.
-using Values = QHash<QString, QString>;
+// Child element name → its trimmed, non-empty text, for the item being read; a name seen twice keeps
+// its last text. A short list searched in order instead of a hash: an item has about fifteen children,
+// and their names repeat from item to item, so a cleared list keeps its name strings and reuses them
+// (no allocation per child name; 2.7 → 2.4 ms CPU for a price answer of 261 offers, korvala-parse-bench).
+class Values {
+public:
+    [[nodiscard]] const QString* find(QStringView name) const
+    {
+        for (qsizetype i = 0; i < m_count; ++i) {
+            if (m_entries[i].first == name)
+                return &m_entries[i].second;
+        }
+        return nullptr;
+    }
+
+    void set(QStringView name, QString text)
+    {
+        for (qsizetype i = 0; i < m_count; ++i) {
+            if (m_entries[i].first == name) {
+                m_entries[i].second = std::move(text);
+                return;
+            }
+        }
+        if (m_count == m_entries.size())
+            m_entries.append({name.toString(), std::move(text)});
+        else {
+            auto& entry = m_entries[m_count];
+            if (entry.first != name)
+                entry.first = name.toString();
+            entry.second = std::move(text);
+        }
+        ++m_count;
+    }
+
+    void clear() { m_count = 0; }
+
+private:
+    QList<std::pair<QString, QString>> m_entries;
+    qsizetype m_count = 0;
+};
 
 // An optional sign and decimal digits, nothing else, within 64 bits. Stricter than QString::toLongLong,
 // which would let surrounding spaces through.
 std::optional<qint64> integerValue(const Values& values, const QString& element)
 {
-    const auto found = values.constFind(element);
-    if (found == values.cend())
+    const QString* found = values.find(element);
+    if (!found)
         return std::nullopt;
     const QString& text = *found;
     qsizetype pos = (text.startsWith(u'+') || text.startsWith(u'-')) ? 1 : 0;
@@ -39,8 +77,8 @@ std::optional<qint64> integerValue(const Values& values, const QString& element)
 // as absent rather than as its integer part.
 std::optional<Decimal> decimalValue(const Values& values, const QString& element)
 {
-    const auto found = values.constFind(element);
-    return found == values.cend() ? std::nullopt : Decimal::fromString(*found);
+    const QString* found = values.find(element);
+    return found ? Decimal::fromString(*found) : std::nullopt;
 }
 
 // Two ASCII digits at text[at], or -1.
@@ -60,8 +98,8 @@ int twoDigits(QStringView text, qsizetype at)
 // /etc/localtime when TZ is unset, and cost 0.1 s of a 5,000-offer search (perf, bench/e2e.sh).
 std::optional<double> dateValue(const Values& values, const QString& element, const QTimeZone& deviceZone)
 {
-    const auto found = values.constFind(element);
-    if (found == values.cend())
+    const QString* found = values.find(element);
+    if (!found)
         return std::nullopt;
     const QStringView text = *found;
     static constexpr char16_t shape[] = u"0000-00-00T00:00:00";
@@ -86,13 +124,14 @@ std::optional<double> dateValue(const Values& values, const QString& element, co
 
 QString textValue(const Values& values, const QString& element)
 {
-    return values.value(element);
+    const QString* found = values.find(element);
+    return found ? *found : QString();
 }
 
 std::optional<QString> optionalTextValue(const Values& values, const QString& element)
 {
-    const auto found = values.constFind(element);
-    return found == values.cend() ? std::nullopt : std::optional<QString>(*found);
+    const QString* found = values.find(element);
+    return found ? std::optional<QString>(*found) : std::nullopt;
 }
 
 std::optional<AutopiterCatalogItem> buildCatalogItem(const Values& values, const QTimeZone& /*deviceZone*/)
@@ -150,7 +189,7 @@ public:
 
     void didStartElement(QStringView name)
     {
-        text.clear();
+        text.resize(0);
         if (name == m_itemElement) {
             insideItem = true;
             values.clear();
@@ -172,13 +211,13 @@ public:
                 items.append(std::move(*record));
             insideItem = false;
             values.clear();
-            text.clear();
+            text.resize(0);
             return;
         }
-        const QString trimmed = text.trimmed();
+        const QStringView trimmed = QStringView(text).trimmed();
         if (!trimmed.isEmpty())
-            values.insert(name.toString(), trimmed);
-        text.clear();
+            values.set(name, trimmed.toString());
+        text.resize(0); // keeps the buffer for the next child
     }
 
     QList<Record> items;

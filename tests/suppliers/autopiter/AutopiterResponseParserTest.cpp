@@ -243,6 +243,12 @@ private Q_SLOTS:
             << "<r><SearchCatalogModel><ArticleId>1</ArticleId><Name>A</Name><SalesRating>5</SalesRating>"
                "</SearchCatalogModel><SearchCatalogModel><ArticleId>2</ArticleId></SearchCatalogModel></r>"
             << QList<AutopiterCatalogItem>{{1, {}, u"A"_qs, {}, 5}, {2, {}, {}, {}, std::nullopt}};
+        QTest::addRow("the next item names its children in another order")
+            << "<r><SearchCatalogModel><ArticleId>1</ArticleId><Name>A</Name><Number>N1</Number>"
+               "</SearchCatalogModel><SearchCatalogModel><Number>N2</Number><ArticleId>2</ArticleId>"
+               "</SearchCatalogModel></r>"
+            << QList<AutopiterCatalogItem>{{1, {}, u"A"_qs, u"N1"_qs, std::nullopt},
+                                           {2, {}, {}, u"N2"_qs, std::nullopt}};
         QTest::addRow("a later element of the same name wins")
             << "<SearchCatalogModel><ArticleId>1</ArticleId><Name>first</Name><Name>second</Name>"
                "<Name>  </Name></SearchCatalogModel>"

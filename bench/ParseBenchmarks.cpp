@@ -1,0 +1,75 @@
+// korvala-parse-bench: the suppliers' answer readers on answers of the end-to-end benchmark's size (the
+// simulators' bulk catalog at 5,000 offers: one AutoEuro brand's items, one Autopiter article's prices,
+// the portal's 300 rows), so a change to a reader can be weighed on its own. Prints the time per answer
+// and per offer; no limits: bench/e2e.sh holds the targets.
+#include "supplier-sim/AutoEuroSimulator.h"
+#include "supplier-sim/AutopiterSimulator.h"
+#include "supplier-sim/DemoCatalog.h"
+#include "suppliers/autoeuro/AutoEuroEnvelope.h"
+#include "suppliers/autoeuro/AutoEuroRecords.h"
+#include "suppliers/autoliga/PortalOfferParser.h"
+#include "suppliers/autopiter/AutopiterResponseParser.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const DemoCatalog::Bulk bulk;
+
+QByteArray autoEuroItemsAnswer()
+{
+    const AutoEuroCatalog catalog = DemoCatalog::autoEuro(bulk);
+    const QJsonArray brands = catalog.brands(bulk.article);
+    const QString brand = brands.first().toObject().value(QStringLiteral("brand")).toString();
+    return AutoEuroSimulator::envelope(catalog.items(brand, bulk.article, true));
+}
+
+QString autopiterPriceAnswer()
+{
+    const AutopiterCatalog catalog = DemoCatalog::autopiter(bulk);
+    const QList<AutopiterCatalogEntry> articles = catalog.find(bulk.article);
+    return QString::fromUtf8(AutopiterSimulator::priceAnswer(catalog.prices(articles.first().articleId, true)));
+}
+
+void autoEuroItems(benchmark::State& state)
+{
+    const QByteArray body = autoEuroItemsAnswer();
+    qsizetype offers = 0;
+    for (auto _ : state) {
+        const auto envelope = AutoEuroEnvelope<AutoEuroOffer>::fromJson(body);
+        offers = envelope.data ? envelope.data->size() : 0;
+        benchmark::DoNotOptimize(offers);
+    }
+    state.counters["offers"] = double(offers);
+    state.counters["per offer"] = benchmark::Counter(double(offers) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetBytesProcessed(qint64(state.iterations()) * body.size());
+}
+BENCHMARK(autoEuroItems)->Unit(benchmark::kMillisecond);
+
+void autopiterPrices(benchmark::State& state)
+{
+    const QString body = autopiterPriceAnswer();
+    qsizetype offers = 0;
+    for (auto _ : state) {
+        offers = AutopiterResponseParser::parsePrices(body).size();
+        benchmark::DoNotOptimize(offers);
+    }
+    state.counters["offers"] = double(offers);
+    state.counters["per offer"] = benchmark::Counter(double(offers) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetBytesProcessed(qint64(state.iterations()) * body.toUtf8().size());
+}
+BENCHMARK(autopiterPrices)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

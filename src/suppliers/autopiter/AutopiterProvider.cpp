@@ -65,6 +65,10 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
     for (const AutopiterPriceItem& item : std::as_const(items)) {
         if (seen.contains(item.detailUID))
             continue;
+        // The cart stores a price as a JSON number: one that a double does not hold exactly would come
+        // back as another price, and one beyond a double's range would leave a cart that cannot be saved.
+        if (Decimal::fromDouble(item.salePrice.toDouble()) != item.salePrice)
+            continue;
         seen.insert(item.detailUID);
         offers.append(makeOffer(item, clock()));
     }

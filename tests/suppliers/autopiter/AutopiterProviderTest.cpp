@@ -176,6 +176,16 @@ private Q_SLOTS:
         QCOMPARE(keysAndPrices(*outcome.value), offers);
     }
 
+    void skipsPricesAStoredOfferCannotKeep()
+    {
+        const SimulatedAnswer first = prices({price("a-1", "1234567890.12345"), price("huge", "1e309"),
+                                              price("long", "22222222222222222")});
+        serveTwoArticles(first, prices({price("b-1", "200")}));
+        const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
+        QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
+        QCOMPARE(keysAndPrices(*outcome.value), (QStringList{"a-1:1234567890.12345", "b-1:200"}));
+    }
+
     // One article's failure loses only its offers; when every one failed, Autopiter could not answer at
     // all, and that is a failure (the first one), not "nothing found". Each failure leaves a log line.
     void priceFailureLosesOnlyThatArticle_data()

@@ -8,11 +8,17 @@
 
 namespace {
 
+// The client outlives the search (the caller's promise); the provider lives in this frame for as long as
+// its search runs.
+QCoro::Task<QList<SupplierOffer>> searchAutoEuroWith(AutoEuroClient* client, QString article)
+{
+    AutoEuroProvider provider(*client);
+    co_return co_await provider.search(std::move(article));
+}
+
 QCoro::Task<QList<SupplierOffer>> searchAutoEuro(QString article)
 {
-    // The provider lives in this frame for as long as its search runs.
-    AutoEuroProvider provider(AutoEuroClient::shared());
-    co_return co_await provider.search(std::move(article));
+    return searchAutoEuroWith(&AutoEuroClient::shared(), std::move(article));
 }
 
 // The process-wide clients and providers are never destroyed, so calls on them may outlive any screen.
@@ -36,6 +42,22 @@ SupplierSearchCalls realSuppliers()
     suppliers.autoEuro = searchAutoEuro;
     suppliers.autopiter = searchAutopiter;
     suppliers.autoliga = searchPortal;
+    return suppliers;
+}
+
+SupplierSearchCalls suppliersOver(AutoEuroClient& autoEuro, AutopiterProvider& autopiter,
+                                  const AutoligaProvider& portal)
+{
+    SupplierSearchCalls suppliers;
+    suppliers.autoEuro = [client = &autoEuro](QString article) {
+        return searchAutoEuroWith(client, std::move(article));
+    };
+    suppliers.autopiter = [provider = &autopiter](QString article) {
+        return provider->search(std::move(article));
+    };
+    suppliers.autoliga = [provider = &portal](QString article, QString brand) {
+        return provider->search(std::move(article), std::move(brand));
+    };
     return suppliers;
 }
 

@@ -82,7 +82,7 @@ void HttpExchange::start(QNetworkAccessManager& manager)
     connect(reply, &QNetworkReply::uploadProgress, this, &HttpExchange::restartIdleTimer);
     connect(reply, &QNetworkReply::socketStartedConnecting, this, &HttpExchange::restartIdleTimer);
     connect(reply, &QNetworkReply::requestSent, this, &HttpExchange::restartIdleTimer);
-    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::restartIdleTimer);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::readHead);
     connect(reply, &QNetworkReply::redirected, this, &HttpExchange::checkRedirect);
     connect(reply, &QNetworkReply::finished, this, &HttpExchange::replyFinished);
     m_idle.start(m_request.idleTimeout);
@@ -99,6 +99,19 @@ void HttpExchange::restartIdleTimer()
 {
     if (m_ending == Ending::none)
         m_idle.start(m_request.idleTimeout);
+}
+
+void HttpExchange::readHead()
+{
+    if (m_ending != Ending::none || !m_reply)
+        return;
+    restartIdleTimer();
+    // A body announced past the limit is refused before any of it is read. Several requests run side by
+    // side, and each would otherwise hold a body up to the limit before it is refused.
+    bool known = false;
+    const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    if (known && announced > m_request.maxBodyBytes)
+        end(Ending::bodyTooLarge);
 }
 
 void HttpExchange::readAvailable()

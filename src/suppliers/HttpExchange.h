@@ -52,6 +52,7 @@ Q_SIGNALS:
 private:
     enum class Ending { none, finished, idleTimeout, totalTimeout, cancelled, bodyTooLarge, redirectRefused };
 
+    void readHead();
     void readAvailable();
     void restartIdleTimer();
     void checkRedirect(const QUrl& target);

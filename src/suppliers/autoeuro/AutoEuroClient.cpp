@@ -44,16 +44,18 @@ AutoEuroClient::APIError AutoEuroClient::APIError::chelyabinskNotFound()
 }
 
 AutoEuroClient::AutoEuroClient(std::unique_ptr<HttpSession> session, QUrl baseURL,
-                               CredentialStore& credentials, std::chrono::milliseconds timeout)
+                               CredentialStore& credentials, std::chrono::milliseconds timeout,
+                               std::chrono::milliseconds totalTimeout)
     : m_session(std::move(session))
     , m_baseURL(std::move(baseURL))
     , m_credentials(credentials)
     , m_timeout(timeout)
+    , m_totalTimeout(totalTimeout)
 {}
 
 AutoEuroClient::RequestContext AutoEuroClient::context() const
 {
-    return {m_session->sender(), m_baseURL, m_timeout, m_cachedAPIKey, &m_credentials};
+    return {m_session->sender(), m_baseURL, m_timeout, m_totalTimeout, m_cachedAPIKey, &m_credentials};
 }
 
 QCoro::Task<AutoEuroDelivery> AutoEuroClient::chelyabinskDelivery(QPointer<CancellationToken> cancellation)
@@ -123,11 +125,11 @@ QCoro::Task<AutoEuroEnvelope<Payload>> AutoEuroClient::request(RequestContext co
     if (!url)
         throw APIError::invalidURL();
     const HttpResponse response =
-        co_await context.sender.send(makeRequest(*url, apiKey, context.timeout), std::move(cancellation));
+        co_await context.sender.send(makeRequest(*url, apiKey, context), std::move(cancellation));
     co_return readResponse<Payload>(response);
 }
 
-HttpRequest AutoEuroClient::makeRequest(QUrl url, const QString& apiKey, std::chrono::milliseconds timeout)
+HttpRequest AutoEuroClient::makeRequest(QUrl url, const QString& apiKey, const RequestContext& context)
 {
     HttpRequest request;
     request.url = std::move(url);
@@ -135,7 +137,8 @@ HttpRequest AutoEuroClient::makeRequest(QUrl url, const QString& apiKey, std::ch
         {QByteArrayLiteral("key"), apiKey.toUtf8()},
         {QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")},
     };
-    request.idleTimeout = timeout;
+    request.idleTimeout = context.timeout;
+    request.totalTimeout = context.totalTimeout;
     return request;
 }
 

@@ -53,11 +53,15 @@ public:
 
     // No answer byte for this long, once a request is on its way, fails it.
     static constexpr std::chrono::milliseconds defaultTimeout{30'000};
+    // A request may take no longer than this in all: the idle limit alone lets a server that sends one
+    // byte now and then hold a search for ever.
+    static constexpr std::chrono::milliseconds defaultTotalTimeout{60'000};
 
     // The client sends through the session, which it owns: ending the client cancels its requests. The
     // credential store must outlive every request.
     AutoEuroClient(std::unique_ptr<HttpSession> session, QUrl baseURL, CredentialStore& credentials,
-                   std::chrono::milliseconds timeout = defaultTimeout);
+                   std::chrono::milliseconds timeout = defaultTimeout,
+                   std::chrono::milliseconds totalTimeout = defaultTotalTimeout);
 
     AutoEuroClient(const AutoEuroClient&) = delete;
     AutoEuroClient& operator=(const AutoEuroClient&) = delete;
@@ -86,6 +90,7 @@ private:
         HttpSession::Sender sender;
         QUrl baseURL;
         std::chrono::milliseconds timeout;
+        std::chrono::milliseconds totalTimeout;
         std::shared_ptr<std::optional<QString>> cachedAPIKey;
         CredentialStore* credentials;
     };
@@ -97,7 +102,7 @@ private:
                                                           QList<QueryItem> query,
                                                           QPointer<CancellationToken> cancellation);
     [[nodiscard]] static HttpRequest makeRequest(QUrl url, const QString& apiKey,
-                                                 std::chrono::milliseconds timeout);
+                                                 const RequestContext& context);
     template<typename Payload>
     [[nodiscard]] static AutoEuroEnvelope<Payload> readResponse(const HttpResponse& response);
 
@@ -105,5 +110,6 @@ private:
     QUrl m_baseURL;
     CredentialStore& m_credentials;
     std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_totalTimeout;
     std::shared_ptr<std::optional<QString>> m_cachedAPIKey = std::make_shared<std::optional<QString>>();
 };

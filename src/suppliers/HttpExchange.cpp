@@ -17,6 +17,8 @@ const QString timedOutText = QStringLiteral("Operation timed out");
 // chunk of it instead of after the whole transfer.
 constexpr qint64 readChunkBytes = 256 * 1024;
 
+constexpr qint64 decompressionCheckBytes = 2 * 1024 * 1024;
+
 // Qt reports an HTTP status of 400 and above as an error of its own; such an answer is a status like
 // any other. Every other error (no connection, TLS, a body cut short or that fails to decompress) means
 // no usable answer arrived, whatever status line came before it.
@@ -72,6 +74,10 @@ void HttpExchange::start(QNetworkAccessManager& manager)
     outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                           QNetworkRequest::UserVerifiedRedirectPolicy);
     outgoing.setTransferTimeout(0); // the idle timer below counts instead
+    // Qt stops a compressed body that inflates more than 40-fold once this much has come out; from its
+    // default of 10 MiB, requests side by side would each hold tens of MiB of a bomb first. Real answers
+    // compress far less than that.
+    outgoing.setDecompressedSafetyCheckThreshold(decompressionCheckBytes);
     QNetworkReply* reply = m_request.method == HttpRequest::Method::post
                                ? manager.post(outgoing, m_request.body)
                                : manager.get(outgoing);
@@ -85,6 +91,7 @@ void HttpExchange::start(QNetworkAccessManager& manager)
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::readHead);
     connect(reply, &QNetworkReply::redirected, this, &HttpExchange::checkRedirect);
     connect(reply, &QNetworkReply::finished, this, &HttpExchange::replyFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &HttpExchange::replyFailed);
     m_idle.start(m_request.idleTimeout);
     if (reply->isFinished())
         replyFinished();
@@ -148,6 +155,22 @@ void HttpExchange::replyFinished()
     if (m_ending != Ending::none)
         return;
     m_error = m_reply->error();
+    m_errorText = m_reply->errorString();
+    end(Ending::finished);
+}
+
+void HttpExchange::replyFailed(QNetworkReply::NetworkError error)
+{
+    if (m_ending != Ending::none || !m_reply)
+        return;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // An error status still brings its body, which some suppliers fill with the reason: it ends when the
+    // reply finishes.
+    if (isStatusAnswer(status.isValid() ? std::optional<int>(status.toInt()) : std::nullopt, error))
+        return;
+    // Any other error ends the exchange now: Qt does not always finish the reply after it (a GET whose
+    // body fails to inflate waits for ever), and nothing usable can come any more.
+    m_error = error;
     m_errorText = m_reply->errorString();
     end(Ending::finished);
 }

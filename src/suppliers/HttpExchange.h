@@ -57,6 +57,7 @@ private:
     void restartIdleTimer();
     void checkRedirect(const QUrl& target);
     void replyFinished();
+    void replyFailed(QNetworkReply::NetworkError error);
     void end(Ending ending);
 
     HttpRequest m_request;

@@ -147,7 +147,6 @@ struct Expected {
         text,           // this failure text after the run name
         textStartsWith, // a failure text that starts so (the rest is the reader's account of the break)
         succeeds,       // the supplier's offers as if nothing had happened
-        bomb,           // a failure text of those a decompression bomb may end in (see expectedFor)
     };
     Kind kind = Kind::text;
     QString text;
@@ -183,10 +182,9 @@ Expected expectedFor(const Stage& stage, Fault fault)
     case Fault::trickle:
         return text(timedOut);
     case Fault::gzipBomb:
-        // Qt inflates the body and stops a bomb itself ("Decompression failed: …"), or our body limit does
-        // (the supplier's "invalid answer" text, given here); at times Qt's reply neither delivers nor fails
-        // after its check, and the idle limit ends it. Each way the search ends and memory stays small.
-        break;
+        // Qt inflates the body and stops it once it grows far past its compressed size; its text passes
+        // through like any transport error's.
+        return startsWith(QStringLiteral("Decompression failed"));
     default:
         break;
     }
@@ -205,8 +203,6 @@ Expected expectedFor(const Stage& stage, Fault fault)
             return startsWith(QStringLiteral("Ошибка AutoEuro: JSON dataCorrupted, path: , "));
         case Fault::hugeBody:
             return text(QStringLiteral("AutoEuro вернул некорректный ответ."));
-        case Fault::gzipBomb:
-            return {Expected::Kind::bomb, QStringLiteral("AutoEuro вернул некорректный ответ.")};
         case Fault::foreignRedirect:
             return text(QStringLiteral("Перенаправление на %FOREIGN%") + AutoEuroSimulator::apiPath +
                         endpoint + refusedRedirect);
@@ -232,8 +228,6 @@ Expected expectedFor(const Stage& stage, Fault fault)
                         (check || login ? QStringLiteral("Result.") : QStringLiteral(".")));
         case Fault::hugeBody:
             return text(prefix + stage.name + u'.');
-        case Fault::gzipBomb:
-            return {Expected::Kind::bomb, prefix + stage.name + u'.'};
         case Fault::foreignRedirect:
             return text(QStringLiteral("Перенаправление на %FOREIGN%") + AutopiterSimulator::path +
                         refusedRedirect);
@@ -252,9 +246,6 @@ Expected expectedFor(const Stage& stage, Fault fault)
             return startsWith(QStringLiteral("The given data was not valid JSON ("));
         case Fault::hugeBody:
             return text(QStringLiteral("Портал Автолиги вернул ответ неизвестного формата."));
-        case Fault::gzipBomb:
-            return {Expected::Kind::bomb,
-                    QStringLiteral("Портал Автолиги вернул ответ неизвестного формата.")};
         case Fault::foreignRedirect:
             // The warm-up carries nothing of the user's and follows the portal anywhere; the portal's
             // cookie then never comes, and the login is refused.
@@ -549,12 +540,6 @@ private Q_SLOTS:
             break;
         case Expected::Kind::textStartsWith:
             QVERIFY2(shown.startsWith(prefix + expectedText), qPrintable(shown));
-            QCOMPARE(offersBySupplier.value(supplierID(stage.supplier)), 0);
-            break;
-        case Expected::Kind::bomb:
-            QVERIFY2(shown == prefix + expectedText || shown == prefix + timedOut ||
-                         shown.startsWith(prefix + QStringLiteral("Decompression failed")),
-                     qPrintable(shown));
             QCOMPARE(offersBySupplier.value(supplierID(stage.supplier)), 0);
             break;
         case Expected::Kind::succeeds:

@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QJsonValue>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -215,13 +214,23 @@ std::optional<SupplierOffer> SupplierOffer::fromJson(const QJsonObject& object)
 double SupplierOffer::estimatedDeliveryDays(const QDateTime& now, const QTimeZone& zone) const
 {
     if (deliveryDescription) {
-        // Any Unicode white space separates, the no-break space that suppliers put in "3\u00A0дн." included.
-        static const QRegularExpression whiteSpace(QStringLiteral("\\s+"),
-                                                   QRegularExpression::UseUnicodePropertiesOption);
-        const QStringList pieces =
-            deliveryDescription->trimmed().toLower().split(whiteSpace, Qt::SkipEmptyParts);
-        if (pieces.size() >= 2 && pieces[1].startsWith(QStringLiteral("дн"))) {
-            if (const auto days = TextNormalization::parseCDouble(pieces[0]))
+        // "N дн…": the first two pieces between runs of white space (any Unicode white space, the no-break
+        // space that suppliers put in "3\u00A0дн." included). Read in place, without splitting the text:
+        // this runs for every row of every search.
+        const QStringView text = *deliveryDescription;
+        qsizetype position = 0;
+        const auto nextPiece = [&text, &position] {
+            while (position < text.size() && text[position].isSpace())
+                ++position;
+            const qsizetype start = position;
+            while (position < text.size() && !text[position].isSpace())
+                ++position;
+            return text.sliced(start, position - start);
+        };
+        const QStringView number = nextPiece();
+        const QStringView unit = nextPiece();
+        if (unit.size() >= 2 && unit[0].toLower() == u'д' && unit[1].toLower() == u'н') {
+            if (const auto days = TextNormalization::parseCDouble(number.toString().toLower()))
                 return *days;
         }
     }

@@ -163,7 +163,17 @@ private Q_SLOTS:
         // left, and the objects alive are those alive after the twentieth.
         QTRY_COMPARE_WITH_TIMEOUT(leftovers(LiveObjects::census()), 0, 30000);
         dropDeferredDeletes();
-        const QHash<QString, int> after = LiveObjects::census();
+        QHash<QString, int> after = LiveObjects::census();
+        // Kept-alive connections, on the clients' side (Qt keeps up to six per origin) and on the in-process
+        // simulators' side, come and go with the servers' timing: their number may differ from the
+        // twentieth search's, but not beyond the pools' size.
+        constexpr int origins = 3;
+        constexpr int connectionsPerOrigin = 6;
+        QVERIFY(after.value(QStringLiteral("QTcpSocket")) <= 2 * origins * connectionsPerOrigin);
+        for (const char* pooled : {"QTcpSocket", "QNativeSocketEngine", "QSocketNotifier"}) {
+            baseline.remove(QString::fromLatin1(pooled));
+            after.remove(QString::fromLatin1(pooled));
+        }
         QVERIFY2(LiveObjects::growth(baseline, after).isEmpty(), qPrintable(LiveObjects::growth(baseline, after)));
         QCOMPARE(after.value(QStringLiteral("HttpExchange")), 0);
     }

@@ -4,7 +4,9 @@
 # unlocked gnome-keyring; QML runs on the offscreen platform.
 # The parsers of outside and stored input are also built with clang under libFuzzer and the sanitizers
 # (tree build-fuzz, parser sources only) and each fuzz target runs for a few seconds as a CTest test
-# (label "fuzz"); scripts/fuzz.sh runs them longer.
+# (label "fuzz"); scripts/fuzz.sh runs them longer. Then everything is built again with AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer (build-sanitizers) and every test runs under them
+# (scripts/sanitizers.sh); KORVALA_SKIP_SANITIZERS=1 leaves that out for a quicker local run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,4 +21,7 @@ export QT_QPA_PLATFORM=offscreen
 status=0
 dbus-run-session -- bash scripts/with-keyring.sh ctest --test-dir build --output-on-failure "$@" || status=$?
 ctest --test-dir build-fuzz/fuzz --output-on-failure "$@" || status=$?
+if [ "${KORVALA_SKIP_SANITIZERS:-0}" != 1 ]; then
+  bash scripts/sanitizers.sh "$@" || status=$?
+fi
 exit "$status"

@@ -28,7 +28,7 @@
 #include "suppliers/SupplierPreferences.h"
 #include "suppliers/SupplierTable.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
-#include "suppliers/autoeuro/AutoEuroProvider.h"
+#include "search/SupplierWiring.h"
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
 #include "suppliers/autoliga/AutoligaProvider.h"
 #include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
@@ -202,25 +202,9 @@ struct Clients {
     std::unique_ptr<AutopiterProvider> autopiterProvider;
     std::unique_ptr<AutoligaProvider> portal;
 
-    static QCoro::Task<QList<SupplierOffer>> searchAutoEuro(AutoEuroClient* client, QString article)
-    {
-        AutoEuroProvider provider(*client);
-        co_return co_await provider.search(std::move(article));
-    }
-
     SupplierSearchCalls calls()
     {
-        SupplierSearchCalls calls;
-        calls.autoEuro = [client = autoEuro.get()](QString article) {
-            return searchAutoEuro(client, std::move(article));
-        };
-        calls.autopiter = [provider = autopiterProvider.get()](QString article) {
-            return provider->search(std::move(article));
-        };
-        calls.autoliga = [provider = portal.get()](QString article, QString brand) {
-            return provider->search(std::move(article), std::move(brand));
-        };
-        return calls;
+        return SupplierWiring::suppliersOver(*autoEuro, *autopiterProvider, *portal);
     }
 };
 

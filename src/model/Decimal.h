@@ -27,6 +27,9 @@ public:
     [[nodiscard]] static std::optional<Decimal> fromDouble(double value);
 
     [[nodiscard]] double toDouble() const;
+    // Whether the value survives a trip through a double (toDouble, then fromDouble) unchanged: what a
+    // value stored as a JSON number must do to read back as itself.
+    [[nodiscard]] bool survivesDouble() const { return fromDouble(toDouble()) == *this; }
     // Plain notation without exponent and without trailing zeros: 125, 125.5, -0.05.
     [[nodiscard]] QString toString() const;
 

@@ -1,5 +1,7 @@
 #include "HardeningRig.h"
 
+#include "search/SupplierWiring.h"
+
 #include "supplier-sim/DemoCatalog.h"
 
 #include <QThread>
@@ -128,30 +130,9 @@ QCoro::Task<> SupplierRig::storeDemoCredentials()
     co_await m_credentials.save(portal.acceptedPassword(), CredentialAccounts::autoligaPassword());
 }
 
-namespace {
-
-// The provider lives in the search's frame, as the app's own wiring does it.
-QCoro::Task<QList<SupplierOffer>> searchAutoEuro(AutoEuroClient* client, QString article)
-{
-    AutoEuroProvider provider(*client);
-    co_return co_await provider.search(std::move(article));
-}
-
-} // namespace
-
 SupplierSearchCalls SupplierRig::searchCalls()
 {
-    SupplierSearchCalls calls;
-    calls.autoEuro = [client = autoEuroClient.get()](QString article) {
-        return searchAutoEuro(client, std::move(article));
-    };
-    calls.autopiter = [provider = autopiterProvider.get()](QString article) {
-        return provider->search(std::move(article));
-    };
-    calls.autoliga = [provider = portalProvider.get()](QString article, QString brand) {
-        return provider->search(std::move(article), std::move(brand));
-    };
-    return calls;
+    return SupplierWiring::suppliersOver(*autoEuroClient, *autopiterProvider, *portalProvider);
 }
 
 CartFreshnessCalls SupplierRig::freshnessCalls()

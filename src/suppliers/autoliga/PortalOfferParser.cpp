@@ -96,7 +96,7 @@ std::optional<SupplierOffer> makeOffer(const QJsonObject& row, const QString& se
     // The cart stores a price as a JSON number. One that a double does not hold exactly would come back
     // as another price; one beyond a double's range would not come back at all, and the cart holding it
     // could no longer be saved. Neither is a price anyone quotes.
-    if (Decimal::fromDouble(price->toDouble()) != *price)
+    if (!price->survivesDouble())
         return std::nullopt;
 
     const std::optional<QString> termText = PortalRow::textValue(row, u"term");

@@ -67,7 +67,7 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
             continue;
         // The cart stores a price as a JSON number: one that a double does not hold exactly would come
         // back as another price, and one beyond a double's range would leave a cart that cannot be saved.
-        if (Decimal::fromDouble(item.salePrice.toDouble()) != item.salePrice)
+        if (!item.salePrice.survivesDouble())
             continue;
         seen.insert(item.detailUID);
         offers.append(makeOffer(item, clock()));

@@ -139,7 +139,7 @@ QCoro::Task<int> measureMemory(int rows)
     QSettings settings(profile.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     SupplierPreferences preferences(settings);
     for (const SupplierTableEntry& supplier : SupplierTable::all())
-        preferences.setEnabled(supplier.kind, supplier.kind == SupplierTable::all().front().kind);
+        (void)preferences.setEnabled(supplier.kind, supplier.kind == SupplierTable::all().front().kind);
     SupplierSearchCalls calls;
     calls.autoEuro = [canned = offers(rows)](QString) { return answer(canned); };
     ContentView view(preferences, std::move(calls));

@@ -265,7 +265,7 @@ QCoro::Task<int> run(int latencyMs, QList<int> sizes, int runs)
     settings.clear();
     SupplierPreferences preferences(settings);
     for (const SupplierTableEntry& supplier : SupplierTable::all())
-        preferences.setEnabled(supplier.kind, true);
+        (void)preferences.setEnabled(supplier.kind, true);
     const auto capture = std::make_shared<Capture>();
     std::unique_ptr<ContentView> view;
 

@@ -18,6 +18,7 @@
 
 #include "../tests/hardening/LoadShape.h"
 #include "search/SearchPipeline.h"
+#include "search/SupplierWiring.h"
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "supplier-sim/AutoligaSimulator.h"
 #include "supplier-sim/AutopiterSimulator.h"
@@ -28,7 +29,6 @@
 #include "suppliers/SupplierPreferences.h"
 #include "suppliers/SupplierTable.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
-#include "search/SupplierWiring.h"
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
 #include "suppliers/autoliga/AutoligaProvider.h"
 #include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
@@ -233,24 +233,27 @@ QCoro::Task<int> run(Options options)
     QSettings settings(profile.filePath(QStringLiteral("Korvala.conf")), QSettings::IniFormat);
     SupplierPreferences preferences(settings);
     for (const SupplierTableEntry& supplier : SupplierTable::all())
-        preferences.setEnabled(supplier.kind, true);
+        (void)preferences.setEnabled(supplier.kind, true);
 
     Clients clients;
     co_await clients.credentials.save(AutoEuroSimulator::demoKey, CredentialAccounts::autoEuroAPIKey());
     co_await clients.credentials.save(AutopiterSimulator::demoUserID, CredentialAccounts::autopiterUserID());
-    co_await clients.credentials.save(AutopiterSimulator::demoPassword, CredentialAccounts::autopiterPassword());
+    co_await clients.credentials.save(AutopiterSimulator::demoPassword,
+                                      CredentialAccounts::autopiterPassword());
     co_await clients.credentials.save(AutoligaSimulator::demoLogin, CredentialAccounts::autoligaLogin());
-    co_await clients.credentials.save(AutoligaSimulator::demoPassword, CredentialAccounts::autoligaPassword());
+    co_await clients.credentials.save(AutoligaSimulator::demoPassword,
+                                      CredentialAccounts::autoligaPassword());
     clients.origins = std::make_unique<AutoligaPortalSearchContext>(settings);
-    clients.autoEuro = std::make_unique<AutoEuroClient>(std::make_unique<HttpSession>(),
-                                                        QUrl(QString::fromUtf8(sims->values.value("AUTOEURO"))),
-                                                        clients.credentials);
+    clients.autoEuro = std::make_unique<AutoEuroClient>(
+        std::make_unique<HttpSession>(), QUrl(QString::fromUtf8(sims->values.value("AUTOEURO"))),
+        clients.credentials);
     clients.autopiter = std::make_unique<AutopiterClient>(
         std::make_unique<HttpSession>(), QUrl(QString::fromUtf8(sims->values.value("AUTOPITER"))),
         AutopiterSimulator::defaultNamespace, clients.credentials);
     clients.autopiterProvider = std::make_unique<AutopiterProvider>(*clients.autopiter);
-    clients.portal = std::make_unique<AutoligaProvider>(QUrl(QString::fromUtf8(sims->values.value("PORTAL"))),
-                                                        clients.credentials, clients.tracker, *clients.origins);
+    clients.portal =
+        std::make_unique<AutoligaProvider>(QUrl(QString::fromUtf8(sims->values.value("PORTAL"))),
+                                           clients.credentials, clients.tracker, *clients.origins);
 
     int faults = 0;
     const auto fault = [&faults](int search, const char* what) {
@@ -305,11 +308,13 @@ QCoro::Task<int> run(Options options)
     view.reset();
     const double growth = rssAt20 > 0 ? (rssAtEnd / rssAt20 - 1.0) * 100.0 : 0;
     const bool enduranceMet = growth <= 10.0;
-    std::printf("Endurance: %d searches through the screen (%d with offers, %d where every supplier failed, %d "
-                "screens closed, %d of them mid-search, %d second searches refused)\n",
-                options.searches, withOffers, failed, closed, closedMidSearch, refused);
-    std::printf("  RSS after search 20: %.1f MiB; after search %d: %.1f MiB; growth %+.1f %% (bound +10 %%): %s\n",
-                rssAt20, options.searches, rssAtEnd, growth, enduranceMet ? "met" : "BROKEN");
+    std::printf(
+        "Endurance: %d searches through the screen (%d with offers, %d where every supplier failed, %d "
+        "screens closed, %d of them mid-search, %d second searches refused)\n",
+        options.searches, withOffers, failed, closed, closedMidSearch, refused);
+    std::printf(
+        "  RSS after search 20: %.1f MiB; after search %d: %.1f MiB; growth %+.1f %% (bound +10 %%): %s\n",
+        rssAt20, options.searches, rssAtEnd, growth, enduranceMet ? "met" : "BROKEN");
 
     // 2. Load.
     co_await settle();
@@ -326,7 +331,8 @@ QCoro::Task<int> run(Options options)
     co_await qCoro(view->search(), &SearchViewModel::searchFinished);
     const double seconds = double(clock.elapsed()) / 1000.0;
     const auto published = view->search()->offers().size();
-    const QString status = view->search()->statusMessage().value_or(view->search()->errorMessage().value_or(QString()));
+    const QString status =
+        view->search()->statusMessage().value_or(view->search()->errorMessage().value_or(QString()));
     if (view->search()->errorMessage() || status.contains(QStringLiteral(". ")))
         fault(0, "of the load failed a supplier");
     // Reading the rows as the table does: the display snapshot of every offer.
@@ -336,14 +342,15 @@ QCoro::Task<int> run(Options options)
     std::printf("Load: AutoEuro %d brands, portal %d rows: %.1f s, %lld offers published, %d rows shown\n",
                 options.brands, options.rows, seconds, qlonglong(published), displayed);
     std::printf("  status: %s\n", qPrintable(status));
-    std::printf("  RSS before the load search: %.1f MiB; after: %.1f MiB; peak of the run: %.1f MiB (bound %.0f "
-                "MiB): %s\n",
-                rssBeforeLoad, statusMiB("VmRSS:"), peak, options.peakLimitMiB, loadMet ? "met" : "BROKEN");
+    std::printf(
+        "  RSS before the load search: %.1f MiB; after: %.1f MiB; peak of the run: %.1f MiB (bound %.0f "
+        "MiB): %s\n",
+        rssBeforeLoad, statusMiB("VmRSS:"), peak, options.peakLimitMiB, loadMet ? "met" : "BROKEN");
     view.reset();
 
     sims->process->closeWriteChannel();
     co_await qCoro(sims->process.get()).waitForFinished(5s);
-    co_return enduranceMet && loadMet && faults == 0 ? 0 : 1;
+    co_return enduranceMet&& loadMet&& faults == 0 ? 0 : 1;
 }
 
 } // namespace

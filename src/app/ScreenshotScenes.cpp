@@ -278,7 +278,7 @@ const QList<Scene>& all()
          [](ContentView& view, CannedSuppliers&) -> QCoro::Task<> {
              // As after installing: every supplier off, nothing stored.
              for (const SupplierTableEntry& supplier : SupplierTable::all())
-                 view.settings()->preferences()->setEnabled(supplier.kind, false);
+                 (void)view.settings()->preferences()->setEnabled(supplier.kind, false);
              co_await openSettings(view);
          }},
         {QStringLiteral("settings-saved"),

@@ -45,8 +45,10 @@ QCoro::Task<int> renderAll(QDir output, QString profile)
             QSettings settings(profile + u'/' + QString::number(++file) + QStringLiteral(".ini"),
                                QSettings::IniFormat);
             SupplierPreferences preferences(settings);
-            for (const SupplierTableEntry& supplier : SupplierTable::all())
-                preferences.setEnabled(supplier.kind, true);
+            for (const SupplierTableEntry& supplier : SupplierTable::all()) {
+                if (const std::optional<QString> failure = preferences.setEnabled(supplier.kind, true))
+                    qFatal("%s", qPrintable(*failure));
+            }
             // A search left waiting refers to its suppliers until the end of the program.
             auto* suppliers = new ScreenshotScenes::CannedSuppliers;
             suppliers->setParent(QCoreApplication::instance());

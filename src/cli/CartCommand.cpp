@@ -14,16 +14,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
-const char* const usage = "usage: korvala-cli cart [--json] | cart quantity ID N | cart remove ID | cart check [--json]";
+const char* const usage =
+    "usage: korvala-cli cart [--json] | cart quantity ID N | cart remove ID | cart check [--json]";
 
 // "Сумма: 251.00 RUB": the exact price times the quantity, two decimals and a decimal point.
 QString sumText(const SupplierOffer& offer, int quantity)
 {
-    return QStringLiteral("Сумма: ") + QLocale::c().toString(offer.price.toDouble() * quantity, 'f', 2) + u' ' +
-           offer.currency;
+    return QStringLiteral("Сумма: ") + QLocale::c().toString(offer.price.toDouble() * quantity, 'f', 2) +
+           u' ' + offer.currency;
 }
 
 void printItems(const CartStore& cart, bool json, bool withStatus)
@@ -46,7 +50,8 @@ void printItems(const CartStore& cart, bool json, bool withStatus)
                  status ? QJsonValue(freshnessBadge(*status).text) : QJsonValue(QJsonValue::Null)},
             });
         }
-        standardOutput() << QJsonDocument(QJsonObject{{QStringLiteral("items"), array}}).toJson(QJsonDocument::Indented);
+        standardOutput()
+            << QJsonDocument(QJsonObject{{QStringLiteral("items"), array}}).toJson(QJsonDocument::Indented);
         return;
     }
     QTextStream& out = standardOutput();
@@ -77,7 +82,8 @@ QCoro::Task<int> check(ContentView* view, bool json)
         printItems(cart, json, true);
         co_return CliExit::ran;
     }
-    std::optional<QCoro::Task<>> running = CartFreshnessCheck::startCartCheck(cart, SupplierWiring::realFreshnessCalls());
+    std::optional<QCoro::Task<>> running =
+        CartFreshnessCheck::startCartCheck(cart, SupplierWiring::realFreshnessCalls());
     if (running)
         co_await *running;
     printItems(cart, json, true);
@@ -86,11 +92,35 @@ QCoro::Task<int> check(ContentView* view, bool json)
 
 } // namespace
 
+std::optional<int> clampedQuantityArgument(const QString& text)
+{
+    // Any whole number, however large or however written (5000000000, 1e3), is a quantity: it is
+    // clamped to 1…999 as the stepper clamps it.
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::trunc(value) != value)
+        return std::nullopt;
+    return int(std::clamp(value, double(CartStore::minimumQuantity), double(CartStore::maximumQuantity)));
+}
+
+void reportStorageWarning(const CartStore& cart)
+{
+    if (!cart.storageWarning().isEmpty())
+        std::fprintf(stderr, "korvala-cli: %s\n", cart.storageWarning().toLocal8Bit().constData());
+}
+
+int reportSaveError(const CartStore& cart)
+{
+    std::fprintf(stderr, "korvala-cli: %s\n", cart.saveError().toLocal8Bit().constData());
+    return CliExit::failed;
+}
+
 int runCartCommand(const QStringList& arguments)
 {
     ContentView view(SupplierPreferences::shared(), SupplierWiring::realSuppliers());
     view.appear();
     CartStore& cart = *view.cart();
+    reportStorageWarning(cart);
     const bool json = arguments.contains(QStringLiteral("--json"));
     QStringList words = arguments;
     words.removeAll(QStringLiteral("--json"));
@@ -106,16 +136,16 @@ int runCartCommand(const QStringList& arguments)
     if (json)
         throw UsageError(QString::fromLatin1(usage));
     if (action == QLatin1String("quantity") && words.size() == 3) {
-        bool ok = false;
-        const int quantity = words[2].toInt(&ok);
-        if (!ok)
+        const std::optional<int> quantity = clampedQuantityArgument(words[2]);
+        if (!quantity)
             throw UsageError(QStringLiteral("not a quantity: ") + words[2]);
         if (!cart.contains(words[1])) {
             standardOutput() << "Нет в корзине: " << words[1] << '\n';
             standardOutput().flush();
             return CliExit::failed;
         }
-        cart.setCartQuantity(words[1], quantity);
+        if (!cart.setCartQuantity(words[1], *quantity))
+            return reportSaveError(cart);
         standardOutput() << "Количество: " << cart.quantity(words[1]) << '\n';
         standardOutput().flush();
         return CliExit::ran;
@@ -126,7 +156,8 @@ int runCartCommand(const QStringList& arguments)
             standardOutput().flush();
             return CliExit::failed;
         }
-        view.toggleCart(words[1]);
+        if (!view.toggleCart(words[1]))
+            return reportSaveError(cart);
         standardOutput() << "Убрано из корзины: " << words[1] << '\n';
         standardOutput().flush();
         return CliExit::ran;

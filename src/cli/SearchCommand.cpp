@@ -1,5 +1,6 @@
 #include "cli/SearchCommand.h"
 
+#include "cli/CartCommand.h"
 #include "cli/CliCommand.h"
 #include "model/TextNormalization.h"
 #include "search/SearchViewModel.h"
@@ -217,12 +218,17 @@ int runSearchCommand(const QStringList& arguments)
     }
     // As the table's cart button, after the results are in; an id already in the cart stays there.
     int status = CliExit::ran;
-    if (!options.additions.isEmpty())
+    if (!options.additions.isEmpty()) {
         view.appear();
+        reportStorageWarning(*view.cart());
+    }
     for (const QString& id : options.additions) {
         if (view.cart()->contains(id))
             continue;
-        view.toggleCart(id);
+        if (!view.toggleCart(id)) {
+            status = reportSaveError(*view.cart());
+            break;
+        }
         if (!view.cart()->contains(id)) {
             std::fprintf(stderr, "korvala-cli: not among this search's offers: %s\n", qPrintable(id));
             status = CliExit::failed;

@@ -3,6 +3,8 @@
 #include "cli/CliCommand.h"
 #include "suppliers/SupplierPreferences.h"
 
+#include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,8 +38,12 @@ int runSuppliersCommand(const QStringList& arguments)
     }
 
     SupplierPreferences& preferences = SupplierPreferences::shared();
-    for (const auto& [kind, enabled] : writes)
-        preferences.setEnabled(kind, enabled);
+    for (const auto& [kind, enabled] : writes) {
+        if (const std::optional<QString> failure = preferences.setEnabled(kind, enabled)) {
+            std::fprintf(stderr, "korvala-cli: %s\n", failure->toLocal8Bit().constData());
+            return CliExit::failed;
+        }
+    }
 
     const auto state = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
     QTextStream& out = standardOutput();

@@ -16,7 +16,11 @@ void restrictToOwner(const QSettings& settings)
     const QString path = settings.fileName();
     if (path.isEmpty() || QFileInfo(path).isRelative())
         return;
-    if (!QFileInfo::exists(path)) {
+    const QFileInfo existing(path);
+    // Only the store's own file: whatever else sits at its path (a directory, a device) keeps its mode.
+    if (existing.exists() && !existing.isFile())
+        return;
+    if (!existing.exists()) {
         // Empty at first, so nothing is readable before its mode is set.
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             return;

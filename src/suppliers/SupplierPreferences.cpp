@@ -1,6 +1,7 @@
 #include "suppliers/SupplierPreferences.h"
 
 #include "suppliers/PrivateSettingsFile.h"
+#include "suppliers/SettingsUpdate.h"
 
 SupplierPreferences::SupplierPreferences(QSettings& defaults, QObject* parent)
     : QObject(parent)
@@ -22,24 +23,59 @@ SupplierPreferences& SupplierPreferences::shared()
     return *preferences;
 }
 
-void SupplierPreferences::setEnabled(SupplierKind kind, bool enabled)
+void SupplierPreferences::store(SupplierKind kind, bool enabled)
 {
     bool& field = m_enabled[std::size_t(kind)];
-    const bool differs = field != enabled;
+    if (field == enabled)
+        return;
     field = enabled;
-    if (differs) {
-        switch (kind) {
-        case SupplierKind::autoEuro:
-            Q_EMIT autoEuroEnabledChanged();
-            break;
-        case SupplierKind::autopiter:
-            Q_EMIT autopiterEnabledChanged();
-            break;
-        case SupplierKind::autoliga:
-            Q_EMIT autoligaEnabledChanged();
-            break;
-        }
+    notify(kind);
+}
+
+void SupplierPreferences::notify(SupplierKind kind)
+{
+    switch (kind) {
+    case SupplierKind::autoEuro:
+        Q_EMIT autoEuroEnabledChanged();
+        break;
+    case SupplierKind::autopiter:
+        Q_EMIT autopiterEnabledChanged();
+        break;
+    case SupplierKind::autoliga:
+        Q_EMIT autoligaEnabledChanged();
+        break;
     }
-    m_defaults.setValue(SupplierTable::entry(kind).preferenceKey, enabled);
+}
+
+void SupplierPreferences::setWriteError(const QString& text)
+{
+    if (m_writeError == text)
+        return;
+    m_writeError = text;
+    Q_EMIT writeErrorChanged();
+}
+
+void SupplierPreferences::reload()
+{
     m_defaults.sync();
+    for (const SupplierTableEntry& supplier : SupplierTable::all())
+        store(supplier.kind, m_defaults.value(supplier.preferenceKey, false).toBool());
+}
+
+std::optional<QString> SupplierPreferences::setEnabled(SupplierKind kind, bool enabled)
+{
+    const std::optional<QString> failure =
+        SettingsUpdate::apply(m_defaults, SupplierTable::entry(kind).preferenceKey,
+                              [enabled](const QVariant&) { return std::optional<QVariant>(enabled); });
+    // Whatever happened, the switches show what the store holds, other processes' changes included;
+    // a QML switch that was flipped is bound back to it.
+    reload();
+    if (failure) {
+        setWriteError(*failure);
+        // The stored state did not change, yet the switch the user flipped must show it again.
+        notify(kind);
+    } else {
+        setWriteError(QString());
+    }
+    return failure;
 }

@@ -5,10 +5,13 @@
 #include <QObject>
 #include <QSettings>
 #include <array>
+#include <optional>
 
 // The on/off switches of the three suppliers, persisted in the settings store under the keys of the
 // supplier table. A switch never written reads false, so a fresh installation has every supplier off.
-// Writes go straight to the store.
+// Writes go straight to the store, under its lock and checked; a switch whose write failed keeps the
+// stored state, and writeError says why. Another process (the CLI) may change the switches at any
+// time: reload() reads them again.
 class SupplierPreferences : public QObject {
     Q_OBJECT
     Q_PROPERTY(
@@ -17,6 +20,8 @@ class SupplierPreferences : public QObject {
         bool autopiterEnabled READ autopiterEnabled WRITE setAutopiterEnabled NOTIFY autopiterEnabledChanged)
     Q_PROPERTY(
         bool autoligaEnabled READ autoligaEnabled WRITE setAutoligaEnabled NOTIFY autoligaEnabledChanged)
+    // Empty, or the Russian text of the last write that failed; the next write that succeeds clears it.
+    Q_PROPERTY(QString writeError READ writeError NOTIFY writeErrorChanged)
 
 public:
     // The store must outlive the preferences.
@@ -26,23 +31,34 @@ public:
     [[nodiscard]] static SupplierPreferences& shared();
 
     [[nodiscard]] bool isEnabled(SupplierKind kind) const { return m_enabled[std::size_t(kind)]; }
-    void setEnabled(SupplierKind kind, bool enabled);
+    // Nothing when the switch is stored; otherwise the text of the failure, and the switch stays as stored.
+    [[nodiscard]] std::optional<QString> setEnabled(SupplierKind kind, bool enabled);
+    // Reads every switch from the store again.
+    Q_INVOKABLE void reload();
+    [[nodiscard]] const QString& writeError() const { return m_writeError; }
 
     [[nodiscard]] bool autoEuroEnabled() const { return isEnabled(SupplierKind::autoEuro); }
     [[nodiscard]] bool autopiterEnabled() const { return isEnabled(SupplierKind::autopiter); }
     [[nodiscard]] bool autoligaEnabled() const { return isEnabled(SupplierKind::autoliga); }
     [[nodiscard]] QSettings& defaults() const { return m_defaults; }
 
-    void setAutoEuroEnabled(bool enabled) { setEnabled(SupplierKind::autoEuro, enabled); }
-    void setAutopiterEnabled(bool enabled) { setEnabled(SupplierKind::autopiter, enabled); }
-    void setAutoligaEnabled(bool enabled) { setEnabled(SupplierKind::autoliga, enabled); }
+    // For QML, which learns of a failure through writeError.
+    void setAutoEuroEnabled(bool enabled) { (void)setEnabled(SupplierKind::autoEuro, enabled); }
+    void setAutopiterEnabled(bool enabled) { (void)setEnabled(SupplierKind::autopiter, enabled); }
+    void setAutoligaEnabled(bool enabled) { (void)setEnabled(SupplierKind::autoliga, enabled); }
 
 Q_SIGNALS:
     void autoEuroEnabledChanged();
     void autopiterEnabledChanged();
     void autoligaEnabledChanged();
+    void writeErrorChanged();
 
 private:
+    void store(SupplierKind kind, bool enabled);
+    void notify(SupplierKind kind);
+    void setWriteError(const QString& text);
+
     QSettings& m_defaults;
     std::array<bool, 3> m_enabled{};
+    QString m_writeError;
 };

@@ -52,10 +52,10 @@ void ContentView::appear()
     m_cart->loadCart();
 }
 
-void ContentView::toggleCart(const QString& id)
+bool ContentView::toggleCart(const QString& id)
 {
-    appear(); // a change made before the saved cart is read would overwrite it
-    m_cart->toggleCart(id, m_search->offers());
+    appear(); // the tap acts on the cart the user sees, so that one must be the stored one
+    return m_cart->toggleCart(id, m_search->offers());
 }
 
 const QStringList& ContentView::supplierChoices()
@@ -241,9 +241,14 @@ void ContentView::setPanel(AppPanel panel)
         return;
     m_panel = panel;
     Q_EMIT panelChanged();
-    // The statuses are read afresh every time the settings open: the CLI may have changed the store.
-    if (panel == AppPanel::Settings && m_settings)
+    // The statuses, switches and cart are read afresh every time their sheet opens: the CLI may have
+    // changed the store.
+    if (panel == AppPanel::Settings && m_settings) {
+        m_settings->preferences()->reload();
         m_settings->appear();
+    }
+    if (panel == AppPanel::Cart)
+        m_cart->reloadCart();
 }
 
 void ContentView::setSupplierMenuPresented(bool presented)

@@ -122,7 +122,8 @@ public:
     // The screen is shown: the saved cart is loaded, once, before anything can change it.
     Q_INVOKABLE void appear();
     // The cart button of a row: adds the offer of the current results with this id, or removes it.
-    Q_INVOKABLE void toggleCart(const QString& id);
+    // False when the change could not be stored; the cart says why.
+    Q_INVOKABLE bool toggleCart(const QString& id);
 
     // Choices of the supplier filter, in menu order.
     [[nodiscard]] static const QStringList& supplierChoices();

@@ -1,5 +1,4 @@
 #include "HardeningRig.h"
-
 #include "model/PerformanceLog.h"
 #include "suppliers/SupplierPreferences.h"
 #include "support/InMemoryCredentialStore.h"
@@ -86,12 +85,14 @@ private Q_SLOTS:
 
     void runsTwoHundredSearchesWithoutLeftovers()
     {
-        QSettings settings(QDir::home().filePath(QStringLiteral("endurance/Korvala.conf")), QSettings::IniFormat);
+        QSettings settings(QDir::home().filePath(QStringLiteral("endurance/Korvala.conf")),
+                           QSettings::IniFormat);
         SupplierPreferences preferences(settings);
         for (const SupplierTableEntry& supplier : SupplierTable::all())
-            preferences.setEnabled(supplier.kind, true);
+            (void)preferences.setEnabled(supplier.kind, true);
         InMemoryCredentialStore store;
-        SupplierRig rig(store, settings, QDir::home().filePath(QStringLiteral("endurance/autopiter.cookies")));
+        SupplierRig rig(store, settings,
+                        QDir::home().filePath(QStringLiteral("endurance/autopiter.cookies")));
         QVERIFY(rig.listen());
         // Some latency, so that a search takes a few rounds of it and a screen can close while the
         // suppliers still answer.
@@ -174,7 +175,8 @@ private Q_SLOTS:
             baseline.remove(QString::fromLatin1(pooled));
             after.remove(QString::fromLatin1(pooled));
         }
-        QVERIFY2(LiveObjects::growth(baseline, after).isEmpty(), qPrintable(LiveObjects::growth(baseline, after)));
+        QVERIFY2(LiveObjects::growth(baseline, after).isEmpty(),
+                 qPrintable(LiveObjects::growth(baseline, after)));
         QCOMPARE(after.value(QStringLiteral("HttpExchange")), 0);
     }
 
@@ -222,7 +224,8 @@ private Q_SLOTS:
 
         // Nothing goes until the limit is passed again.
         PerformanceLog::append(QStringLiteral("after the cut"));
-        QCOMPARE(QFileInfo(path).size(), kept.size() + qint64(QByteArray("[00:00:00.000] after the cut\n").size()));
+        QCOMPARE(QFileInfo(path).size(),
+                 kept.size() + qint64(QByteArray("[00:00:00.000] after the cut\n").size()));
         QVERIFY(QFile::remove(path));
     }
 };

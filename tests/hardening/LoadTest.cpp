@@ -1,6 +1,5 @@
 #include "HardeningRig.h"
 #include "LoadShape.h"
-
 #include "suppliers/SupplierPreferences.h"
 #include "support/InMemoryCredentialStore.h"
 #include "support/TaskOutcome.h"
@@ -17,8 +16,8 @@ constexpr int brands = 2000;
 constexpr int portalRows = 20000;
 
 // The portal's offers as its client returned them, before the search merges and filters them.
-QCoro::Task<QList<SupplierOffer>> counted(SupplierSearchCalls::PortalSearch inner, QString article, QString brand,
-                                          std::shared_ptr<qsizetype> count)
+QCoro::Task<QList<SupplierOffer>> counted(SupplierSearchCalls::PortalSearch inner, QString article,
+                                          QString brand, std::shared_ptr<qsizetype> count)
 {
     QList<SupplierOffer> offers = co_await inner(std::move(article), std::move(brand));
     *count = offers.size();
@@ -39,7 +38,7 @@ private Q_SLOTS:
         QSettings settings(QDir::home().filePath(QStringLiteral("load/Korvala.conf")), QSettings::IniFormat);
         SupplierPreferences preferences(settings);
         for (const SupplierTableEntry& supplier : SupplierTable::all())
-            preferences.setEnabled(supplier.kind, true);
+            (void)preferences.setEnabled(supplier.kind, true);
         InMemoryCredentialStore store;
         SupplierRig rig(store, settings, QDir::home().filePath(QStringLiteral("load/autopiter.cookies")));
         QVERIFY(rig.listen());

@@ -1,5 +1,4 @@
 #include "HardeningRig.h"
-
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
 #include "suppliers/TransportError.h"
@@ -107,7 +106,7 @@ private Q_SLOTS:
         QSettings settings(profile + QStringLiteral("/config/Korvala.conf"), QSettings::IniFormat);
         SupplierPreferences preferences(settings);
         for (const SupplierTableEntry& supplier : SupplierTable::all())
-            preferences.setEnabled(supplier.kind, true);
+            (void)preferences.setEnabled(supplier.kind, true);
 
         // The real secure store when the test command provides one, else one in memory.
         std::unique_ptr<CredentialStore> store;
@@ -211,10 +210,9 @@ private Q_SLOTS:
         QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
 
         // The scan saw every kind of file the app keeps, filled.
-        for (const QString& expected :
-             {QStringLiteral("secrets-profile/config/Korvala.conf"),
-              QStringLiteral("secrets-profile/data/cookies/autopiter.cookies"),
-              QStringLiteral("data/Logs/Korvala/Korvala-PERFORMANCE.log")})
+        for (const QString& expected : {QStringLiteral("secrets-profile/config/Korvala.conf"),
+                                        QStringLiteral("secrets-profile/data/cookies/autopiter.cookies"),
+                                        QStringLiteral("data/Logs/Korvala/Korvala-PERFORMANCE.log")})
             QVERIFY2(scannedFiles.contains(expected), qPrintable(scannedFiles.join(u' ')));
         settings.sync();
         QVERIFY(settings.contains(QLatin1String(CartStore::cartStorageKey)));
@@ -242,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(modeOf(cartFile), 0600);
 
         // The app's own store: the switches are written before any cart.
-        SupplierPreferences::shared().setEnabled(SupplierKind::autopiter, true);
+        (void)SupplierPreferences::shared().setEnabled(SupplierKind::autopiter, true);
         const QString sharedFile = SupplierPreferences::shared().defaults().fileName();
         QVERIFY(QFile::exists(sharedFile));
         QCOMPARE(modeOf(sharedFile), 0600);
@@ -287,7 +285,8 @@ private Q_SLOTS:
             AutoEuroProvider provider(client);
             outcome = runTask(provider.search(QStringLiteral("OC90")));
             // The freshness check asks the client directly.
-            QVERIFY(runTask(client.searchItems(QStringLiteral("MANN"), QStringLiteral("OC90"), QStringLiteral("1")))
+            QVERIFY(runTask(client.searchItems(QStringLiteral("MANN"), QStringLiteral("OC90"),
+                                               QStringLiteral("1")))
                         .failed());
         } else if (supplier == QLatin1String("autopiter")) {
             AutopiterClient client(std::make_unique<HttpSession>(), url, AutopiterSimulator::defaultNamespace,

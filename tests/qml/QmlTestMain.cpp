@@ -39,7 +39,7 @@ public:
         m_view.reset();
         m_settings.clear();
         for (const SupplierTableEntry& supplier : SupplierTable::all())
-            m_preferences.setEnabled(supplier.kind, false);
+            (void)m_preferences.setEnabled(supplier.kind, false);
         m_store = std::make_unique<InMemoryCredentialStore>();
         SheetServices sheets;
         sheets.credentials = m_store.get();

@@ -2,7 +2,10 @@
 
 #include "suppliers/SupplierDescriptor.h"
 #include "support/TestRegistry.h"
+#include "support/UnwritableDirectory.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +53,53 @@ private Q_SLOTS:
         }
         QSettings reopened(storePath(), QSettings::IniFormat);
         QVERIFY(SupplierPreferences(reopened).autopiterEnabled());
+    }
+
+    void aSwitchThatCannotBeStoredStaysAsStored()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("read-only"));
+        QVERIFY(QDir().mkpath(folder));
+        QSettings store(folder + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+        SupplierPreferences preferences(store);
+        QVERIFY(!preferences.setEnabled(SupplierKind::autoEuro, true));
+        const ReadOnlyDirectory readOnly(folder);
+        if (!readOnly.active())
+            QSKIP("no way to make a directory read-only here");
+
+        QSignalSpy changed(&preferences, &SupplierPreferences::autoEuroEnabledChanged);
+        const std::optional<QString> failure = preferences.setEnabled(SupplierKind::autoEuro, false);
+        QVERIFY(failure);
+        QVERIFY2(failure->startsWith(QStringLiteral("Изменение не сохранено")), qPrintable(*failure));
+        QCOMPARE(preferences.writeError(), *failure);
+        QVERIFY(preferences.autoEuroEnabled());
+        QVERIFY(changed.count() >= 1); // a flipped switch is told to show the stored state again
+        QVERIFY(QSettings(store.fileName(), QSettings::IniFormat)
+                    .value(QStringLiteral("supplier.autoeuro.enabled"))
+                    .toBool());
+    }
+
+    void reloadPicksUpAnotherProcessesSwitches()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("shared.ini"));
+        QSettings store(path, QSettings::IniFormat);
+        SupplierPreferences preferences(store);
+        QVERIFY(!preferences.setEnabled(SupplierKind::autoEuro, true));
+
+        // Written by another process: the file changes behind this one's cache.
+        QTest::qWait(20);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[General]\nsupplier.autoeuro.enabled=true\nsupplier.autoliga.enabled=true\n");
+        file.close();
+
+        QSignalSpy changed(&preferences, &SupplierPreferences::autoligaEnabledChanged);
+        // Another switch written by this process keeps what the other one wrote.
+        QVERIFY(!preferences.setEnabled(SupplierKind::autopiter, true));
+        QVERIFY(preferences.autoligaEnabled());
+        QCOMPARE(changed.count(), 1);
+        const QSettings reader(path, QSettings::IniFormat);
+        QVERIFY(reader.value(QStringLiteral("supplier.autoliga.enabled")).toBool());
+        QVERIFY(reader.value(QStringLiteral("supplier.autopiter.enabled")).toBool());
     }
 
     void describesTheTwoApiSuppliers()

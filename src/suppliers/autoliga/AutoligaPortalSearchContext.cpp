@@ -1,5 +1,7 @@
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
 
+#include "suppliers/SettingsUpdate.h"
+#include "suppliers/autoliga/AutoligaLogging.h"
 #include "suppliers/autoliga/PortalRow.h"
 
 #include <algorithm>
@@ -72,31 +74,48 @@ void AutoligaPortalSearchContext::load()
 void AutoligaPortalSearchContext::record(const QList<SupplierOffer>& offers, const QString& article,
                                          const QString& brand)
 {
+    QHash<QString, QStringList> found;
     for (const SupplierOffer& offer : offers) {
         if (offer.supplierOfferKey.startsWith(QLatin1StringView("portal-selection:")))
-            m_searches.insert(offer.supplierOfferKey, QStringList{article, brand});
+            found.insert(offer.supplierOfferKey, QStringList{article, brand});
     }
-    if (m_searches.size() > maximumEntries)
-        cutToGreatestKeys();
-    store();
+    store(found);
 }
 
-void AutoligaPortalSearchContext::cutToGreatestKeys()
+QHash<QString, QStringList>
+AutoligaPortalSearchContext::cutToGreatestKeys(QHash<QString, QStringList> searches)
 {
     // Cutting to half the limit, not just below it, spares a sort on each of the next thousand searches.
-    QStringList keys = m_searches.keys();
+    QStringList keys = searches.keys();
     std::sort(keys.begin(), keys.end(), PortalRow::codePointLess);
     QHash<QString, QStringList> kept;
     kept.reserve(entriesAfterCut);
     for (qsizetype i = keys.size() - entriesAfterCut; i < keys.size(); ++i)
-        kept.insert(keys[i], m_searches.value(keys[i]));
-    m_searches = std::move(kept);
+        kept.insert(keys[i], searches.value(keys[i]));
+    return kept;
 }
 
-void AutoligaPortalSearchContext::store()
+void AutoligaPortalSearchContext::store(const QHash<QString, QStringList>& found)
 {
-    m_defaults.setValue(QLatin1StringView(key), encodeOrigins(m_searches));
-    m_defaults.sync();
+    // The CLI and the app record at once: the stored map as it is now (when it decodes) is merged with
+    // this process's map, this search's origins taking precedence, so neither process drops the
+    // other's entries. The map is written on every call, as it always was.
+    const std::optional<QString> failure =
+        SettingsUpdate::apply(m_defaults, QLatin1StringView(key), [&](const QVariant& stored) {
+            QHash<QString, QStringList> merged = m_searches;
+            if (std::optional<QHash<QString, QStringList>> current = decodeOrigins(stored))
+                merged.insert(*current);
+            merged.insert(found);
+            if (merged.size() > maximumEntries)
+                merged = cutToGreatestKeys(std::move(merged));
+            m_searches = merged;
+            return std::optional<QVariant>(encodeOrigins(merged));
+        });
+    // Not stored, the origins live on in memory: a cart check of this run still finds them.
+    if (failure) {
+        m_searches.insert(found);
+        qCWarning(lcAutoliga).noquote() << "offer origins not stored:" << *failure;
+    }
 }
 
 std::optional<AutoligaPortalSearchContext::Origin>

@@ -41,7 +41,7 @@ public:
     [[nodiscard]] static AutoligaPortalSearchContext& shared();
 
     // Notes the query of every offer whose key begins with "portal-selection:" (untrimmed; the brand may
-    // be empty) and writes the whole map to the store.
+    // be empty) and adds them to the stored map.
     void record(const QList<SupplierOffer>& offers, const QString& article, const QString& brand);
     // The query that last returned the offer key; nothing for an unknown key or a stored entry that is
     // not an article and brand pair.
@@ -49,8 +49,9 @@ public:
 
 private:
     void load();
-    void cutToGreatestKeys();
-    void store();
+    [[nodiscard]] static QHash<QString, QStringList> cutToGreatestKeys(QHash<QString, QStringList> searches);
+    // Adds this search's origins to the stored map as it is now, and shows the merged map.
+    void store(const QHash<QString, QStringList>& found);
 
     QSettings& m_defaults;
     QHash<QString, QStringList> m_searches;

@@ -1,8 +1,13 @@
 #include "ui/cart/CartStore.h"
 
-#include "suppliers/PrivateSettingsFile.h"
+#include "suppliers/SettingsUpdate.h"
 #include "ui/cart/StoredCart.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <algorithm>
 
 namespace {
@@ -118,37 +123,43 @@ QList<SupplierOffer> CartStore::cartItems() const
     return sortedById(std::move(items));
 }
 
-void CartStore::toggleCart(const QString& id, const QList<SupplierOffer>& currentOffers)
+bool CartStore::toggleCart(const QString& id, const QList<SupplierOffer>& currentOffers)
 {
-    bool changed = false;
-    if (m_items.remove(id)) {
-        changed = true;
-    } else {
+    const bool removing = m_items.contains(id);
+    std::optional<SupplierOffer> added;
+    if (!removing) {
         const auto found = std::find_if(currentOffers.cbegin(), currentOffers.cend(),
                                         [&id](const SupplierOffer& offer) { return offer.id() == id; });
-        if (found != currentOffers.cend()) {
-            m_items.insert(id, Item{*found, minimumQuantity});
-            changed = true;
-        }
+        if (found != currentOffers.cend())
+            added = *found;
     }
-    if (changed)
-        Q_EMIT cartChanged();
+    // What the user tapped: taking out what this cart shows, or putting in this offer. Another process
+    // may have done the same meanwhile; the stored cart then already says so.
+    const bool stored = change([&](Items& items) {
+        if (removing)
+            return items.remove(id) > 0;
+        if (!added || items.contains(id))
+            return false;
+        items.insert(id, Item{*added, minimumQuantity});
+        return true;
+    });
     if (m_freshness.remove(id))
         Q_EMIT freshnessChanged();
-    saveCart();
+    return stored;
 }
 
-void CartStore::setCartQuantity(const QString& id, int quantity)
+bool CartStore::setCartQuantity(const QString& id, int quantity)
 {
-    const auto it = m_items.find(id);
-    if (it == m_items.end())
-        return;
+    if (!m_items.contains(id))
+        return true;
     const int clamped = clampedQuantity(quantity);
-    const bool changed = it->quantity != clamped;
-    it->quantity = clamped;
-    if (changed)
-        Q_EMIT cartChanged();
-    saveCart();
+    return change([&](Items& items) {
+        const auto it = items.find(id);
+        if (it == items.end() || it->quantity == clamped)
+            return false;
+        it->quantity = clamped;
+        return true;
+    });
 }
 
 void CartStore::setFreshness(const QString& id, const QString& text)
@@ -170,48 +181,199 @@ void CartStore::setIsCheckingCart(bool checking)
     Q_EMIT isCheckingCartChanged();
 }
 
-void CartStore::loadCart()
+QString CartStore::unreadableCopyPath(const QByteArray& stored) const
 {
-    const QVariant stored = m_defaults.value(QLatin1String(cartStorageKey));
-    if (!stored.isValid())
-        return;
-    const std::optional<StoredCart> cart = StoredCart::decode(stored.toByteArray());
-    if (!cart)
-        return;
-
-    QHash<QString, Item> items;
-    for (const SupplierOffer& offer : cart->offers) {
-        const QString id = offer.id();
-        if (items.contains(id))
-            continue;
-        const auto quantity = cart->quantities.constFind(id);
-        items.insert(id, Item{offer, quantity == cart->quantities.cend() ? minimumQuantity
-                                                                         : clampedQuantity(*quantity)});
-    }
-    QHash<QString, QString> freshness;
-    for (auto it = items.cbegin(); it != items.cend(); ++it)
-        freshness.insert(it.key(), recheckNeededText());
-
-    m_items = std::move(items);
-    m_freshness = std::move(freshness);
-    Q_EMIT cartChanged();
-    Q_EMIT freshnessChanged();
+    const QFileInfo settingsFile(m_defaults.fileName());
+    const QString folder = settingsFile.isAbsolute()
+                               ? settingsFile.absolutePath()
+                               : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // Named by its content: the same damaged cart is copied once, and a copy is never overwritten by
+    // another one.
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(stored, QCryptographicHash::Sha256).toHex().left(16));
+    return QDir(folder).filePath(QLatin1String(cartStorageKey) + QStringLiteral(".unreadable-") + digest +
+                                 QStringLiteral(".json"));
 }
 
-void CartStore::saveCart()
+namespace {
+
+// The copy is the owner's alone from its first byte, like the cart it comes from.
+bool writePrivateCopy(const QString& path, const QByteArray& bytes)
 {
-    StoredCart cart;
-    cart.offers.reserve(m_items.size());
-    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
-        cart.offers.append(it->snapshot);
-        cart.quantities.insert(it.key(), it->quantity);
+    if (QFileInfo::exists(path))
+        return QFileInfo(path).isFile();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const bool written = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                         file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        file.remove();
+        return false;
     }
-    cart.offers = sortedById(std::move(cart.offers));
-    const std::optional<QByteArray> bytes = cart.encode();
-    if (!bytes)
+    return true;
+}
+
+QByteArray storedBytes(const QVariant& stored)
+{
+    if (stored.typeId() == QMetaType::QByteArray)
+        return stored.toByteArray();
+    return stored.toString().toUtf8();
+}
+
+} // namespace
+
+std::optional<CartStore::Items> CartStore::readStored(const QVariant& stored, QString& warning) const
+{
+    if (!stored.isValid())
+        return Items();
+    const QByteArray bytes = storedBytes(stored);
+    const StoredCart::Reading reading = StoredCart::read(bytes);
+
+    Items items;
+    for (const SupplierOffer& offer : reading.cart.offers) {
+        const QString id = offer.id();
+        if (items.contains(id))
+            continue; // the first of two offers with one id wins
+        const auto quantity = reading.cart.quantities.constFind(id);
+        items.insert(id,
+                     Item{offer, quantity == reading.cart.quantities.cend() ? minimumQuantity
+                                                                            : clampedQuantity(*quantity)});
+    }
+    if (reading.complete()) {
+        warning.clear();
+        return items;
+    }
+
+    const QString copy = unreadableCopyPath(bytes);
+    if (!writePrivateCopy(copy, bytes)) {
+        warning = QStringLiteral(
+                      "Сохранённую корзину не удалось прочитать полностью, и её копию сделать не удалось "
+                      "(%1). Корзина не будет перезаписана, пока копия не сделана.")
+                      .arg(QDir::toNativeSeparators(copy));
+        return std::nullopt;
+    }
+    warning = items.isEmpty()
+                  ? QStringLiteral("Сохранённую корзину не удалось прочитать. Копия сохранённых данных: %1")
+                        .arg(QDir::toNativeSeparators(copy))
+                  : QStringLiteral(
+                        "Сохранённая корзина прочитана не полностью: часть данных повреждена, восстановлено "
+                        "позиций: %1. Копия сохранённых данных: %2")
+                        .arg(items.size())
+                        .arg(QDir::toNativeSeparators(copy));
+    return items;
+}
+
+void CartStore::setMessages(const QString& saveError, const QString& storageWarning)
+{
+    if (m_saveError == saveError && m_storageWarning == storageWarning)
         return;
-    // What the user ordered is nobody else's business: the file is the owner's alone before it holds it.
-    PrivateSettingsFile::restrictToOwner(m_defaults);
-    m_defaults.setValue(QLatin1String(cartStorageKey), *bytes);
+    m_saveError = saveError;
+    m_storageWarning = storageWarning;
+    Q_EMIT storageMessagesChanged();
+}
+
+void CartStore::show(Items items, bool keepFreshness)
+{
+    QHash<QString, QString> freshness;
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        const auto shown = m_items.constFind(it.key());
+        const auto verdict = m_freshness.constFind(it.key());
+        const bool unchanged = shown != m_items.cend() && shown->snapshot == it->snapshot;
+        if (keepFreshness && unchanged) {
+            if (verdict != m_freshness.cend())
+                freshness.insert(it.key(), *verdict);
+        } else {
+            freshness.insert(it.key(), recheckNeededText());
+        }
+    }
+    const bool itemsChanged = [&] {
+        if (items.size() != m_items.size())
+            return true;
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            const auto shown = m_items.constFind(it.key());
+            if (shown == m_items.cend() || shown->quantity != it->quantity ||
+                !(shown->snapshot == it->snapshot))
+                return true;
+        }
+        return false;
+    }();
+    const bool freshnessChanged = freshness != m_freshness;
+    m_items = std::move(items);
+    m_freshness = std::move(freshness);
+    // A load announces the cart even when it holds what was shown: it is the first look at the store.
+    if (itemsChanged || !keepFreshness)
+        Q_EMIT cartChanged();
+    if (freshnessChanged)
+        Q_EMIT this->freshnessChanged();
+}
+
+void CartStore::loadCart()
+{
+    read(false);
+}
+
+void CartStore::reloadCart()
+{
+    read(true);
+}
+
+void CartStore::read(bool keepFreshness)
+{
     m_defaults.sync();
+    QString warning;
+    std::optional<Items> items = readStored(m_defaults.value(QLatin1String(cartStorageKey)), warning);
+    setMessages(m_saveError, warning);
+    if (items)
+        show(std::move(*items), keepFreshness);
+}
+
+bool CartStore::change(const Edit& edit)
+{
+    std::optional<Items> result;
+    bool unreadableKept = false;
+    bool encodingFailed = false;
+    QString warning;
+    std::optional<QString> failure = SettingsUpdate::apply(
+        m_defaults, QLatin1String(cartStorageKey), [&](const QVariant& stored) -> std::optional<QVariant> {
+            std::optional<Items> items = readStored(stored, warning);
+            if (!items) {
+                unreadableKept = true;
+                return std::nullopt;
+            }
+            result = std::move(*items);
+            if (!edit(*result))
+                return std::nullopt;
+            StoredCart cart;
+            cart.offers.reserve(result->size());
+            for (auto it = result->cbegin(); it != result->cend(); ++it) {
+                cart.offers.append(it->snapshot);
+                cart.quantities.insert(it.key(), it->quantity);
+            }
+            cart.offers = sortedById(std::move(cart.offers));
+            const std::optional<QByteArray> bytes = cart.encode();
+            if (!bytes) {
+                encodingFailed = true;
+                return std::nullopt;
+            }
+            return QVariant(*bytes);
+        });
+    if (!failure && unreadableKept)
+        failure = QStringLiteral("Корзина не сохранена: сохранённую корзину не удалось прочитать полностью, "
+                                 "а её копию сделать не удалось.");
+    if (!failure && encodingFailed)
+        failure = QStringLiteral("Корзина не сохранена: предложение нельзя записать так, чтобы оно читалось "
+                                 "обратно.");
+    if (failure) {
+        setMessages(*failure, warning);
+        // Show what the store holds, not the change that was refused.
+        reloadCart();
+        return false;
+    }
+    setMessages(QString(), warning);
+    if (result)
+        show(std::move(*result), true);
+    return true;
 }

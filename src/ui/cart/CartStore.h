@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The cart: a snapshot of every offer the user put into it, with a quantity of 1 to 999, and the
@@ -16,12 +17,22 @@
 //
 // Snapshot and quantity are kept together per id, so an item can never lose its quantity or exist
 // without its snapshot.
+//
+// The app and the CLI change the same stored cart, so every change is made to the stored cart as it is
+// at that moment, under the store's lock: an add, a removal or a quantity of this process, never a copy
+// of what this process once loaded. The cart then shows what is stored. The stored cart is read item
+// by item; when some of it cannot be read, its bytes are copied beside the settings before anything
+// replaces them, and storageWarning says so and where the copy is.
 class CartStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(int itemCount READ itemCount NOTIFY cartChanged)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY cartChanged)
     Q_PROPERTY(int totalQuantity READ totalQuantity NOTIFY cartChanged)
     Q_PROPERTY(bool isCheckingCart READ isCheckingCart WRITE setIsCheckingCart NOTIFY isCheckingCartChanged)
+    // Empty, or why the last change was not stored.
+    Q_PROPERTY(QString saveError READ saveError NOTIFY storageMessagesChanged)
+    // Empty, or that the stored cart was partly unreadable and where its copy is.
+    Q_PROPERTY(QString storageWarning READ storageWarning NOTIFY storageMessagesChanged)
 
 public:
     static constexpr const char* cartStorageKey = "KorvalaIOS.savedCart.v1";
@@ -57,26 +68,34 @@ public:
 
     // Removes the id when it is in the cart; otherwise adds the first offer of the current search
     // results with this id, at quantity 1. An id in neither cannot be added. Clears the id's freshness
-    // text and saves in every case.
-    void toggleCart(const QString& id, const QList<SupplierOffer>& currentOffers);
-    // Clamps to 1…999 and saves; an id not in the cart changes nothing and writes nothing.
-    Q_INVOKABLE void setCartQuantity(const QString& id, int quantity);
+    // text in every case. False when the change could not be stored (saveError says why); the cart
+    // then shows what is stored.
+    bool toggleCart(const QString& id, const QList<SupplierOffer>& currentOffers);
+    // Clamps to 1…999 and stores; an id not in the cart changes nothing and writes nothing. False
+    // when the quantity could not be stored.
+    Q_INVOKABLE bool setCartQuantity(const QString& id, int quantity);
+
+    [[nodiscard]] const QString& saveError() const { return m_saveError; }
+    [[nodiscard]] const QString& storageWarning() const { return m_storageWarning; }
+    // Where an unreadable stored cart is copied: beside the settings file.
+    [[nodiscard]] QString unreadableCopyPath(const QByteArray& stored) const;
 
     // For the freshness check. Texts for ids no longer in the cart are dropped: the item was removed
     // while its check was under way, and a later add must start without a verdict.
     void setFreshness(const QString& id, const QString& text);
     void setIsCheckingCart(bool checking);
 
-    // Replaces the cart with the stored one. A stored cart that cannot be read as a whole is ignored:
-    // the cart stays as it is and the stored bytes stay until the next save. Writes nothing.
+    // Replaces the cart with the stored one, every readable item of it; every item needs a new
+    // freshness check. Writes nothing to the store.
     void loadCart();
-    // Writes the whole cart. Nothing is written when the document would not read back, so the last
-    // readable cart stays in the store.
-    void saveCart();
+    // Reads the stored cart again, for changes another process made; items that did not change keep
+    // their freshness text.
+    Q_INVOKABLE void reloadCart();
 
 Q_SIGNALS:
     // Items, snapshots or quantities changed.
     void cartChanged();
+    void storageMessagesChanged();
     void freshnessChanged();
     void isCheckingCartChanged();
 
@@ -85,9 +104,22 @@ private:
         SupplierOffer snapshot;
         int quantity = minimumQuantity;
     };
+    using Items = QHash<QString, Item>;
+    // Applies one change of this process to the stored items; false when it changes nothing.
+    using Edit = std::function<bool(Items&)>;
+
+    // The stored items, read item by item; an unreadable part is copied aside first, and nothing is
+    // returned when that copy cannot be made (the stored bytes must then stay where they are).
+    [[nodiscard]] std::optional<Items> readStored(const QVariant& stored, QString& warning) const;
+    void read(bool keepFreshness);
+    [[nodiscard]] bool change(const Edit& edit);
+    void show(Items items, bool keepFreshness);
+    void setMessages(const QString& saveError, const QString& storageWarning);
 
     QSettings& m_defaults;
-    QHash<QString, Item> m_items;
+    Items m_items;
     QHash<QString, QString> m_freshness;
     bool m_isCheckingCart = false;
+    QString m_saveError;
+    QString m_storageWarning;
 };

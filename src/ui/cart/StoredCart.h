@@ -22,4 +22,19 @@ struct StoredCart {
     // The whole document or nothing: both keys must be present, every offer must read, and every
     // quantity, including those of unknown ids, must be a whole number. Unknown keys are ignored.
     [[nodiscard]] static std::optional<StoredCart> decode(const QByteArray& bytes);
+
+    struct Reading;
+    // Item by item: every offer that reads is kept, whatever else is damaged. A document that is not
+    // JSON any more (cut off, a corrupted byte) is searched for the offer objects and quantities that
+    // are still whole. A quantity that cannot be read leaves its item at quantity 1.
+    [[nodiscard]] static Reading read(const QByteArray& bytes);
+};
+
+struct StoredCart::Reading {
+    StoredCart cart;
+    // Offers or quantities that were there and could not be read; with a document too damaged to
+    // tell, at least 1.
+    int unreadable = 0;
+
+    [[nodiscard]] bool complete() const { return unreadable == 0; }
 };

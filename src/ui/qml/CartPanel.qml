@@ -17,191 +17,212 @@ Flickable {
     clip: true
     ScrollIndicator.vertical: ScrollIndicator {}
 
-    FormSection {
+    Column {
         id: list
 
         x: 16
         y: 20
         width: panel.width - 32
+        spacing: 16
 
-        FormRow {
-            visible: panel.state.isEmpty
+        // What the cart could not read or store: shown until the next change succeeds.
+        Repeater {
+            model: [panel.view.cart.storageWarning, panel.view.cart.saveError].filter(text => text !== "")
+
             Text {
-                objectName: "cart-empty"
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width
-                text: "Корзина пока пуста."
-                color: Theme.label
-                font.pixelSize: Theme.body
+                required property string modelData
+
+                objectName: "cart-storage-message"
+                width: list.width
+                text: modelData
+                color: Theme.red
+                font.pixelSize: Theme.footnote
                 wrapMode: Text.Wrap
             }
         }
 
-        Repeater {
-            model: panel.state.items
+        FormSection {
+            width: list.width
 
             FormRow {
-                id: entry
-
-                required property string offerId
-                required property string headline
-                required property string priceText
-                required property string supplier
-                required property string supplierColor
-                required property bool supplierItalic
-                required property string quantityText
-                required property bool canDecrease
-                required property bool canIncrease
-                required property string sumText
-                required property bool hasVerdict
-                required property string verdictText
-                required property int verdictTone
-
-                objectName: "cart-entry-" + offerId
-
-                ColumnLayout {
+                visible: panel.state.isEmpty
+                Text {
+                    objectName: "cart-empty"
+                    anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
-                    spacing: 5
+                    text: "Корзина пока пуста."
+                    color: Theme.label
+                    font.pixelSize: Theme.body
+                    wrapMode: Text.Wrap
+                }
+            }
 
-                    Text {
-                        Layout.fillWidth: true
-                        text: entry.headline
-                        color: Theme.label
-                        font.pixelSize: Theme.headline
-                        font.weight: Theme.semibold
-                        wrapMode: Text.Wrap
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        textFormat: Text.StyledText
-                        // The price in the label colour, the supplier in its own colour and type.
-                        text: entry.priceText + " · " + "<font color=\"" + entry.supplierColor + "\">"
-                              + (entry.supplierItalic ? "<i>" : "")
-                              + entry.supplier.replace(/&/g, "&amp;").replace(/</g, "&lt;")
-                              + (entry.supplierItalic ? "</i>" : "") + "</font>"
-                        color: Theme.label
-                        font.pixelSize: 17
-                        wrapMode: Text.Wrap
-                        Accessible.name: entry.priceText + " · " + entry.supplier
-                    }
-                    RowLayout {
-                        spacing: 14
+            Repeater {
+                model: panel.state.items
 
-                        IconButton {
-                            objectName: "cart-minus-" + entry.offerId
-                            implicitWidth: 28
-                            implicitHeight: 28
-                            symbol: "minus.circle"
-                            symbolSize: 22
-                            text: "Меньше"
-                            enabled: entry.canDecrease
-                            onClicked: panel.state.items.decrease(entry.offerId)
+                FormRow {
+                    id: entry
+
+                    required property string offerId
+                    required property string headline
+                    required property string priceText
+                    required property string supplier
+                    required property string supplierColor
+                    required property bool supplierItalic
+                    required property string quantityText
+                    required property bool canDecrease
+                    required property bool canIncrease
+                    required property string sumText
+                    required property bool hasVerdict
+                    required property string verdictText
+                    required property int verdictTone
+
+                    objectName: "cart-entry-" + offerId
+
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 5
+
+                        Text {
+                            Layout.fillWidth: true
+                            text: entry.headline
+                            color: Theme.label
+                            font.pixelSize: Theme.headline
+                            font.weight: Theme.semibold
+                            wrapMode: Text.Wrap
                         }
                         Text {
-                            objectName: "cart-quantity-" + entry.offerId
-                            text: entry.quantityText
+                            Layout.fillWidth: true
+                            textFormat: Text.StyledText
+                            // The price in the label colour, the supplier in its own colour and type.
+                            text: entry.priceText + " · " + "<font color=\"" + entry.supplierColor + "\">"
+                                  + (entry.supplierItalic ? "<i>" : "")
+                                  + entry.supplier.replace(/&/g, "&amp;").replace(/</g, "&lt;")
+                                  + (entry.supplierItalic ? "</i>" : "") + "</font>"
                             color: Theme.label
-                            font.pixelSize: Theme.subheadline
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: "Количество в корзине"
-                            Accessible.description: text
+                            font.pixelSize: 17
+                            wrapMode: Text.Wrap
+                            Accessible.name: entry.priceText + " · " + entry.supplier
                         }
-                        IconButton {
-                            objectName: "cart-plus-" + entry.offerId
-                            implicitWidth: 28
-                            implicitHeight: 28
-                            symbol: "plus.circle"
-                            symbolSize: 22
-                            text: "Больше"
-                            enabled: entry.canIncrease
-                            onClicked: panel.state.items.increase(entry.offerId)
-                        }
-                    }
-                    Text {
-                        text: entry.sumText
-                        color: Theme.label
-                        font.pixelSize: Theme.caption
-                    }
-                    Text {
-                        objectName: "cart-verdict-" + entry.offerId
-                        visible: entry.hasVerdict
-                        text: entry.verdictText
-                        color: entry.verdictTone === CartItemsModel.Current ? Theme.green
-                             : entry.verdictTone === CartItemsModel.NotCurrent ? Theme.red
-                             : Theme.secondaryLabel
-                        font.pixelSize: Theme.caption
-                        font.weight: Theme.semibold
-                    }
-                    AbstractButton {
-                        id: removeButton
+                        RowLayout {
+                            spacing: 14
 
-                        objectName: "cart-remove-" + entry.offerId
-                        text: "Убрать из корзины"
-                        topPadding: 2
-                        bottomPadding: 2
-                        Accessible.role: Accessible.Button
-                        Accessible.name: text
-                        onClicked: panel.view.toggleCart(entry.offerId)
-                        contentItem: Text {
-                            text: removeButton.text
-                            color: Theme.accent
-                            opacity: removeButton.down ? 0.4 : 1
+                            IconButton {
+                                objectName: "cart-minus-" + entry.offerId
+                                implicitWidth: 28
+                                implicitHeight: 28
+                                symbol: "minus.circle"
+                                symbolSize: 22
+                                text: "Меньше"
+                                enabled: entry.canDecrease
+                                onClicked: panel.state.items.decrease(entry.offerId)
+                            }
+                            Text {
+                                objectName: "cart-quantity-" + entry.offerId
+                                text: entry.quantityText
+                                color: Theme.label
+                                font.pixelSize: Theme.subheadline
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: "Количество в корзине"
+                                Accessible.description: text
+                            }
+                            IconButton {
+                                objectName: "cart-plus-" + entry.offerId
+                                implicitWidth: 28
+                                implicitHeight: 28
+                                symbol: "plus.circle"
+                                symbolSize: 22
+                                text: "Больше"
+                                enabled: entry.canIncrease
+                                onClicked: panel.state.items.increase(entry.offerId)
+                            }
+                        }
+                        Text {
+                            text: entry.sumText
+                            color: Theme.label
                             font.pixelSize: Theme.caption
                         }
-                        background: Item {}
+                        Text {
+                            objectName: "cart-verdict-" + entry.offerId
+                            visible: entry.hasVerdict
+                            text: entry.verdictText
+                            color: entry.verdictTone === CartItemsModel.Current ? Theme.green
+                                 : entry.verdictTone === CartItemsModel.NotCurrent ? Theme.red
+                                 : Theme.secondaryLabel
+                            font.pixelSize: Theme.caption
+                            font.weight: Theme.semibold
+                        }
+                        AbstractButton {
+                            id: removeButton
+
+                            objectName: "cart-remove-" + entry.offerId
+                            text: "Убрать из корзины"
+                            topPadding: 2
+                            bottomPadding: 2
+                            Accessible.role: Accessible.Button
+                            Accessible.name: text
+                            onClicked: panel.view.toggleCart(entry.offerId)
+                            contentItem: Text {
+                                text: removeButton.text
+                                color: Theme.accent
+                                opacity: removeButton.down ? 0.4 : 1
+                                font.pixelSize: Theme.caption
+                            }
+                            background: Item {}
+                        }
                     }
                 }
             }
-        }
 
-        FormRow {
-            id: checkRow
+            FormRow {
+                id: checkRow
 
-            AbstractButton {
-                id: checkButton
+                AbstractButton {
+                    id: checkButton
 
-                objectName: "cart-check"
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width
-                text: panel.state.checkButtonText
-                enabled: panel.state.canCheck
-                Accessible.role: Accessible.Button
-                Accessible.name: text
-                onClicked: panel.state.startCartCheck()
-                contentItem: RowLayout {
-                    spacing: 8
-                    SymbolIcon {
-                        symbol: "arrow.clockwise"
-                        size: Theme.body
-                        color: checkButton.enabled ? Theme.accent : Theme.secondaryLabel
+                    objectName: "cart-check"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    text: panel.state.checkButtonText
+                    enabled: panel.state.canCheck
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    onClicked: panel.state.startCartCheck()
+                    contentItem: RowLayout {
+                        spacing: 8
+                        SymbolIcon {
+                            symbol: "arrow.clockwise"
+                            size: Theme.body
+                            color: checkButton.enabled ? Theme.accent : Theme.secondaryLabel
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: checkButton.text
+                            color: checkButton.enabled ? Theme.accent : Theme.secondaryLabel
+                            font.pixelSize: Theme.body
+                            wrapMode: Text.Wrap
+                        }
                     }
-                    Text {
-                        Layout.fillWidth: true
-                        text: checkButton.text
-                        color: checkButton.enabled ? Theme.accent : Theme.secondaryLabel
-                        font.pixelSize: Theme.body
-                        wrapMode: Text.Wrap
+                    background: Rectangle {
+                        x: -16
+                        y: -11
+                        width: checkRow.width
+                        height: checkRow.height
+                        color: checkButton.down ? Theme.pressedOverlay : "transparent"
                     }
-                }
-                background: Rectangle {
-                    x: -16
-                    y: -11
-                    width: checkRow.width
-                    height: checkRow.height
-                    color: checkButton.down ? Theme.pressedOverlay : "transparent"
                 }
             }
-        }
 
-        FormRow {
-            separator: false
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width
-                text: "Данные проверяются у поставщика перед заказом. Если проверка не удалась, это не означает отсутствие товара."
-                color: Theme.secondaryLabel
-                font.pixelSize: Theme.caption
-                wrapMode: Text.Wrap
+            FormRow {
+                separator: false
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    text: "Данные проверяются у поставщика перед заказом. Если проверка не удалась, это не означает отсутствие товара."
+                    color: Theme.secondaryLabel
+                    font.pixelSize: Theme.caption
+                    wrapMode: Text.Wrap
+                }
             }
         }
     }

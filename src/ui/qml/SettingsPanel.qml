@@ -60,6 +60,23 @@ Item {
 
                 FormSection {
                     Layout.fillWidth: true
+                    visible: flick.prefs.writeError !== ""
+                    FormRow {
+                        separator: false
+                        Text {
+                            objectName: "switch-write-error"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width
+                            text: flick.prefs.writeError
+                            color: Theme.red
+                            font.pixelSize: Theme.footnote
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+
+                FormSection {
+                    Layout.fillWidth: true
                     header: "AutoEuro"
                     headerColor: flick.euroAccent
 

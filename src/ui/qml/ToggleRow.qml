@@ -34,7 +34,11 @@ RowLayout {
         implicitWidth: 51
         implicitHeight: 31
         Accessible.name: row.label
-        onToggled: row.toggled(checked)
+        onToggled: {
+            row.toggled(checked);
+            // A flip the store refused shows the stored state again, not the tap.
+            checked = Qt.binding(() => row.checked);
+        }
 
         indicator: Rectangle {
             implicitWidth: 51

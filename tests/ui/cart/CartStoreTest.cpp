@@ -3,6 +3,9 @@
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -231,61 +234,181 @@ private Q_SLOTS:
         QCOMPARE(storedValue(path).toByteArray(), stored);
     }
 
-    void unreadableStoredCartIsIgnoredUntilTheNextSave_data()
+    // One damaged value, record or byte costs only what it touches: every readable item is kept, the
+    // stored bytes are copied aside before anything replaces them, and the user is told where.
+    void damagedStoredCartKeepsEveryReadableItem_data()
     {
         QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QStringList>("kept");
 
-        const SupplierOffer good = makeTestOffer(QStringLiteral("a"), QStringLiteral("1"));
-        QJsonObject withoutRequiredKey = good.toJson();
-        withoutRequiredKey.remove("portalIdentityUniqueInResponse");
-        QJsonObject priceAsText = good.toJson();
-        priceAsText.insert("price", "100");
-        const QJsonObject quantities{{"a|1", 1}};
+        const SupplierOffer first =
+            namedOffer(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("first"));
+        const SupplierOffer second =
+            namedOffer(QStringLiteral("b"), QStringLiteral("2"), QStringLiteral("second"));
+        const QJsonObject quantities{{"a|1", 3}, {"b|2", 2}};
+        const auto withField = [&second](const char* key, const QJsonValue& value) {
+            QJsonObject object = second.toJson();
+            if (value.isUndefined())
+                object.remove(QLatin1String(key));
+            else
+                object.insert(QLatin1String(key), value);
+            return object;
+        };
+        const auto cartWith = [&](const QJsonValue& damaged) {
+            return document(QJsonArray{first.toJson(), damaged}, quantities);
+        };
+        const QStringList firstOnly{QStringLiteral("a|1 first ×3")};
 
-        QTest::addRow("not JSON") << QByteArray(R"({"offers":[)");
-        QTest::addRow("no bytes") << QByteArray();
-        QTest::addRow("list at the top") << QByteArray("[]");
+        QTest::addRow("price as the text x") << cartWith(withField("price", "x")) << firstOnly;
+        QTest::addRow("text field as a number") << cartWith(withField("name", 5)) << firstOnly;
+        QTest::addRow("flag as text") << cartWith(withField("isReturnable", "yes")) << firstOnly;
+        QTest::addRow("date as text") << cartWith(withField("deliveryDate", "tomorrow")) << firstOnly;
+        QTest::addRow("required key missing")
+            << cartWith(withField("portalIdentityUniqueInResponse", QJsonValue::Undefined)) << firstOnly;
+        QTest::addRow("offer not an object") << cartWith(QJsonValue(1)) << firstOnly;
+        QTest::addRow("quantity as text")
+            << document({first, second}, QJsonObject{{"a|1", 3}, {"b|2", "5"}})
+            << QStringList{QStringLiteral("a|1 first ×3"), QStringLiteral("b|2 second ×1")};
         QTest::addRow("no quantities")
-            << QJsonDocument(QJsonObject{{"offers", QJsonArray{good.toJson()}}}).toJson();
-        QTest::addRow("no offers") << QJsonDocument(QJsonObject{{"quantities", quantities}}).toJson();
-        QTest::addRow("null quantities") << document(QJsonArray{good.toJson()}, QJsonValue());
-        QTest::addRow("offers not a list") << document(QJsonObject{}, quantities);
-        QTest::addRow("offer not an object") << document(QJsonArray{1}, quantities);
-        QTest::addRow("offer lacks a required key")
-            << document(QJsonArray{good.toJson(), withoutRequiredKey}, quantities);
-        QTest::addRow("offer value of the wrong type") << document(QJsonArray{priceAsText}, quantities);
-        QTest::addRow("fractional quantity") << document({good}, QJsonObject{{"a|1", 2.5}});
-        QTest::addRow("quantity as text") << document({good}, QJsonObject{{"a|1", "5"}});
-        QTest::addRow("unknown id's quantity as text")
-            << document({good}, QJsonObject{{"a|1", 1}, {"x|9", "3"}});
+            << QJsonDocument(QJsonObject{{"offers", QJsonArray{first.toJson(), second.toJson()}}}).toJson()
+            << QStringList{QStringLiteral("a|1 first ×1"), QStringLiteral("b|2 second ×1")};
+
+        const QByteArray whole = document({first, second}, quantities);
+        const qsizetype secondStarts = whole.lastIndexOf("\"supplierOfferKey\": \"2\"");
+        QTest::addRow("cut off inside the second offer")
+            << whole.left(secondStarts + 10) << QStringList{QStringLiteral("a|1 first ×1")};
+        QByteArray corrupted = whole;
+        corrupted[secondStarts] = '\x01';
+        QTest::addRow("corrupted byte in the second offer") << corrupted << firstOnly;
+        QTest::addRow("random bytes") << QByteArray::fromHex("8f00c3a9ff7b7b5b22") << QStringList();
+        QTest::addRow("a list instead of the cart") << QByteArray("[]") << QStringList();
     }
 
-    void unreadableStoredCartIsIgnoredUntilTheNextSave()
+    void damagedStoredCartKeepsEveryReadableItem()
     {
         QFETCH(QByteArray, stored);
+        QFETCH(QStringList, kept);
         const QString path = newStorePath();
+        {
+            QSettings writer(path, QSettings::IniFormat);
+            writer.setValue(storageKey, stored);
+        }
         QSettings store(path, QSettings::IniFormat);
         CartStore cart(store);
-        const QList<SupplierOffer> results{makeTestOffer(QStringLiteral("b"), QStringLiteral("2"))};
-        cart.toggleCart(QStringLiteral("b|2"), results);
-        cart.setCartQuantity(QStringLiteral("b|2"), 3);
-        store.setValue(storageKey, stored);
-        store.sync();
-        QSignalSpy changed(&cart, &CartStore::cartChanged);
-        QSignalSpy freshnessChanged(&cart, &CartStore::freshnessChanged);
-
         cart.loadCart();
-        QCOMPARE(describe(cart), QStringList{"b|2 " + results[0].name + " ×3"});
-        QVERIFY(cart.cartFreshness().isEmpty());
-        QCOMPARE(changed.count() + freshnessChanged.count(), 0);
-        QCOMPARE(storedValue(path).toByteArray(), stored);
+        QCOMPARE(describe(cart), kept);
+        const QString copyPath = cart.unreadableCopyPath(stored);
+        QVERIFY2(cart.storageWarning().endsWith(QStringLiteral("Копия сохранённых данных: ") + copyPath),
+                 qPrintable(cart.storageWarning()));
+        QVERIFY(cart.storageWarning().startsWith(
+            kept.isEmpty() ? QStringLiteral("Сохранённую корзину не удалось прочитать.")
+                           : QStringLiteral("Сохранённая корзина прочитана не полностью")));
+        const auto copy = [&copyPath] {
+            QFile file(copyPath);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no copy)");
+        };
+        QCOMPARE(copy(), stored);
+        QCOMPARE(QFileInfo(copyPath).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+        QCOMPARE(storedValue(path).toByteArray(), stored); // loading writes nothing
 
-        // Even a tap that changes nothing saves, and the readable cart replaces the bytes.
-        cart.toggleCart(QStringLiteral("z|9"), results);
+        // The next change keeps what was readable; the copy stays as it was.
+        const SupplierOffer added = makeTestOffer(QStringLiteral("c"), QStringLiteral("3"));
+        QVERIFY(cart.toggleCart(added.id(), {added}));
         QSettings reopenedStore(path, QSettings::IniFormat);
         CartStore reopened(reopenedStore);
         reopened.loadCart();
         QCOMPARE(describe(reopened), describe(cart));
+        QCOMPARE(reopened.itemCount(), kept.size() + 1);
+        QVERIFY(reopened.storageWarning().isEmpty());
+        QCOMPARE(copy(), stored);
+    }
+
+    void unreadableCartIsNotReplacedWithoutItsCopy()
+    {
+        const QString path = newStorePath();
+        const QByteArray stored("{\"offers\":[{\"broken");
+        {
+            QSettings writer(path, QSettings::IniFormat);
+            writer.setValue(storageKey, stored);
+        }
+        QSettings store(path, QSettings::IniFormat);
+        CartStore cart(store);
+        // Something that is not a file where the copy must go: the copy cannot be made.
+        QVERIFY(QDir().mkpath(cart.unreadableCopyPath(stored)));
+        cart.loadCart();
+        QVERIFY(cart.isEmpty());
+        QVERIFY(cart.storageWarning().contains(QStringLiteral("копию сделать не удалось")));
+
+        const SupplierOffer added = makeTestOffer(QStringLiteral("c"), QStringLiteral("3"));
+        QVERIFY(!cart.toggleCart(added.id(), {added}));
+        QVERIFY(!cart.saveError().isEmpty());
+        QVERIFY(cart.isEmpty()); // the screen never shows what was not stored
+        QCOMPARE(storedValue(path).toByteArray(), stored);
+    }
+
+    void settingsPathTakenByADirectory()
+    {
+        const QString path = newStorePath();
+        QVERIFY(QDir().mkpath(path));
+        QSettings store(path, QSettings::IniFormat);
+        CartStore cart(store);
+        cart.loadCart();
+        QVERIFY(cart.isEmpty());
+        const SupplierOffer added = makeTestOffer(QStringLiteral("c"), QStringLiteral("3"));
+        QVERIFY(!cart.toggleCart(added.id(), {added}));
+        QVERIFY2(cart.saveError().startsWith(QStringLiteral("Изменение не сохранено")),
+                 qPrintable(cart.saveError()));
+        QVERIFY(cart.isEmpty());
+        QVERIFY(QFileInfo(path).isDir());
+    }
+
+    // The app's cart and another process (the CLI) change one stored cart: each change lands on what
+    // is stored at that moment, so neither loses the other's.
+    void changesLandOnTheStoredCartNotOnTheLoadedOne()
+    {
+        const QString path = newStorePath();
+        const QList<SupplierOffer> results{makeTestOffer(QStringLiteral("a"), QStringLiteral("1")),
+                                           makeTestOffer(QStringLiteral("b"), QStringLiteral("2")),
+                                           makeTestOffer(QStringLiteral("c"), QStringLiteral("3"))};
+        QSettings appStore(path, QSettings::IniFormat);
+        CartStore app(appStore);
+        app.loadCart();
+        QVERIFY(app.toggleCart(QStringLiteral("a|1"), results));
+        QVERIFY(app.toggleCart(QStringLiteral("b|2"), results));
+
+        // The other process, as a file written behind the app's back.
+        QTest::qWait(20);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QByteArray text = file.readAll();
+            file.close();
+            QSettings other(m_dir.filePath(QStringLiteral("other.ini")), QSettings::IniFormat);
+            other.setValue(storageKey, storedValue(path));
+            CartStore cli(other);
+            cli.loadCart();
+            QVERIFY(cli.setCartQuantity(QStringLiteral("a|1"), 5));
+            QVERIFY(cli.toggleCart(QStringLiteral("c|3"), results));
+            other.sync();
+            QFile otherFile(other.fileName());
+            QVERIFY(otherFile.open(QIODevice::ReadOnly));
+            text = otherFile.readAll();
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+        }
+        QVERIFY(app.setCartQuantity(QStringLiteral("b|2"), 2));
+        QCOMPARE(app.quantity(QStringLiteral("a|1")), 5);
+        QVERIFY(app.contains(QStringLiteral("c|3")));
+        QCOMPARE(app.cartFreshness().value(QStringLiteral("c|3")), CartStore::recheckNeededText());
+
+        QSettings reopenedStore(m_dir.filePath(QStringLiteral("reader.ini")), QSettings::IniFormat);
+        reopenedStore.setValue(storageKey, storedValue(path));
+        CartStore reopened(reopenedStore);
+        reopened.loadCart();
+        QCOMPARE(describe(reopened), describe(app));
+        QCOMPARE(reopened.quantity(QStringLiteral("a|1")), 5);
+        QCOMPARE(reopened.quantity(QStringLiteral("b|2")), 2);
     }
 
     void quantityIsClampedAndSaved_data()
@@ -392,13 +515,15 @@ private Q_SLOTS:
         cart.toggleCart(QStringLiteral("a|1"), results);
         const QByteArray readable = storedValue(path).toByteArray();
 
-        // JSON has no such number; written, it would come back as null and lose the whole cart.
-        cart.toggleCart(offer.id(), results);
-        QCOMPARE(cart.itemCount(), 2);
+        // JSON has no such number; written, it would come back as null and lose the whole cart. The
+        // cart shows what is stored, and says why the offer is not in it.
+        QVERIFY(!cart.toggleCart(offer.id(), results));
+        QVERIFY(!cart.saveError().isEmpty());
+        QCOMPARE(cart.itemCount(), 1);
         QCOMPARE(storedValue(path).toByteArray(), readable);
 
-        cart.toggleCart(offer.id(), results);
-        cart.setCartQuantity(QStringLiteral("a|1"), 4);
+        QVERIFY(cart.setCartQuantity(QStringLiteral("a|1"), 4));
+        QVERIFY(cart.saveError().isEmpty());
         QSettings reopenedStore(path, QSettings::IniFormat);
         CartStore reopened(reopenedStore);
         reopened.loadCart();

@@ -1,0 +1,271 @@
+#include "support/OfferFixtures.h"
+#include "support/TestRegistry.h"
+#include "support/UnwritableDirectory.h"
+#include "ui/cart/CartStore.h"
+#include "ui/cart/StoredCart.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The stored cart and switches as two processes see them: korvala-cli runs against a profile that
+// this test fills, damages, shares and takes away from it.
+class StoredDataCliTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_profile;
+
+    struct Run {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+
+    [[nodiscard]] QString configFolder() const
+    {
+        return m_profile->filePath(QStringLiteral("config/Korvala"));
+    }
+    // Where the CLI's settings store lives under this profile.
+    [[nodiscard]] QString settingsPath() const { return configFolder() + QStringLiteral("/Korvala.conf"); }
+
+    [[nodiscard]] QProcess* start(const QStringList& arguments)
+    {
+        auto* process = new QProcess(this);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_profile->path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_profile->filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_profile->filePath(QStringLiteral("data")));
+        process->setProcessEnvironment(environment);
+        process->start(QStringLiteral(KORVALA_CLI_PATH), arguments);
+        return process;
+    }
+
+    static Run finish(QProcess* process)
+    {
+        process->waitForFinished(30'000);
+        Run run{process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
+                process->readAllStandardOutput(), process->readAllStandardError()};
+        process->deleteLater();
+        return run;
+    }
+
+    Run cli(const QStringList& arguments) { return finish(start(arguments)); }
+
+    static QString id(int number) { return QStringLiteral("test|") + QString::number(number); }
+
+    // A cart of `count` items test|1…, each at quantity 1, stored as the app stores it.
+    void storeCart(int count)
+    {
+        StoredCart cart;
+        for (int i = 1; i <= count; ++i) {
+            cart.offers.append(makeTestOffer(QStringLiteral("test"), QString::number(i)));
+            cart.quantities.insert(id(i), 1);
+        }
+        storeBytes(*cart.encode());
+    }
+
+    void storeBytes(const QByteArray& bytes)
+    {
+        QDir().mkpath(configFolder());
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        settings.setValue(QLatin1String(CartStore::cartStorageKey), bytes);
+    }
+
+    [[nodiscard]] StoredCart storedCart() const
+    {
+        const QSettings settings(settingsPath(), QSettings::IniFormat);
+        return StoredCart::read(settings.value(QLatin1String(CartStore::cartStorageKey)).toByteArray()).cart;
+    }
+
+    [[nodiscard]] QByteArray settingsBytes() const
+    {
+        QFile file(settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private Q_SLOTS:
+    void init() { m_profile = std::make_unique<QTemporaryDir>(); }
+
+    void twoWritersAtOnceLoseNothing()
+    {
+        constexpr int rounds = 20;
+        storeCart(2 * rounds + 1);
+        int lost = 0;
+        for (int round = 0; round < rounds; ++round) {
+            QProcess* first = start({QStringLiteral("cart"), QStringLiteral("quantity"), id(2 * round + 1),
+                                     QString::number(round % 9 + 2)});
+            QProcess* second =
+                round % 4 == 3 ? start({QStringLiteral("cart"), QStringLiteral("remove"), id(2 * round + 2)})
+                               : start({QStringLiteral("cart"), QStringLiteral("quantity"), id(2 * round + 2),
+                                        QStringLiteral("7")});
+            QCOMPARE(finish(first).exitCode, 0);
+            QCOMPARE(finish(second).exitCode, 0);
+        }
+        const StoredCart cart = storedCart();
+        for (int round = 0; round < rounds; ++round) {
+            if (cart.quantities.value(id(2 * round + 1)) != round % 9 + 2)
+                ++lost;
+            const bool removed = round % 4 == 3;
+            if (cart.quantities.contains(id(2 * round + 2)) == removed ||
+                (!removed && cart.quantities.value(id(2 * round + 2)) != 7))
+                ++lost;
+        }
+        QCOMPARE(lost, 0);
+        QCOMPARE(cart.quantities.value(id(2 * rounds + 1)), 1);
+    }
+
+    // The app keeps its cart for hours; the CLI changes the same stored cart meanwhile.
+    void appAndCliChangeOneCart()
+    {
+        storeCart(3);
+        QSettings appStore(settingsPath(), QSettings::IniFormat);
+        CartStore app(appStore);
+        app.loadCart();
+
+        QCOMPARE(
+            cli({QStringLiteral("cart"), QStringLiteral("quantity"), id(1), QStringLiteral("5")}).exitCode,
+            0);
+        QVERIFY(app.setCartQuantity(id(2), 2));
+        QCOMPARE(app.quantity(id(1)), 5);
+
+        // Both at once, many times: the CLI raises item 3 while the app flips item 2.
+        QProcess* running =
+            start({QStringLiteral("cart"), QStringLiteral("quantity"), id(3), QStringLiteral("9")});
+        for (int i = 0; running->state() != QProcess::NotRunning && i < 200; ++i) {
+            QVERIFY(app.setCartQuantity(id(2), 2 + i % 5));
+            QTest::qWait(1);
+        }
+        QCOMPARE(finish(running).exitCode, 0);
+        QVERIFY(app.setCartQuantity(id(2), 4));
+        const StoredCart cart = storedCart();
+        QCOMPARE(cart.quantities.value(id(1)), 5);
+        QCOMPARE(cart.quantities.value(id(2)), 4);
+        QCOMPARE(cart.quantities.value(id(3)), 9);
+    }
+
+    void failedSavesAreReported_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addRow("read-only profile") << QStringLiteral("read-only");
+        QTest::addRow("full disk") << QStringLiteral("full");
+    }
+
+    void failedSavesAreReported()
+    {
+        QFETCH(QString, obstacle);
+        std::optional<FullDirectory> full;
+        QDir().mkpath(configFolder());
+        if (obstacle == QLatin1String("full")) {
+            full.emplace(configFolder());
+            if (!full->active())
+                QSKIP("mounting a small file system needs root");
+        }
+        storeCart(2);
+        const QByteArray before = settingsBytes();
+        std::optional<ReadOnlyDirectory> readOnly;
+        if (full) {
+            full->fill();
+        } else {
+            readOnly.emplace(configFolder());
+            if (!readOnly->active())
+                QSKIP("no way to make a directory read-only here");
+        }
+
+        const QList<QStringList> commands{
+            {QStringLiteral("cart"), QStringLiteral("quantity"), id(1), QStringLiteral("5")},
+            {QStringLiteral("cart"), QStringLiteral("remove"), id(2)},
+            {QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autoeuro")},
+        };
+        for (const QStringList& command : commands) {
+            const Run run = cli(command);
+            QVERIFY2(run.exitCode == 1, qPrintable(command.join(u' ')));
+            QVERIFY2(QString::fromLocal8Bit(run.err).contains(QStringLiteral("Изменение не сохранено")),
+                     run.err.constData());
+            QVERIFY2(!run.out.contains("Количество") && !run.out.contains("Убрано"), run.out.constData());
+        }
+        QCOMPARE(settingsBytes(), before);
+    }
+
+    void unreadableCartIsReportedWithItsCopy()
+    {
+        storeCart(2);
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        QByteArray damaged = settings.value(QLatin1String(CartStore::cartStorageKey)).toByteArray();
+        damaged.replace("\"price\":100", "\"price\":\"x\"");
+        damaged.replace("\"test|1\":1", "\"test|1\":\"x\""); // and the first quantity
+        QVERIFY(damaged.count("\"x\"") == 3);
+        storeBytes(damaged);
+
+        const Run listed = cli({QStringLiteral("cart")});
+        QCOMPARE(listed.exitCode, 0);
+        const QString warning = QString::fromLocal8Bit(listed.err);
+        QVERIFY2(warning.contains(QStringLiteral("Сохранённую корзину не удалось прочитать.")),
+                 listed.err.constData());
+        const QString copyPath = warning.section(QStringLiteral("Копия сохранённых данных: "), 1).trimmed();
+        QFile copy(copyPath);
+        QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(copyPath));
+        QCOMPARE(copy.readAll(), damaged);
+        copy.close();
+        QCOMPARE(storedCart().offers.size(), 0);
+    }
+
+    void partlyDamagedCartKeepsTheRest()
+    {
+        storeCart(3);
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        QByteArray damaged = settings.value(QLatin1String(CartStore::cartStorageKey)).toByteArray();
+        const qsizetype second = damaged.indexOf("\"supplierOfferKey\":\"2\"");
+        QVERIFY(second > 0);
+        // Keys are written in alphabetical order: the second offer's price comes before its key.
+        const qsizetype price = damaged.lastIndexOf("\"price\":100", second);
+        QVERIFY(price > 0);
+        damaged.replace(price, 11, "\"price\":\"x\"");
+        storeBytes(damaged);
+
+        const Run changed =
+            cli({QStringLiteral("cart"), QStringLiteral("quantity"), id(3), QStringLiteral("4")});
+        QVERIFY2(changed.exitCode == 0, changed.err.constData());
+        QVERIFY2(QString::fromLocal8Bit(changed.err).contains(QStringLiteral("прочитана не полностью")),
+                 changed.err.constData());
+        const StoredCart cart = storedCart();
+        QCOMPARE(cart.offers.size(), 2);
+        QCOMPARE(cart.quantities.value(id(1)), 1);
+        QCOMPARE(cart.quantities.value(id(3)), 4);
+        const QString copyPath = QString::fromLocal8Bit(changed.err)
+                                     .section(QStringLiteral("Копия сохранённых данных: "), 1)
+                                     .trimmed();
+        QFile copy(copyPath);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), damaged);
+    }
+
+    void anyWholeQuantityIsClamped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::addRow("beyond 32 bits")
+            << QStringLiteral("5000000000") << 0 << QByteArray("Количество: 999\n");
+        QTest::addRow("exponent") << QStringLiteral("1e3") << 0 << QByteArray("Количество: 999\n");
+        QTest::addRow("far below") << QStringLiteral("-5000000000") << 0 << QByteArray("Количество: 1\n");
+        QTest::addRow("fraction") << QStringLiteral("2.5") << 2 << QByteArray();
+        QTest::addRow("word") << QStringLiteral("five") << 2 << QByteArray();
+    }
+
+    void anyWholeQuantityIsClamped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, shown);
+        storeCart(1);
+        const Run run = cli({QStringLiteral("cart"), QStringLiteral("quantity"), id(1), typed});
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.out, shown);
+    }
+};
+
+KORVALA_TEST(StoredDataCliTest)
+#include "StoredDataCliTest.moc"

@@ -220,7 +220,10 @@ private Q_SLOTS:
         serveTwoArticles(first, prices({price("b-1", "200")}));
         const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
         QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
-        QCOMPARE(keysAndPrices(*outcome.value), (QStringList{"a-1:1234567890.12345", "b-1:200"}));
+        // The two lists come in the order they finish, which this test leaves to chance.
+        QStringList kept = keysAndPrices(*outcome.value);
+        kept.sort();
+        QCOMPARE(kept, (QStringList{"a-1:1234567890.12345", "b-1:200"}));
     }
 
     // One article's failure loses only its offers, and the search says so while it keeps the others; when

@@ -63,8 +63,8 @@ QCoro::Task<int> setCredential(QString account, QString value)
 {
     try {
         co_await KeychainStore::shared().save(value, account);
-        // What the old credentials gave must not serve the next search (the app's, too: it reads the
-        // same cookie file when it starts).
+        // What the old credentials gave must not serve the next search (the app's, too: its jar reads the
+        // cookie file again once it changed).
         for (const SupplierTableEntry& supplier : SupplierTable::all()) {
             if (supplier.credentialAccounts.contains(account))
                 SupplierWiring::credentialsSaved(supplier.kind);

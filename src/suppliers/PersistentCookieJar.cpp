@@ -96,6 +96,8 @@ qsizetype PersistentCookieJar::otherCookiesBytes() const
 
 bool PersistentCookieJar::setCookiesFromUrl(const QList<QNetworkCookie>& cookieList, const QUrl& url)
 {
+    // The save below writes every cookie of the jar: what another process wrote must be in it first.
+    reloadIfChangedElsewhere();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<QNetworkCookie> accepted;
     accepted.reserve(cookieList.size());
@@ -205,36 +207,73 @@ QByteArray PersistentCookieJar::fileContents(const QList<QNetworkCookie>& cookie
     return contents;
 }
 
-void PersistentCookieJar::load()
+PersistentCookieJar::FileStamp PersistentCookieJar::currentStamp() const
 {
-    if (m_filePath.isEmpty())
-        return;
+    const QFileInfo info(m_filePath);
+    if (!info.exists())
+        return {};
+    return {true, info.size(), info.lastModified()};
+}
+
+PersistentCookieJar::FileContents PersistentCookieJar::readFile()
+{
     QFile file(m_filePath);
     if (!file.exists())
-        return;
+        return {};
     if (!file.open(QIODevice::ReadOnly)) {
         dropFile("cannot be read");
-        return;
+        return {};
     }
     if (file.size() > maxFileBytes) {
         file.close();
         dropFile("is larger than any the jar writes");
-        return;
+        return {};
     }
     const QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         file.close();
         dropFile("cannot be read");
-        return;
+        return {};
     }
-    const FileContents read = readFileContents(contents, QDateTime::currentDateTimeUtc(), m_neededNames);
+    return readFileContents(contents, QDateTime::currentDateTimeUtc(), m_neededNames);
+}
+
+void PersistentCookieJar::load()
+{
+    if (m_filePath.isEmpty())
+        return;
+    const FileContents read = readFile();
     setAllCookies(read.cookies);
+    m_stamp = currentStamp();
     // An expired secret, or a cookie no session of ours needs, has no business staying on the disk until
     // the next change.
     if (read.droppedAny) {
         qCInfo(lcCookieJar) << "cookie file" << m_filePath << "held cookies it does not keep; rewritten";
         save();
     }
+}
+
+void PersistentCookieJar::reloadIfChangedElsewhere()
+{
+    if (m_filePath.isEmpty() || currentStamp() == m_stamp)
+        return;
+    // The cookies that live in memory only stay; the persistent ones are the file's now.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<QNetworkCookie> cookies;
+    for (const QNetworkCookie& cookie : allCookies()) {
+        if (!isPersistent(cookie, now) || !isNeeded(cookie, m_neededNames))
+            cookies.append(cookie);
+    }
+    cookies.append(readFile().cookies);
+    setAllCookies(cookies);
+    m_stamp = currentStamp();
+}
+
+QList<QNetworkCookie> PersistentCookieJar::cookiesForUrl(const QUrl& url) const
+{
+    // Never a jar created const: Qt asks through a const interface what may need the file read again.
+    const_cast<PersistentCookieJar*>(this)->reloadIfChangedElsewhere();
+    return QNetworkCookieJar::cookiesForUrl(url);
 }
 
 void PersistentCookieJar::dropFile(const char* reason)
@@ -270,5 +309,6 @@ void PersistentCookieJar::save() const
         file.cancelWriting();
         return;
     }
-    file.commit();
+    if (file.commit())
+        m_stamp = currentStamp();
 }

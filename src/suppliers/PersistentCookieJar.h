@@ -22,6 +22,9 @@
 // (a server cannot set cookies for another domain). Cookies without an expiry date live in memory only, as a
 // browser keeps them, and cookies that expired are dropped when the file is read and never written back.
 //
+// The app and the command line may hold a jar over the same file at once: a jar reads the file again when
+// another process has rewritten it, before it next sends or stores a cookie.
+//
 // A file that cannot be read, or is larger than any file of ours, is dropped with a log line and the jar
 // starts empty; a failed write is ignored: losing the jar only costs a fresh login.
 class PersistentCookieJar : public QNetworkCookieJar {
@@ -63,12 +66,26 @@ public:
     // cookie is gone the moment it comes tells of a clock that is wrong.
     [[nodiscard]] std::optional<QDateTime> takeExpiredOnArrival(const QString& name);
 
+    // Another process (the command line beside the app) may rewrite the file, new credentials having ended
+    // the session: what the file holds then replaces the jar's persistent cookies before any is sent again.
+    [[nodiscard]] QList<QNetworkCookie> cookiesForUrl(const QUrl& url) const override;
     bool setCookiesFromUrl(const QList<QNetworkCookie>& cookieList, const QUrl& url) override;
     bool insertCookie(const QNetworkCookie& cookie) override;
     bool updateCookie(const QNetworkCookie& cookie) override;
     bool deleteCookie(const QNetworkCookie& cookie) override;
 
 private:
+    // What tells one state of the file from another; a rewrite within the same millisecond and of the same
+    // size goes unnoticed until the next.
+    struct FileStamp {
+        bool exists = false;
+        qint64 size = 0;
+        QDateTime modified;
+        bool operator==(const FileStamp&) const = default;
+    };
+    [[nodiscard]] FileStamp currentStamp() const;
+    [[nodiscard]] FileContents readFile();
+    void reloadIfChangedElsewhere();
     void load();
     void dropFile(const char* reason);
     void changed();
@@ -79,6 +96,8 @@ private:
     QStringList m_neededNames;
     // By lower-cased name.
     QHash<QString, QDateTime> m_expiredOnArrival;
+    // The file as this jar last read or wrote it.
+    mutable FileStamp m_stamp;
     // Set while a batch of changes is applied, so one answer's cookies cost one write.
     bool m_deferSave = false;
     bool m_dirty = false;

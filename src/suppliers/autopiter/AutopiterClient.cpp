@@ -11,6 +11,7 @@
 #include <QFuture>
 #include <QNetworkCookie>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <algorithm>
 #include <optional>
@@ -174,12 +175,20 @@ QCoro::Task<void> AutopiterClient::sharedLogin(CallContext context, QByteArray r
     QPromise<void> promise;
     promise.start();
     state->loginInFlight = promise.future();
+    // Should this frame end while the login waits (its promise then ends cancelled), the next caller must
+    // not wait for a login that nobody runs.
+    bool settled = false;
+    const auto abandoned = qScopeGuard([state, &settled] {
+        if (!settled)
+            state->loginInFlight.reset();
+    });
     std::exception_ptr failure;
     try {
         co_await login(context);
     } catch (...) {
         failure = std::current_exception();
     }
+    settled = true;
     state->loginInFlight.reset();
     // The callers that waited share the outcome, failure included.
     if (failure)

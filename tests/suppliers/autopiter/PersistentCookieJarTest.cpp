@@ -213,6 +213,26 @@ private Q_SLOTS:
         }
     }
 
+    // The app and the command line each hold a jar over the same file. What one writes (a new session, or
+    // none after new credentials were saved) is what the other sends next, and it does not write back what
+    // the first ended; its cookies that live in memory only stay.
+    void followsTheFileAnotherProcessWrites()
+    {
+        const QStringList needed{QStringLiteral("AuthCoocies")};
+        PersistentCookieJar app(jarPath(), needed);
+        QVERIFY(app.setCookiesFromUrl({cookie("AuthCoocies", "OLD", 30), cookie("visit", "1", {})}, site));
+
+        PersistentCookieJar commandLine(jarPath(), needed);
+        QCOMPARE(namesOf(commandLine.cookiesForUrl(site)), QStringList{"AuthCoocies=OLD"});
+        QVERIFY(commandLine.deleteCookie(commandLine.cookiesForUrl(site).constFirst()));
+        QCOMPARE(namesOf(app.cookiesForUrl(site)), QStringList{"visit=1"});
+
+        QVERIFY(app.setCookiesFromUrl({cookie("lang", "ru", {})}, site));
+        QCOMPARE(namesOf(PersistentCookieJar(jarPath(), needed).cookiesForUrl(site)), QStringList());
+        QVERIFY(commandLine.setCookiesFromUrl({cookie("AuthCoocies", "NEW", 30)}, site));
+        QCOMPARE(namesOf(app.cookiesForUrl(site)), (QStringList{"AuthCoocies=NEW", "lang=ru", "visit=1"}));
+    }
+
     // The directory it makes and the file are the owner's alone, even when an earlier file was not.
     void writesForItsOwnerOnly()
     {

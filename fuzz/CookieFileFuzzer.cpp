@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             kept.append(cookie);
     }
     // The file stops growing at its limit: what it holds is the first of them, all of them when they fit.
-    const bool full = written.size() + PersistentCookieJar::maxCookieBytes + 1 > PersistentCookieJar::maxFileBytes;
+    const bool full =
+        written.size() + PersistentCookieJar::maxCookieBytes + 1 > PersistentCookieJar::maxFileBytes;
     Fuzz::require((again.cookies.size() == kept.size() || (full && again.cookies.size() < kept.size())) &&
                       std::equal(again.cookies.cbegin(), again.cookies.cend(), kept.cbegin(), sameCookie),
                   "written cookies read back the same");

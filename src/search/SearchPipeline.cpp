@@ -52,7 +52,8 @@ QCoro::Task<Slot> timedSupplierRun(QString name, SupplierCall call)
                                seconds3(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
                                QString::number(partial.offers().size()) + QStringLiteral(" предложений · ") +
                                partial.description());
-        co_return SupplierSearchSuccess{partial.offers(), name + QStringLiteral(": ") + partial.description()};
+        co_return SupplierSearchSuccess{partial.offers(),
+                                        name + QStringLiteral(": ") + partial.description()};
     } catch (...) {
         description = describeFailure(std::current_exception());
     }

@@ -71,7 +71,8 @@ QString PersistentCookieJar::defaultFilePath(const QString& fileName)
 
 bool PersistentCookieJar::isNeeded(const QNetworkCookie& cookie, const QStringList& neededNames)
 {
-    return neededNames.isEmpty() || neededNames.contains(QString::fromUtf8(cookie.name()), Qt::CaseInsensitive);
+    return neededNames.isEmpty() ||
+           neededNames.contains(QString::fromUtf8(cookie.name()), Qt::CaseInsensitive);
 }
 
 std::optional<QDateTime> PersistentCookieJar::takeExpiredOnArrival(const QString& name)

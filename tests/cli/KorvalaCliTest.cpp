@@ -219,8 +219,8 @@ private Q_SLOTS:
                 .exitCode;
         };
         const auto searchFinds = [this] {
-            const QJsonObject result = searchJson(
-                cli({QStringLiteral("search"), QStringLiteral("OC90"), QStringLiteral("--json")}));
+            const QJsonObject result =
+                searchJson(cli({QStringLiteral("search"), QStringLiteral("OC90"), QStringLiteral("--json")}));
             return result.value(QLatin1String("offers")).toArray().size();
         };
         QCOMPARE(store(QStringLiteral("autopiter-user-id"), AutopiterSimulator::demoUserID), 0);

@@ -1,6 +1,6 @@
 #include "HardeningRig.h"
-#include "search/SupplierWiring.h"
 
+#include "search/SupplierWiring.h"
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
 #include "suppliers/TransportError.h"
@@ -136,7 +136,8 @@ private Q_SLOTS:
         SheetServices sheets;
         sheets.credentials = store.get();
         sheets.freshness = rig.freshnessCalls();
-        sheets.credentialsSaved = SupplierWiring::credentialsSavedOver(*rig.autoEuroClient, *rig.autopiterClient);
+        sheets.credentialsSaved =
+            SupplierWiring::credentialsSavedOver(*rig.autoEuroClient, *rig.autopiterClient);
         ContentView view(preferences, rig.searchCalls(), std::move(sheets));
         view.appear();
         QStringList shown; // every text the screen showed

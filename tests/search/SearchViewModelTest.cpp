@@ -224,14 +224,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("autopiterShortfall");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("error");
-        QTest::addRow("offers, no failure") << 2 << 1 << "" << "OC90 — найдено предложений: 3"
+        QTest::addRow("offers, no failure") << 2 << 1 << ""
+                                            << "OC90 — найдено предложений: 3"
                                             << "";
-        QTest::addRow("offers and a failure")
-            << -1 << 3 << "" << "OC90 — найдено предложений: 3. AutoEuro: Сбой D."
-            << "";
-        QTest::addRow("both fail") << -1 << -1 << "" << ""
+        QTest::addRow("offers and a failure") << -1 << 3 << ""
+                                              << "OC90 — найдено предложений: 3. AutoEuro: Сбой D."
+                                              << "";
+        QTest::addRow("both fail") << -1 << -1 << ""
+                                   << ""
                                    << "AutoEuro: Сбой D.\nAutopiter: Сбой D.";
-        QTest::addRow("nothing found") << 0 << 0 << "" << "По артикулу OC90 предложения не найдены."
+        QTest::addRow("nothing found") << 0 << 0 << ""
+                                       << "По артикулу OC90 предложения не найдены."
                                        << "";
         // Offers of a supplier that answered in part are shown, and what is missing is said.
         QTest::addRow("Autopiter in part")
@@ -240,7 +243,8 @@ private Q_SLOTS:
             << "";
         QTest::addRow("Autopiter in part, another failing")
             << -1 << 1 << "не получены цены по 1 из 2 артикулов"
-            << "OC90 — найдено предложений: 1. AutoEuro: Сбой D. Autopiter: не получены цены по 1 из 2 артикулов"
+            << "OC90 — найдено предложений: 1. AutoEuro: Сбой D. Autopiter: не получены цены по 1 из 2 "
+               "артикулов"
             << "";
     }
     void publishesTheOutcome()

@@ -84,7 +84,7 @@ std::unique_ptr<QNetworkCookieJar> AutopiterClient::makeCookieJar(const QString&
 
 AutopiterClient::CallContext AutopiterClient::context() const
 {
-    return {m_session->sender(),    m_endpoint,    m_soapNamespace, m_idleTimeout,   m_totalTimeout,
+    return {m_session->sender(),    m_endpoint,     m_soapNamespace, m_idleTimeout, m_totalTimeout,
             m_session->cookieJar(), &m_credentials, m_authorization};
 }
 

@@ -48,8 +48,8 @@ public:
     using CredentialsSaved = std::function<void(SupplierKind)>;
 
     // The preferences and the store must outlive this object.
-    SupplierSettings(SupplierPreferences& preferences, CredentialStore& store, CredentialsSaved credentialsSaved,
-                     QObject* parent = nullptr);
+    SupplierSettings(SupplierPreferences& preferences, CredentialStore& store,
+                     CredentialsSaved credentialsSaved, QObject* parent = nullptr);
 
     // What the secrets' store is called where the app runs, and the same with the device it lives on
     // ("Keychain" and "Keychain iPhone" on the phone).

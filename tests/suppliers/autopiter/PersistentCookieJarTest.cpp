@@ -153,7 +153,8 @@ private Q_SLOTS:
             qsizetype sent = 0;
             for (const QNetworkCookie& each : jar.cookiesForUrl(site))
                 sent += each.toRawForm(QNetworkCookie::NameAndValueOnly).size() + 2;
-            QVERIFY2(sent <= PersistentCookieJar::maxOtherCookiesBytes + 100, qPrintable(QString::number(sent)));
+            QVERIFY2(sent <= PersistentCookieJar::maxOtherCookiesBytes + 100,
+                     qPrintable(QString::number(sent)));
             QVERIFY(namesOf(jar.cookiesForUrl(site)).contains(QStringLiteral("authcoocies=7F3A9C21")));
         }
         QVERIFY(QFileInfo(jarPath()).size() < 1024);
@@ -190,16 +191,18 @@ private Q_SLOTS:
             file.write(cookie("AuthCoocies", "7F3A9C21", 30).toRawForm() + domain);
             const int others = situation == QLatin1String("oversized") ? 20 : 1;
             for (int i = 0; i < others; ++i)
-                file.write(cookie(qPrintable(QStringLiteral("tracking%1").arg(i)),
-                                  QByteArray(situation == QLatin1String("oversized") ? 4000 : 10, 'x').constData(),
-                                  30)
-                               .toRawForm() +
-                           domain);
+                file.write(
+                    cookie(qPrintable(QStringLiteral("tracking%1").arg(i)),
+                           QByteArray(situation == QLatin1String("oversized") ? 4000 : 10, 'x').constData(),
+                           30)
+                        .toRawForm() +
+                    domain);
         }
 
         capturedLog.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
-        auto jar = std::make_unique<PersistentCookieJar>(jarPath(), QStringList{QStringLiteral("AuthCoocies")});
+        auto jar =
+            std::make_unique<PersistentCookieJar>(jarPath(), QStringList{QStringLiteral("AuthCoocies")});
         qInstallMessageHandler(previous);
         QCOMPARE(namesOf(jar->cookiesForUrl(site)), kept);
         QCOMPARE(!capturedLog.isEmpty(), logged);
@@ -208,8 +211,9 @@ private Q_SLOTS:
 
         if (situation != QLatin1String("unreadable")) {
             QVERIFY(jar->setCookiesFromUrl({cookie("AuthCoocies", "NEW", 30)}, site));
-            QCOMPARE(namesOf(PersistentCookieJar(jarPath(), {QStringLiteral("AuthCoocies")}).cookiesForUrl(site)),
-                     QStringList{"AuthCoocies=NEW"});
+            QCOMPARE(
+                namesOf(PersistentCookieJar(jarPath(), {QStringLiteral("AuthCoocies")}).cookiesForUrl(site)),
+                QStringList{"AuthCoocies=NEW"});
         }
     }
 

@@ -234,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(m_settings->autoEuroKey(), inputAfter);
         // The client forgets its cached key exactly when a new one was stored.
         QCOMPARE(m_saved, storedKey == QStringLiteral("old") ? QList<SupplierKind>()
-                                                              : QList<SupplierKind>{SupplierKind::autoEuro});
+                                                             : QList<SupplierKind>{SupplierKind::autoEuro});
         QVERIFY(!m_settings->savingAutoEuro());
     }
 
@@ -318,8 +318,8 @@ private Q_SLOTS:
         if (written.isEmpty() && failingAccount.isEmpty())
             QVERIFY(m_store->savedAccounts().isEmpty());
         // Whatever was written, even a user ID before a refused password, ends what the old ones gave.
-        const SupplierKind kind = section == QLatin1String("autopiter") ? SupplierKind::autopiter
-                                                                         : SupplierKind::autoliga;
+        const SupplierKind kind =
+            section == QLatin1String("autopiter") ? SupplierKind::autopiter : SupplierKind::autoliga;
         QCOMPARE(m_saved, written.isEmpty() ? QList<SupplierKind>() : QList<SupplierKind>{kind});
     }
 

@@ -47,8 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (staysOnOneLine(cookie))
             kept.append(cookie);
     }
-    Fuzz::require(again.cookies.size() == kept.size() &&
-                      std::equal(kept.cbegin(), kept.cend(), again.cookies.cbegin(), sameCookie),
+    // The file stops growing at its limit: what it holds is the first of them, all of them when they fit.
+    const bool full =
+        written.size() + PersistentCookieJar::maxCookieBytes + 1 > PersistentCookieJar::maxFileBytes;
+    Fuzz::require((again.cookies.size() == kept.size() || (full && again.cookies.size() < kept.size())) &&
+                      std::equal(again.cookies.cbegin(), again.cookies.cend(), kept.cbegin(), sameCookie),
                   "written cookies read back the same");
     Fuzz::require(PersistentCookieJar::fileContents(again.cookies, now()) == written, "the file is stable");
     return 0;

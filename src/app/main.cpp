@@ -3,7 +3,6 @@
 #include "suppliers/BuildSettings.h"
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
-#include "suppliers/autoeuro/AutoEuroClient.h"
 #include "ui/ContentView.h"
 
 #include <QGuiApplication>
@@ -24,8 +23,9 @@ int main(int argc, char* argv[])
     SheetServices sheets;
     sheets.freshness = SupplierWiring::realFreshnessCalls();
     sheets.credentials = &KeychainStore::shared();
-    // The AutoEuro client keeps its key once read; a new one must reach the next request.
-    sheets.apiKeySaved = [] { AutoEuroClient::shared().resetCachedAPIKey(); };
+    // The AutoEuro client keeps its key once read and Autopiter its session: new credentials must reach
+    // the next request.
+    sheets.credentialsSaved = SupplierWiring::credentialsSaved;
     ContentView view(SupplierPreferences::shared(), SupplierWiring::realSuppliers(), std::move(sheets));
     QQmlApplicationEngine engine;
     if (!ScreenSetup::loadMainScreen(engine, &view))

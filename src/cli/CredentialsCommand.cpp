@@ -2,6 +2,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliRun.h"
+#include "search/SupplierWiring.h"
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierTable.h"
 
@@ -62,6 +63,12 @@ QCoro::Task<int> setCredential(QString account, QString value)
 {
     try {
         co_await KeychainStore::shared().save(value, account);
+        // What the old credentials gave must not serve the next search (the app's, too: its jar reads the
+        // cookie file again once it changed).
+        for (const SupplierTableEntry& supplier : SupplierTable::all()) {
+            if (supplier.credentialAccounts.contains(account))
+                SupplierWiring::credentialsSaved(supplier.kind);
+        }
         standardOutput() << "Сохранено: " << account << '\n';
     } catch (const KeychainStore::KeychainError& error) {
         standardOutput() << "Не удалось сохранить " << account << ": " << error.description() << '\n';

@@ -3,6 +3,7 @@
 #include "model/KorvalaError.h"
 #include "model/OfferDeduplication.h"
 #include "model/OfferSemanticGuard.h"
+#include "model/PartialOffersError.h"
 #include "model/PerformanceLog.h"
 #include "model/TextNormalization.h"
 #include "search/SupplierSearchResult.h"
@@ -44,7 +45,15 @@ QCoro::Task<Slot> timedSupplierRun(QString name, SupplierCall call)
         PerformanceLog::append(QStringLiteral("✅ ") + name + QStringLiteral(": ") +
                                seconds3(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
                                QString::number(offers.size()) + QStringLiteral(" предложений"));
-        co_return SupplierSearchSuccess{std::move(offers)};
+        co_return SupplierSearchSuccess{std::move(offers), {}};
+    } catch (const PartialOffersError& partial) {
+        // What did come is shown; what did not is said, never lost in silence.
+        PerformanceLog::append(QStringLiteral("✅ ") + name + QStringLiteral(": ") +
+                               seconds3(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
+                               QString::number(partial.offers().size()) + QStringLiteral(" предложений · ") +
+                               partial.description());
+        co_return SupplierSearchSuccess{partial.offers(),
+                                        name + QStringLiteral(": ") + partial.description()};
     } catch (...) {
         description = describeFailure(std::current_exception());
     }
@@ -79,9 +88,11 @@ SearchOutcome conclude(const QString& article, QList<Slot> slots)
     for (Slot& slot : slots) {
         if (!slot)
             continue;
-        if (auto* success = std::get_if<SupplierSearchSuccess>(&*slot))
+        if (auto* success = std::get_if<SupplierSearchSuccess>(&*slot)) {
             merged.append(std::move(success->offers));
-        else
+            if (!success->shortfall.isEmpty())
+                failures.append(success->shortfall);
+        } else
             failures.append(std::get<SupplierSearchFailure>(*slot).text);
     }
 

@@ -9,6 +9,8 @@
 // The outcome of one supplier's run in a search: its offers, or "run name: description".
 struct SupplierSearchSuccess {
     QList<SupplierOffer> offers;
+    // "run name: what is missing" when the supplier answered only in part; empty otherwise.
+    QString shortfall;
 };
 
 struct SupplierSearchFailure {

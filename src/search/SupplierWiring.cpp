@@ -4,6 +4,7 @@
 #include "suppliers/autoeuro/AutoEuroProvider.h"
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
 #include "suppliers/autoliga/AutoligaProvider.h"
+#include "suppliers/autopiter/AutopiterClient.h"
 #include "suppliers/autopiter/AutopiterProvider.h"
 
 namespace {
@@ -69,6 +70,36 @@ CartFreshnessCalls realFreshnessCalls()
     calls.autoligaPortal = searchPortal;
     calls.useOrigins(AutoligaPortalSearchContext::shared());
     return calls;
+}
+
+std::function<void(SupplierKind)> credentialsSavedOver(AutoEuroClient& autoEuro, AutopiterClient& autopiter)
+{
+    return [euro = &autoEuro, piter = &autopiter](SupplierKind kind) {
+        switch (kind) {
+        case SupplierKind::autoEuro:
+            euro->resetCachedAPIKey();
+            break;
+        case SupplierKind::autopiter:
+            piter->forgetSession();
+            break;
+        case SupplierKind::autoliga:
+            break;
+        }
+    };
+}
+
+void credentialsSaved(SupplierKind kind)
+{
+    switch (kind) {
+    case SupplierKind::autoEuro:
+        AutoEuroClient::shared().resetCachedAPIKey();
+        break;
+    case SupplierKind::autopiter:
+        AutopiterClient::shared().forgetSession();
+        break;
+    case SupplierKind::autoliga:
+        break;
+    }
 }
 
 } // namespace SupplierWiring

@@ -3,7 +3,10 @@
 #include "search/SearchPipeline.h"
 #include "ui/cart/CartFreshnessCheck.h"
 
+#include <functional>
+
 class AutoEuroClient;
+class AutopiterClient;
 class AutopiterProvider;
 class AutoligaProvider;
 
@@ -17,5 +20,13 @@ namespace SupplierWiring {
                                                 const AutoligaProvider& portal);
 // What the cart's freshness check asks each supplier.
 [[nodiscard]] CartFreshnessCalls realFreshnessCalls();
+
+// What must follow the storing of a supplier's credentials, in the app or on the command line: the AutoEuro
+// client drops the key it read, the Autopiter client the session the old user ID logged into (in memory and
+// in its cookie file). The portal keeps nothing between searches.
+void credentialsSaved(SupplierKind kind);
+// The same over clients of the caller's, which must outlive the function.
+[[nodiscard]] std::function<void(SupplierKind)> credentialsSavedOver(AutoEuroClient& autoEuro,
+                                                                     AutopiterClient& autopiter);
 
 } // namespace SupplierWiring

@@ -26,7 +26,7 @@ ContentView::ContentView(SupplierPreferences& preferences, SupplierSearchCalls s
 {
     if (sheets.credentials)
         m_settings =
-            new SupplierSettings(preferences, *sheets.credentials, std::move(sheets.apiKeySaved), this);
+            new SupplierSettings(preferences, *sheets.credentials, std::move(sheets.credentialsSaved), this);
     connect(m_search, &SearchViewModel::offersChanged, this,
             [this] { receiveSearchOffers(m_search->offers()); });
     connect(m_search, &SearchViewModel::isLoadingChanged, this, [this] {

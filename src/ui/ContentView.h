@@ -33,8 +33,8 @@ struct SheetServices {
     CartFreshnessCalls freshness;
     // Where the settings sheet reads and writes credentials; without one the screen has no settings.
     CredentialStore* credentials = nullptr;
-    // Told after a new AutoEuro key was stored.
-    std::function<void()> apiKeySaved;
+    // Told after credentials of a supplier were stored.
+    std::function<void(SupplierKind)> credentialsSaved;
 };
 
 // The main screen's state: the search it owns and shows, the rows of the last search, the supplier and

@@ -1,4 +1,5 @@
 #include "supplier-sim/AutoEuroSimulator.h"
+#include "supplier-sim/AutopiterSimulator.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -195,6 +196,48 @@ private Q_SLOTS:
         QFile log(m_profile->filePath(QStringLiteral("data/Logs/Korvala/Korvala-PERFORMANCE.log")));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(!log.readAll().contains(AutoEuroSimulator::demoKey.toUtf8()));
+    }
+
+    // The Autopiter session cookie lives in a file that outlasts the process: credentials saved on the
+    // command line for another account end it, so the next search logs in as that account instead of
+    // showing the old one's offers.
+    void newAutopiterCredentialsEndTheStoredSession()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs a Secret Service on a D-Bus session: run the tests through scripts/test.sh");
+        AutopiterSimulator simulator;
+        QVERIFY(simulator.listen());
+        m_environment.insert(QStringLiteral("KORVALA_AUTOPITER_URL"), simulator.endpointUrl().toString());
+        m_environment.insert(QStringLiteral("KORVALA_BUNDLE_ID"),
+                             QStringLiteral("ru.korvala.tests.") +
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces));
+        QCOMPARE(cli({QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autopiter")})
+                     .exitCode,
+                 0);
+        const auto store = [this](const QString& account, const QString& value) {
+            return cli({QStringLiteral("credentials"), QStringLiteral("set"), account}, value.toUtf8() + '\n')
+                .exitCode;
+        };
+        const auto searchFinds = [this] {
+            const QJsonObject result =
+                searchJson(cli({QStringLiteral("search"), QStringLiteral("OC90"), QStringLiteral("--json")}));
+            return result.value(QLatin1String("offers")).toArray().size();
+        };
+        QCOMPARE(store(QStringLiteral("autopiter-user-id"), AutopiterSimulator::demoUserID), 0);
+        QCOMPARE(store(QStringLiteral("autopiter-password"), AutopiterSimulator::demoPassword), 0);
+        QVERIFY(searchFinds() > 0);
+        QCOMPARE(simulator.requests(AutopiterSimulator::authorizationAction).size(), 1);
+
+        // The service still knows the old session; only the stored credentials tell of the change.
+        const QString newUser = QStringLiteral("804411");
+        simulator.setAcceptedCredentials(newUser, QStringLiteral("other-9"));
+        QCOMPARE(store(QStringLiteral("autopiter-user-id"), newUser), 0);
+        QCOMPARE(store(QStringLiteral("autopiter-password"), QStringLiteral("other-9")), 0);
+        simulator.clearRequests();
+        QVERIFY(searchFinds() > 0);
+        const auto logins = simulator.requests(AutopiterSimulator::authorizationAction);
+        QCOMPARE(logins.size(), 1);
+        QCOMPARE(AutopiterSimulator::elementText(logins[0].body, QStringLiteral("UserID")), newUser);
     }
 
     void anUnknownSupplierWritesNoSwitch()

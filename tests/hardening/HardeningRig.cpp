@@ -113,8 +113,8 @@ bool SupplierRig::listen()
     autoEuroClient = std::make_unique<AutoEuroClient>(std::make_unique<HttpSession>(), autoEuro.baseUrl(),
                                                       m_credentials);
     autopiterClient = std::make_unique<AutopiterClient>(
-        std::make_unique<HttpSession>(std::make_unique<PersistentCookieJar>(m_cookieFile)),
-        autopiter.endpointUrl(), AutopiterSimulator::defaultNamespace, m_credentials);
+        std::make_unique<HttpSession>(AutopiterClient::makeCookieJar(m_cookieFile)), autopiter.endpointUrl(),
+        AutopiterSimulator::defaultNamespace, m_credentials);
     autopiterProvider = std::make_unique<AutopiterProvider>(*autopiterClient);
     m_origins = std::make_unique<AutoligaPortalSearchContext>(m_settings);
     portalProvider = std::make_unique<AutoligaProvider>(portal.baseUrl(), m_credentials, m_tracker, *m_origins);

@@ -1,4 +1,5 @@
 #include "HardeningRig.h"
+#include "search/SupplierWiring.h"
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
 #include "suppliers/TransportError.h"
@@ -134,7 +135,8 @@ private Q_SLOTS:
         SheetServices sheets;
         sheets.credentials = store.get();
         sheets.freshness = rig.freshnessCalls();
-        sheets.apiKeySaved = [&rig] { rig.autoEuroClient->resetCachedAPIKey(); };
+        sheets.credentialsSaved =
+            SupplierWiring::credentialsSavedOver(*rig.autoEuroClient, *rig.autopiterClient);
         ContentView view(preferences, rig.searchCalls(), std::move(sheets));
         view.appear();
         QStringList shown; // every text the screen showed

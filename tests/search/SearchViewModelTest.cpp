@@ -1,6 +1,7 @@
 #include "search/SearchViewModel.h"
 
 #include "model/KorvalaError.h"
+#include "model/PartialOffersError.h"
 #include "model/PerformanceLog.h"
 #include "suppliers/SupplierPreferences.h"
 #include "support/OfferFixtures.h"
@@ -27,6 +28,8 @@ struct FakeSupplier {
     std::chrono::milliseconds delay = 0ms;
     QList<SupplierOffer> offers;
     std::optional<QString> failure;
+    // Answered only in part: the offers come with this text of what is missing.
+    std::optional<QString> shortfall;
     QStringList articles;
     QStringList brandHints;
 
@@ -37,6 +40,8 @@ struct FakeSupplier {
         co_await QCoro::sleepFor(delay);
         if (failure)
             throw KorvalaError(*failure);
+        if (shortfall)
+            throw PartialOffersError(offers, *shortfall);
         QList<SupplierOffer> answer = offers; // co_return of a member would move it away (QCoro 0.8)
         co_return answer;
     }
@@ -216,24 +221,42 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("autoEuroOffers"); // -1 = the supplier fails
         QTest::addColumn<int>("autopiterOffers");
+        QTest::addColumn<QString>("autopiterShortfall");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("error");
-        QTest::addRow("offers, no failure") << 2 << 1 << "OC90 — найдено предложений: 3"
+        QTest::addRow("offers, no failure") << 2 << 1 << ""
+                                            << "OC90 — найдено предложений: 3"
                                             << "";
-        QTest::addRow("offers and a failure") << -1 << 3 << "OC90 — найдено предложений: 3. AutoEuro: Сбой D."
+        QTest::addRow("offers and a failure") << -1 << 3 << ""
+                                              << "OC90 — найдено предложений: 3. AutoEuro: Сбой D."
                                               << "";
         QTest::addRow("both fail") << -1 << -1 << ""
+                                   << ""
                                    << "AutoEuro: Сбой D.\nAutopiter: Сбой D.";
-        QTest::addRow("nothing found") << 0 << 0 << "По артикулу OC90 предложения не найдены."
+        QTest::addRow("nothing found") << 0 << 0 << ""
+                                       << "По артикулу OC90 предложения не найдены."
                                        << "";
+        // Offers of a supplier that answered in part are shown, and what is missing is said.
+        QTest::addRow("Autopiter in part")
+            << 2 << 3 << "не получены цены по 2 из 6 артикулов"
+            << "OC90 — найдено предложений: 5. Autopiter: не получены цены по 2 из 6 артикулов"
+            << "";
+        QTest::addRow("Autopiter in part, another failing")
+            << -1 << 1 << "не получены цены по 1 из 2 артикулов"
+            << "OC90 — найдено предложений: 1. AutoEuro: Сбой D. Autopiter: не получены цены по 1 из 2 "
+               "артикулов"
+            << "";
     }
     void publishesTheOutcome()
     {
         QFETCH(int, autoEuroOffers);
         QFETCH(int, autopiterOffers);
+        QFETCH(QString, autopiterShortfall);
         QFETCH(QString, status);
         QFETCH(QString, error);
         switchOn(true, true, false);
+        if (!autopiterShortfall.isEmpty())
+            m_autopiter.shortfall = autopiterShortfall;
         const auto prepare = [](FakeSupplier& supplier, int count, const QString& id) {
             if (count < 0)
                 supplier.failure = QStringLiteral("Сбой D.");

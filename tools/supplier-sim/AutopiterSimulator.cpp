@@ -283,9 +283,14 @@ AutopiterSimulator::Handled AutopiterSimulator::handle(const RecordedRequest& re
     if (!hasSession(request))
         return {
             500, fault(QStringLiteral("soap:Server"), QStringLiteral("Пользователь не авторизован.")), {}};
-    if (action == findCatalogAction)
+    if (action == findCatalogAction) {
+        if (m_singleSessionExpiring) {
+            if (const std::optional<QByteArray> session = sessionOf(request))
+                m_sessions.remove(*session);
+        }
         return {
             200, catalogAnswer(m_catalog.find(soap.values.value(QStringLiteral("Number"))), m_namespace), {}};
+    }
     bool isNumber = false;
     const qint64 articleId = soap.values.value(QStringLiteral("ArticleId")).toLongLong(&isNumber);
     if (!isNumber)
@@ -300,18 +305,23 @@ AutopiterSimulator::Handled AutopiterSimulator::handle(const RecordedRequest& re
 
 bool AutopiterSimulator::hasSession(const RecordedRequest& request) const
 {
+    return sessionOf(request).has_value();
+}
+
+std::optional<QByteArray> AutopiterSimulator::sessionOf(const RecordedRequest& request) const
+{
     const QByteArray name = m_cookieName.toUtf8();
     for (const auto& [headerName, value] : request.headers) {
         if (headerName.compare("Cookie", Qt::CaseInsensitive) != 0)
             continue;
         for (const QByteArray& pair : value.split(';')) {
             const qsizetype equals = pair.indexOf('=');
-            if (equals > 0 && pair.left(equals).trimmed() == name &&
-                m_sessions.contains(pair.mid(equals + 1).trimmed()))
-                return true;
+            const QByteArray token = pair.mid(equals + 1).trimmed();
+            if (equals > 0 && pair.left(equals).trimmed() == name && m_sessions.contains(token))
+                return token;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 QByteArray AutopiterSimulator::issueSession(bool save)
@@ -320,12 +330,18 @@ QByteArray AutopiterSimulator::issueSession(bool save)
     const QByteArray token =
         (QByteArray::number(random->generate64(), 16) + QByteArray::number(random->generate64(), 16))
             .toUpper();
+    if (m_singleSessionExpiring) {
+        // Only the demo account logs in here, so the service's one session per account is one session.
+        m_sessions.remove(m_accountSession);
+        m_accountSession = token;
+    }
     m_sessions.insert(token);
     QNetworkCookie cookie(m_cookieName.toUtf8(), token);
     cookie.setPath(QStringLiteral("/"));
     cookie.setHttpOnly(true);
     if (save)
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
+        cookie.setExpirationDate(
+            QDateTime::currentDateTimeUtc().addSecs(qint64(m_clockOffset.count())).addDays(30));
     return cookie.toRawForm(QNetworkCookie::Full);
 }
 

@@ -79,6 +79,12 @@ public:
     void setCookieName(const QString& name) { m_cookieName = name; }
     // Every session issued so far stops being accepted, as when the service ends them.
     void expireSessions() { m_sessions.clear(); }
+    // As the live service behaves at its worst: one session per account, so every login ends the one
+    // before it, and a session that has answered FindCatalog ends right after.
+    void setSingleSessionExpiring(bool on) { m_singleSessionExpiring = on; }
+    // The service's clock runs this far from this machine's, and so do the expiry dates of its cookies:
+    // a month behind is what a device whose clock is a month fast sees.
+    void setClockOffset(std::chrono::seconds offset) { m_clockOffset = offset; }
 
     // Every later request of the action gets this answer instead of the normal one. With a body it replaces
     // the whole handling (a login so answered sets no cookie); without one it only delays, stalls or
@@ -120,6 +126,8 @@ private:
     void serve(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     [[nodiscard]] Handled handle(const RecordedRequest& request, const QString& action);
     [[nodiscard]] bool hasSession(const RecordedRequest& request) const;
+    // The session token the request's cookie carries, when the service still knows it.
+    [[nodiscard]] std::optional<QByteArray> sessionOf(const RecordedRequest& request) const;
     [[nodiscard]] QByteArray issueSession(bool save);
     void sendWithCookie(QHttpServerResponder&& responder, const SimulatedAnswer& answer,
                         const Handled& handled);
@@ -131,6 +139,10 @@ private:
     QString m_password = demoPassword;
     QString m_cookieName = QStringLiteral("AuthCoocies");
     QSet<QByteArray> m_sessions;
+    bool m_singleSessionExpiring = false;
+    // The session of the account, in single-session mode.
+    QByteArray m_accountSession;
+    std::chrono::seconds m_clockOffset{0};
     QHash<QString, SimulatedAnswer> m_answers;
     QHash<qint64, SimulatedAnswer> m_priceAnswers;
     // Price answers already written, by article and crosses: a large answer costs its writing once.

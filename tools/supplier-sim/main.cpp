@@ -181,13 +181,17 @@ int main(int argc, char* argv[])
     const QCommandLineOption bulkPortalOption(QStringLiteral("bulk-portal-rows"),
                                               QStringLiteral("Rows of the portal's bulk answer."),
                                               QStringLiteral("rows"), QStringLiteral("300"));
+    const QCommandLineOption singleSessionOption(
+        QStringLiteral("autopiter-single-session"),
+        QStringLiteral("Autopiter keeps one session per account (a login ends the one before) and ends "
+                       "it after every FindCatalog, as the live service may."));
     const QCommandLineOption traceOption(
         QStringLiteral("trace"),
         QStringLiteral("Write a line to standard error per request received and per answer sent."));
     parser.addOptions({traceOption, portOption, autopiterPortOption, autoligaPortOption, keyOption,
                        userOption, passwordOption, loginOption, portalPasswordOption, latencyOption,
                        supplierFailOption, failOption, changedOption, bulkOption, bulkArticleOption,
-                       bulkPortalOption});
+                       bulkPortalOption, singleSessionOption});
     parser.process(app);
 
     QList<std::pair<QString, SimulatedAnswer>> failures;
@@ -256,6 +260,7 @@ int main(int argc, char* argv[])
     }
     simulators.autoEuro.setAcceptedKey(parser.value(keyOption));
     simulators.autopiter.setAcceptedCredentials(parser.value(userOption), parser.value(passwordOption));
+    simulators.autopiter.setSingleSessionExpiring(parser.isSet(singleSessionOption));
     simulators.autoliga.setAcceptedCredentials(parser.value(loginOption), parser.value(portalPasswordOption));
     for (const auto& [endpoint, answer] : failures)
         simulators.autoEuro.setAnswer(endpoint, answer);

@@ -2,11 +2,16 @@
 
 #include "suppliers/CredentialReading.h"
 #include "suppliers/CredentialStore.h"
+#include "suppliers/PersistentCookieJar.h"
 #include "suppliers/SupplierTable.h"
 #include "suppliers/TransportError.h"
 #include "suppliers/autopiter/AutopiterError.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QNetworkCookie>
+#include <QPromise>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <algorithm>
 #include <optional>
@@ -42,7 +47,23 @@ bool isAuthCookie(const QNetworkCookie& cookie)
     return name.compare(AutopiterClient::authCookieName, Qt::CaseInsensitive) == 0;
 }
 
+// Statuses with which the service may refuse a call whose session it no longer knows (ASP.NET sends its
+// SOAP fault with 500). Anything else is no matter of the session, and asking again would not help.
+bool mayBeLostSession(const HttpResponse& response)
+{
+    return response.statusCode &&
+           (*response.statusCode == 500 || *response.statusCode == 401 || *response.statusCode == 403);
+}
+
 } // namespace
+
+// What the calls of one client share about its session.
+struct AutopiterClient::AuthorizationState {
+    // The login that every call finding the session gone awaits; none while nobody logs in.
+    std::optional<QFuture<void>> loginInFlight;
+    // Counts forgetSession(): a login that began before the latest one must not leave its session behind.
+    quint64 forgotten = 0;
+};
 
 AutopiterClient::AutopiterClient(std::unique_ptr<HttpSession> session, QUrl endpoint, QString soapNamespace,
                                  CredentialStore& credentials, std::chrono::milliseconds idleTimeout,
@@ -53,12 +74,18 @@ AutopiterClient::AutopiterClient(std::unique_ptr<HttpSession> session, QUrl endp
     , m_credentials(credentials)
     , m_idleTimeout(idleTimeout)
     , m_totalTimeout(totalTimeout)
+    , m_authorization(std::make_shared<AuthorizationState>())
 {}
+
+std::unique_ptr<QNetworkCookieJar> AutopiterClient::makeCookieJar(const QString& filePath)
+{
+    return std::make_unique<PersistentCookieJar>(filePath, QStringList{authCookieName});
+}
 
 AutopiterClient::CallContext AutopiterClient::context() const
 {
-    return {m_session->sender(),    m_endpoint,    m_soapNamespace, m_idleTimeout, m_totalTimeout,
-            m_session->cookieJar(), &m_credentials};
+    return {m_session->sender(),    m_endpoint,     m_soapNamespace, m_idleTimeout, m_totalTimeout,
+            m_session->cookieJar(), &m_credentials, m_authorization};
 }
 
 QCoro::Task<QString> AutopiterClient::findCatalog(QString number)
@@ -66,18 +93,14 @@ QCoro::Task<QString> AutopiterClient::findCatalog(QString number)
     const QString trimmed = number.trimmed();
     if (trimmed.isEmpty())
         co_return QString();
-    const CallContext call = context();
-    co_await ensureAuthorized(call);
-    const QByteArray answer =
-        co_await soapCall(call, findCatalogAction,
-                          QStringLiteral("<Number>") + xmlEscape(trimmed) + QStringLiteral("</Number>"));
-    co_return decodeAnswer(answer, findCatalogAction);
+    co_return co_await businessCall(context(), findCatalogAction,
+                                    QStringLiteral("<Number>") + xmlEscape(trimmed) +
+                                        QStringLiteral("</Number>"));
 }
 
 QCoro::Task<QString> AutopiterClient::getPriceId(qint64 articleID, int searchCross)
 {
     const CallContext call = context();
-    co_await ensureAuthorized(call);
     const QString body = QStringLiteral("<ArticleId>") + QString::number(articleID) +
                          QStringLiteral("</ArticleId>\n"
                                         "<DetailUid xsi:nil=\"true\" />\n"
@@ -87,8 +110,7 @@ QCoro::Task<QString> AutopiterClient::getPriceId(qint64 articleID, int searchCro
                          QStringLiteral("</SearchCross>\n"
                                         "<MinSalesRating>0</MinSalesRating>\n"
                                         "<MinRealTimeInProc>0</MinRealTimeInProc>");
-    const QByteArray answer = co_await soapCall(call, getPriceIdAction, body);
-    co_return decodeAnswer(answer, getPriceIdAction);
+    co_return co_await businessCall(call, getPriceIdAction, body);
 }
 
 QCoro::Task<void> AutopiterClient::ensureAuthorized()
@@ -96,16 +118,101 @@ QCoro::Task<void> AutopiterClient::ensureAuthorized()
     return ensureAuthorized(context());
 }
 
+QCoro::Task<QString> AutopiterClient::businessCall(CallContext context, QString action, QString body)
+{
+    co_await ensureAuthorized(context);
+    const QByteArray sentWith = authCookieValue(context);
+    HttpResponse response = co_await post(context, action, body);
+    if (mayBeLostSession(response)) {
+        // The check passed but the call was refused: a login elsewhere for this account (a cart check
+        // beside the search), or the service itself, may have ended the session in between. Only a
+        // session that is gone is worth another try, and only one.
+        const QByteArray current = authCookieValue(context);
+        bool again = false;
+        if (context.authorization->loginInFlight || (!current.isEmpty() && current != sentWith)) {
+            co_await ensureAuthorized(context);
+            again = true;
+        } else if (!co_await isAuthorized(context)) {
+            co_await sharedLogin(context, current);
+            again = true;
+        } else {
+            // Accepted now: with a session that came meanwhile the call may pass; with the same one it was
+            // refused for something else.
+            again = authCookieValue(context) != sentWith;
+        }
+        if (again)
+            response = co_await post(context, action, body);
+    }
+    co_return decodeAnswer(answerBody(response, action), action);
+}
+
 QCoro::Task<void> AutopiterClient::ensureAuthorized(CallContext context)
 {
+    if (const std::optional<QFuture<void>> flight = context.authorization->loginInFlight) {
+        co_await *flight;
+        co_return;
+    }
     // A failed check ends here: logging in after an answer we cannot read would only hide the fault.
+    const QByteArray checked = authCookieValue(context);
     if (co_await isAuthorized(context))
         co_return;
-    const auto [userID, password] = co_await loadCredentials(context);
-    co_await authorize(context, userID, password);
-    // The login's own "true" is not enough: the service must accept the new cookie, too.
-    if (!co_await isAuthorized(context))
-        throw AutopiterError::authorizationRejected();
+    co_await sharedLogin(context, checked);
+}
+
+QCoro::Task<void> AutopiterClient::sharedLogin(CallContext context, QByteArray rejected)
+{
+    const std::shared_ptr<AuthorizationState> state = context.authorization;
+    if (const std::optional<QFuture<void>> flight = state->loginInFlight) {
+        co_await *flight;
+        co_return;
+    }
+    // Another call's login ended while this one waited for its refusal: that session is newer than the
+    // refused one, and clearing it would log out every call that uses it.
+    const QByteArray current = authCookieValue(context);
+    if (!current.isEmpty() && current != rejected)
+        co_return;
+
+    QPromise<void> promise;
+    promise.start();
+    state->loginInFlight = promise.future();
+    // Should this frame end while the login waits (its promise then ends cancelled), the next caller must
+    // not wait for a login that nobody runs.
+    bool settled = false;
+    const auto abandoned = qScopeGuard([state, &settled] {
+        if (!settled)
+            state->loginInFlight.reset();
+    });
+    std::exception_ptr failure;
+    try {
+        co_await login(context);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    settled = true;
+    state->loginInFlight.reset();
+    // The callers that waited share the outcome, failure included.
+    if (failure)
+        promise.setException(failure);
+    promise.finish();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AutopiterClient::login(CallContext context)
+{
+    const std::shared_ptr<AuthorizationState> state = context.authorization;
+    // New credentials saved while this login ran: its session may be the old account's, so it is made
+    // again with what is stored now (once; a second change that quick is the user's to repeat).
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const quint64 forgotten = state->forgotten;
+        const auto [userID, password] = co_await loadCredentials(context);
+        co_await authorize(context, userID, password);
+        // The login's own "true" is not enough: the service must accept the new cookie, too.
+        if (!co_await isAuthorized(context))
+            throw AutopiterError::authorizationRejected();
+        if (state->forgotten == forgotten)
+            co_return;
+    }
 }
 
 QCoro::Task<bool> AutopiterClient::isAuthorized(CallContext context)
@@ -131,16 +238,24 @@ QCoro::Task<void> AutopiterClient::authorize(CallContext context, QString userID
     const QString body = QStringLiteral("<UserID>") + xmlEscape(userID) +
                          QStringLiteral("</UserID>\n<Password>") + xmlEscape(password) +
                          QStringLiteral("</Password>\n<Save>true</Save>");
+    auto* const persistent = qobject_cast<PersistentCookieJar*>(context.jar.data());
+    if (persistent)
+        (void)persistent->takeExpiredOnArrival(authCookieName);
     const QByteArray answer = co_await soapCall(context, authorizationAction, body);
     if (!parseBoolResult(QStringLiteral("AuthorizationResult"), answer))
         throw AutopiterError::authorizationRejected();
     if (!context.jar)
         throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
-    if (!hasAuthCookie(context))
-        throw AutopiterError::missingAuthorizationCookie();
+    if (hasAuthCookie(context))
+        co_return;
+    // The cookie came but was dead on arrival: its expiry lies behind this device's clock, which a
+    // service that just issued it would not do unless the clock is far ahead (or far behind).
+    if (persistent && persistent->takeExpiredOnArrival(authCookieName))
+        throw AutopiterError::expiredAuthorizationCookie();
+    throw AutopiterError::missingAuthorizationCookie();
 }
 
-QCoro::Task<QByteArray> AutopiterClient::soapCall(CallContext context, QString action, QString body)
+QCoro::Task<HttpResponse> AutopiterClient::post(CallContext context, QString action, QString body)
 {
     HttpRequest request;
     request.method = HttpRequest::Method::post;
@@ -156,13 +271,17 @@ QCoro::Task<QByteArray> AutopiterClient::soapCall(CallContext context, QString a
     request.carriesCredential = true;
 
     // Transport failures (TransportError) pass through as they are.
-    const HttpResponse response = co_await context.sender.send(std::move(request));
+    co_return co_await context.sender.send(std::move(request));
+}
+
+QByteArray AutopiterClient::answerBody(const HttpResponse& response, const QString& action)
+{
     if (!response.statusCode)
         throw AutopiterError::invalidHTTPResponse();
     if (response.isSuccess()) {
         if (response.bodyTooLarge)
             throw AutopiterError::invalidSOAPResponse(action);
-        co_return response.body;
+        return response.body;
     }
     // A SOAP fault comes with status 500; its text, on one line, tells the user more than the status.
     const QString text = decodeUtf8(response.body).value_or(QString()).simplified();
@@ -170,6 +289,12 @@ QCoro::Task<QByteArray> AutopiterClient::soapCall(CallContext context, QString a
         throw AutopiterError::httpStatus(*response.statusCode);
     throw AutopiterError::invalidSOAPResponse(
         QStringLiteral("HTTP ") + QString::number(*response.statusCode) + QStringLiteral(": ") + text);
+}
+
+QCoro::Task<QByteArray> AutopiterClient::soapCall(CallContext context, QString action, QString body)
+{
+    const HttpResponse response = co_await post(context, action, std::move(body));
+    co_return answerBody(response, action);
 }
 
 bool AutopiterClient::hasAuthCookie() const
@@ -180,6 +305,27 @@ bool AutopiterClient::hasAuthCookie() const
 void AutopiterClient::clearAuthCookies()
 {
     clearAuthCookies(context());
+}
+
+void AutopiterClient::forgetSession()
+{
+    ++m_authorization->forgotten;
+    QNetworkCookieJar* const jar = m_session->cookieJar();
+    if (!jar)
+        return;
+    for (const QNetworkCookie& cookie : jar->cookiesForUrl(m_endpoint))
+        jar->deleteCookie(cookie);
+}
+
+QByteArray AutopiterClient::authCookieValue(const CallContext& context)
+{
+    if (!context.jar)
+        return {};
+    for (const QNetworkCookie& cookie : context.jar->cookiesForUrl(context.endpoint)) {
+        if (isAuthCookie(cookie))
+            return cookie.value();
+    }
+    return {};
 }
 
 bool AutopiterClient::hasAuthCookie(const CallContext& context)

@@ -19,10 +19,16 @@ class CredentialStore;
 // its own session (persistent in the app), asks "IsAuthorization" before every business call and logs in
 // with the stored user ID and password only when the session is no longer accepted.
 //
+// The service keeps one session per account: a login ends the session every other call is using. So the
+// client has at most one login in flight, which every call that finds the session gone awaits instead of
+// logging in itself, and a call never clears a cookie newer than the one the service refused. A business
+// call refused because its session was lost meanwhile (the check passed, the call did not) is made once
+// more after that shared login.
+//
 // Every failure of its own is an AutopiterError; network failures (TransportError) and credential-store
 // failures pass through unchanged. Lives on the main thread; calls are suspensions, so several are in
-// flight at once and each makes its own authorization check. The password travels only in the
-// "Authorization" body and the cookie only in the jar; neither is ever logged.
+// flight at once (the search's price requests, and a cart check beside a search). The password travels
+// only in the "Authorization" body and the cookie only in the jar; neither is ever logged.
 class AutopiterClient {
 public:
     static constexpr std::chrono::milliseconds defaultIdleTimeout{45'000};
@@ -45,6 +51,9 @@ public:
     // private data directory; created on first use.
     [[nodiscard]] static AutopiterClient& shared();
 
+    // The jar the client's session keeps its cookies in: only the session cookie goes to the file.
+    [[nodiscard]] static std::unique_ptr<QNetworkCookieJar> makeCookieJar(const QString& filePath);
+
     [[nodiscard]] const QUrl& endpoint() const { return m_endpoint; }
 
     // The raw "FindCatalog" answer for the trimmed number; empty text, without any request, when the
@@ -59,6 +68,10 @@ public:
     // Whether the jar holds a session cookie for the endpoint.
     [[nodiscard]] bool hasAuthCookie() const;
     void clearAuthCookies();
+    // New credentials were saved: the session made with the old ones must not serve another search. Drops
+    // every cookie of the endpoint, in memory and in the file; a login already in flight (with the old
+    // credentials) does not leave its cookie behind either.
+    void forgetSession();
 
     // The pieces of the wire format, apart so that they are tested as the service must see them.
     // "&" first, so that the entities put in afterwards stay intact.
@@ -73,6 +86,7 @@ private:
     // Everything a call needs, copied out of the client before its first suspension, so that a call never
     // touches the client after it has waited. The jar goes with the session; a call that finds it gone
     // fails as cancelled.
+    struct AuthorizationState;
     struct CallContext {
         HttpSession::Sender sender;
         QUrl endpoint;
@@ -81,14 +95,25 @@ private:
         std::chrono::milliseconds totalTimeout;
         QPointer<QNetworkCookieJar> jar;
         CredentialStore* credentials;
+        std::shared_ptr<AuthorizationState> authorization;
     };
 
     [[nodiscard]] CallContext context() const;
+    // The exchange alone, and what its answer means: the body of a 2xx, else the error it stands for.
+    static QCoro::Task<HttpResponse> post(CallContext context, QString action, QString body);
+    [[nodiscard]] static QByteArray answerBody(const HttpResponse& response, const QString& action);
     static QCoro::Task<QByteArray> soapCall(CallContext context, QString action, QString body);
+    static QCoro::Task<QString> businessCall(CallContext context, QString action, QString body);
     static QCoro::Task<void> ensureAuthorized(CallContext context);
+    // After the service refused the session whose cookie value was `rejected`: awaits the login in flight,
+    // or uses a newer session that came meanwhile, or logs in.
+    static QCoro::Task<void> sharedLogin(CallContext context, QByteArray rejected);
+    static QCoro::Task<void> login(CallContext context);
     static QCoro::Task<std::pair<QString, QString>> loadCredentials(CallContext context);
     static QCoro::Task<void> authorize(CallContext context, QString userID, QString password);
     static QCoro::Task<bool> isAuthorized(CallContext context);
+    // The value of the session cookie the jar holds for the endpoint; empty when there is none.
+    [[nodiscard]] static QByteArray authCookieValue(const CallContext& context);
     [[nodiscard]] static bool hasAuthCookie(const CallContext& context);
     static void clearAuthCookies(const CallContext& context);
 
@@ -98,4 +123,5 @@ private:
     CredentialStore& m_credentials;
     std::chrono::milliseconds m_idleTimeout;
     std::chrono::milliseconds m_totalTimeout;
+    std::shared_ptr<AuthorizationState> m_authorization;
 };

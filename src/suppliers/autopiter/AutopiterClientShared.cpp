@@ -9,8 +9,8 @@ AutopiterClient& AutopiterClient::shared()
     // Its own manager over a jar that keeps the session cookie across launches, so an accepted session is
     // reused instead of logging in at every start. Never destroyed, like the keychain it reads.
     static auto* client = new AutopiterClient(
-        std::make_unique<HttpSession>(std::make_unique<PersistentCookieJar>(
-            PersistentCookieJar::defaultFilePath(QStringLiteral("autopiter.cookies")))),
+        std::make_unique<HttpSession>(
+            makeCookieJar(PersistentCookieJar::defaultFilePath(QStringLiteral("autopiter.cookies")))),
         QUrl(BuildSettings::autopiterUrl()), BuildSettings::autopiterNamespace(), KeychainStore::shared());
     return *client;
 }

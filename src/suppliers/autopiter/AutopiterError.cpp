@@ -39,3 +39,10 @@ AutopiterError AutopiterError::missingAuthorizationCookie()
     return {Kind::missingAuthorizationCookie,
             QStringLiteral("Autopiter подтвердил авторизацию, но не вернул AuthCoocies.")};
 }
+
+AutopiterError AutopiterError::expiredAuthorizationCookie()
+{
+    return {Kind::expiredAuthorizationCookie,
+            QStringLiteral("Autopiter подтвердил авторизацию, но AuthCoocies пришёл уже просроченным: "
+                           "проверьте дату и время на устройстве.")};
+}

@@ -15,6 +15,8 @@ public:
         invalidHTTPResponse,
         authorizationRejected,
         missingAuthorizationCookie,
+        // The login's cookie had expired by this device's clock when it came: the clock is wrong.
+        expiredAuthorizationCookie,
     };
 
     [[nodiscard]] static AutopiterError httpStatus(int statusCode);
@@ -23,6 +25,7 @@ public:
     [[nodiscard]] static AutopiterError invalidHTTPResponse();
     [[nodiscard]] static AutopiterError authorizationRejected();
     [[nodiscard]] static AutopiterError missingAuthorizationCookie();
+    [[nodiscard]] static AutopiterError expiredAuthorizationCookie();
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     // The status of httpStatus, 0 otherwise.

@@ -2,6 +2,7 @@
 
 #include "model/Decimal.h"
 #include "model/KorvalaError.h"
+#include "model/PartialOffersError.h"
 #include "model/PerformanceLog.h"
 #include "model/TextNormalization.h"
 #include "suppliers/autopiter/AutopiterClient.h"
@@ -72,7 +73,17 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
         seen.insert(item.detailUID);
         offers.append(makeOffer(item, clock()));
     }
+    if (failures > 0)
+        throw PartialOffersError(std::move(offers), missingPricesText(failures, ended->size()));
     co_return offers;
+}
+
+QString AutopiterProvider::missingPricesText(qsizetype failed, qsizetype chosen)
+{
+    // "из 1 артикула", "из 21 артикула", but "из 6 (11, 12) артикулов".
+    const bool singular = chosen % 10 == 1 && chosen % 100 != 11;
+    return QStringLiteral("не получены цены по ") + QString::number(failed) + QStringLiteral(" из ") +
+           QString::number(chosen) + (singular ? QStringLiteral(" артикула") : QStringLiteral(" артикулов"));
 }
 
 QCoro::Task<> AutopiterProvider::articlePrices(AutopiterClient* client, qint64 articleID,

@@ -33,9 +33,11 @@ public:
 
     // Offers for the article (trimmed and upper-cased; blank asks nothing and finds nothing), in the order
     // the price lists finished. Fails with the client's error when the catalog lookup fails or its answer
-    // cannot be read. A catalog article whose price list fails only loses its own offers (and leaves a
-    // line in the performance log); but when every one failed the search fails with the first failure,
-    // so that a supplier that could not answer is not reported as having found nothing.
+    // cannot be read. A catalog article whose price list fails for good loses its own offers (and leaves a
+    // line in the performance log), and the search then fails with a PartialOffersError that carries the
+    // offers of the others and says how many articles went without prices; when every one failed the
+    // search fails with the first failure, so that a supplier that could not answer is not reported as
+    // having found nothing.
     QCoro::Task<QList<SupplierOffer>> search(QString article);
 
     // The catalog articles to price: those whose number has the article's matching key, in catalog order;
@@ -43,6 +45,8 @@ public:
     [[nodiscard]] static QList<AutopiterCatalogItem>
     chooseArticles(const QList<AutopiterCatalogItem>& catalog, const QString& article);
     [[nodiscard]] static SupplierOffer makeOffer(const AutopiterPriceItem& item, double updatedAt);
+    // "не получены цены по 2 из 6 артикулов"
+    [[nodiscard]] static QString missingPricesText(qsizetype failed, qsizetype chosen);
 
     // searchCross of every price request: the article's own offers and its cross-references'.
     static constexpr int searchCross = 1;

@@ -36,6 +36,7 @@ constexpr StoreNames storeNames()
 } // namespace
 
 struct SupplierSettings::AccountSection {
+    SupplierKind kind;
     QString (*userAccount)();
     QString (*passwordAccount)();
     QString SupplierSettings::*user;
@@ -51,7 +52,8 @@ struct SupplierSettings::AccountSection {
 
 const SupplierSettings::AccountSection& SupplierSettings::autopiterSection()
 {
-    static const AccountSection section{&CredentialAccounts::autopiterUserID,
+    static const AccountSection section{SupplierKind::autopiter,
+                                        &CredentialAccounts::autopiterUserID,
                                         &CredentialAccounts::autopiterPassword,
                                         &SupplierSettings::m_autopiterUser,
                                         &SupplierSettings::autopiterUserChanged,
@@ -67,7 +69,8 @@ const SupplierSettings::AccountSection& SupplierSettings::autopiterSection()
 
 const SupplierSettings::AccountSection& SupplierSettings::autoligaSection()
 {
-    static const AccountSection section{&CredentialAccounts::autoligaLogin,
+    static const AccountSection section{SupplierKind::autoliga,
+                                        &CredentialAccounts::autoligaLogin,
                                         &CredentialAccounts::autoligaPassword,
                                         &SupplierSettings::m_autoligaLogin,
                                         &SupplierSettings::autoligaLoginChanged,
@@ -82,11 +85,11 @@ const SupplierSettings::AccountSection& SupplierSettings::autoligaSection()
 }
 
 SupplierSettings::SupplierSettings(SupplierPreferences& preferences, CredentialStore& store,
-                                   std::function<void()> apiKeySaved, QObject* parent)
+                                   CredentialsSaved credentialsSaved, QObject* parent)
     : QObject(parent)
     , m_preferences(preferences)
     , m_store(store)
-    , m_apiKeySaved(std::move(apiKeySaved))
+    , m_credentialsSaved(std::move(credentialsSaved))
 {}
 
 QString SupplierSettings::storeName()
@@ -242,7 +245,7 @@ QCoro::Task<> SupplierSettings::saveAutoEuro()
     }
     const QPointer<SupplierSettings> self(this);
     // Members are not read after a suspension unless this object is known to be alive.
-    const std::function<void()> apiKeySaved = m_apiKeySaved;
+    const CredentialsSaved credentialsSaved = m_credentialsSaved;
     setSaving(&SupplierSettings::m_savingAutoEuro, true);
     std::exception_ptr failure;
     try {
@@ -251,8 +254,8 @@ QCoro::Task<> SupplierSettings::saveAutoEuro()
         failure = std::current_exception();
     }
     // The new key is stored even when the sheet's state is gone meanwhile: the cache must drop the old one.
-    if (!failure && apiKeySaved)
-        apiKeySaved();
+    if (!failure && credentialsSaved)
+        credentialsSaved(SupplierKind::autoEuro);
     if (!self)
         co_return;
     setSaving(&SupplierSettings::m_savingAutoEuro, false);
@@ -284,6 +287,7 @@ QCoro::Task<> SupplierSettings::saveAccount(const AccountSection& section)
     const QPointer<SupplierSettings> self(this);
     // The store outlives this object; a save that was pressed finishes even when the state goes away.
     CredentialStore& store = m_store;
+    const CredentialsSaved credentialsSaved = m_credentialsSaved;
     // What the user typed when the button was pressed is what gets saved.
     const QString user = (this->*section.user).trimmed();
     const QString password = this->*section.password;
@@ -298,16 +302,25 @@ QCoro::Task<> SupplierSettings::saveAccount(const AccountSection& section)
     const bool userChanged = !user.isEmpty() && user != storedUser;
     const bool passwordEntered = !password.isEmpty();
     std::exception_ptr failure;
+    bool wroteAny = false;
     if (userChanged || passwordEntered) {
         try {
-            if (userChanged)
+            if (userChanged) {
                 co_await store.save(user, section.userAccount());
-            if (passwordEntered)
+                wroteAny = true;
+            }
+            if (passwordEntered) {
                 co_await store.save(password, section.passwordAccount());
+                wroteAny = true;
+            }
         } catch (...) {
             failure = std::current_exception();
         }
     }
+    // Even a user ID stored before a refused password makes the session of the old one wrong; and this
+    // holds when the sheet's state is gone meanwhile.
+    if (wroteAny && credentialsSaved)
+        credentialsSaved(section.kind);
     if (!self)
         co_return;
     setSaving(section.saving, false);

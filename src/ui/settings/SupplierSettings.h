@@ -1,5 +1,7 @@
 #pragma once
 
+#include "suppliers/SupplierTable.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -41,10 +43,13 @@ public:
     enum class StatusTone { Failure, Success, Info };
     Q_ENUM(StatusTone)
 
-    // The preferences and the store must outlive this object. apiKeySaved runs after a new AutoEuro key
-    // was stored, so that whoever caches the old one drops it.
+    // Runs after credentials of the supplier were stored, so that whoever keeps what the old ones gave (the
+    // AutoEuro key once read, the Autopiter session cookie) drops it.
+    using CredentialsSaved = std::function<void(SupplierKind)>;
+
+    // The preferences and the store must outlive this object.
     SupplierSettings(SupplierPreferences& preferences, CredentialStore& store,
-                     std::function<void()> apiKeySaved, QObject* parent = nullptr);
+                     CredentialsSaved credentialsSaved, QObject* parent = nullptr);
 
     // What the secrets' store is called where the app runs, and the same with the device it lives on
     // ("Keychain" and "Keychain iPhone" on the phone).
@@ -117,7 +122,7 @@ private:
 
     SupplierPreferences& m_preferences;
     CredentialStore& m_store;
-    std::function<void()> m_apiKeySaved;
+    CredentialsSaved m_credentialsSaved;
     QString m_autoEuroKey;
     QString m_autopiterUser;
     QString m_autopiterPassword;

@@ -453,6 +453,28 @@ private Q_SLOTS:
         QVERIFY(!m_rig.client->hasAuthCookie());
     }
 
+    // A device clock a month fast: the session cookie, valid for 30 days by the service's clock, has
+    // expired by this one's the moment it comes. The user is told to look at the clock.
+    void saysTheClockIsWrongWhenTheSessionCookieComesExpired()
+    {
+        m_rig.simulator->setClockOffset(std::chrono::hours(-24 * 31));
+        const auto outcome = runTask(m_rig.client->findCatalog(QStringLiteral("OC90")));
+        const auto error = outcome.errorAs<AutopiterError>();
+        QVERIFY2(error, qPrintable(outcome.errorDescription()));
+        QCOMPARE(error->kind(), AutopiterError::Kind::expiredAuthorizationCookie);
+        QVERIFY2(outcome.errorDescription().endsWith(QStringLiteral("проверьте дату и время на устройстве.")),
+                 qPrintable(outcome.errorDescription()));
+
+        // Once the clock is right, the same login passes, and a login that sets no cookie at all is still
+        // told apart from one whose cookie came dead.
+        m_rig.simulator->setClockOffset(std::chrono::seconds(0));
+        QVERIFY(!runTask(m_rig.client->ensureAuthorized()).failed());
+        m_rig.simulator->expireSessions();
+        m_rig.simulator->setAnswer(authorization, resultOf(authorization, QStringLiteral("true")));
+        const auto without = runTask(m_rig.client->ensureAuthorized());
+        QCOMPARE(without.errorAs<AutopiterError>()->kind(), AutopiterError::Kind::missingAuthorizationCookie);
+    }
+
     void neverLogsTheSecrets()
     {
         capturedMessages.clear();

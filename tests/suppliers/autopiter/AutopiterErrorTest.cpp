@@ -18,6 +18,8 @@ AutopiterError makeError(const QString& kind)
         return AutopiterError::invalidHTTPResponse();
     if (kind == u"authorizationRejected")
         return AutopiterError::authorizationRejected();
+    if (kind == u"expiredAuthorizationCookie")
+        return AutopiterError::expiredAuthorizationCookie();
     return AutopiterError::missingAuthorizationCookie();
 }
 
@@ -49,6 +51,10 @@ private Q_SLOTS:
         QTest::addRow("missingAuthorizationCookie")
             << "missingAuthorizationCookie" << AutopiterError::Kind::missingAuthorizationCookie
             << "Autopiter подтвердил авторизацию, но не вернул AuthCoocies.";
+        QTest::addRow("expiredAuthorizationCookie")
+            << "expiredAuthorizationCookie" << AutopiterError::Kind::expiredAuthorizationCookie
+            << "Autopiter подтвердил авторизацию, но AuthCoocies пришёл уже просроченным: проверьте дату и "
+               "время на устройстве.";
     }
 
     void describesEveryCase()

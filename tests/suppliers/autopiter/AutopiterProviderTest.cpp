@@ -1,7 +1,10 @@
 #include "suppliers/autopiter/AutopiterProvider.h"
 
 #include "AutopiterTestRig.h"
+#include "model/PartialOffersError.h"
+#include "search/SupplierWiring.h"
 #include "supplier-sim/AutopiterSimulator.h"
+#include "suppliers/autoeuro/AutoEuroClient.h"
 #include "suppliers/autopiter/AutopiterError.h"
 #include "support/TaskOutcome.h"
 #include "support/TestRegistry.h"
@@ -39,6 +42,40 @@ AutopiterPriceEntry price(const char* uid, const char* salePrice)
 SimulatedAnswer prices(const QList<AutopiterPriceEntry>& entries)
 {
     return SimulatedAnswer::withBody(AutopiterSimulator::priceAnswer(entries));
+}
+
+// Six catalog articles that all carry OC90, none a cross of another, with three sellers' offers each: 18
+// offers in all.
+AutopiterCatalog sixArticles()
+{
+    QList<AutopiterCatalog::Article> articles;
+    QList<AutopiterCatalog::Offer> offers;
+    for (int i = 0; i < 6; ++i) {
+        const qint64 id = 5001 + i;
+        articles.append({id, QStringLiteral("BRAND%1").arg(i), QStringLiteral("OC 90"),
+                         QStringLiteral("Фильтр масляный"), 90, 100 + i});
+        for (int seller = 0; seller < 3; ++seller)
+            offers.append({id, QStringLiteral("D-%1-%2").arg(id).arg(seller), 4100 + seller,
+                           QStringLiteral("498.40"), QStringLiteral("5"), 1, 2, QStringLiteral("Москва"),
+                           QStringLiteral("98")});
+    }
+    return {articles, offers};
+}
+
+// A search and a cart check at once, over one client: what each found, or its failure.
+QCoro::Task<QStringList> searchTwiceAtOnce(AutopiterProvider* provider)
+{
+    auto first = provider->search(QStringLiteral("OC90"));
+    auto second = provider->search(QStringLiteral("OC90"));
+    QStringList outcomes;
+    for (QCoro::Task<QList<SupplierOffer>>* search : {&first, &second}) {
+        try {
+            outcomes.append(QString::number((co_await *search).size()));
+        } catch (const std::exception& error) {
+            outcomes.append(describeError(error));
+        }
+    }
+    co_return outcomes;
 }
 
 QStringList keysAndPrices(const QList<SupplierOffer>& offers)
@@ -183,11 +220,15 @@ private Q_SLOTS:
         serveTwoArticles(first, prices({price("b-1", "200")}));
         const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
         QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
-        QCOMPARE(keysAndPrices(*outcome.value), (QStringList{"a-1:1234567890.12345", "b-1:200"}));
+        // The two lists come in the order they finish, which this test leaves to chance.
+        QStringList kept = keysAndPrices(*outcome.value);
+        kept.sort();
+        QCOMPARE(kept, (QStringList{"a-1:1234567890.12345", "b-1:200"}));
     }
 
-    // One article's failure loses only its offers; when every one failed, Autopiter could not answer at
-    // all, and that is a failure (the first one), not "nothing found". Each failure leaves a log line.
+    // One article's failure loses only its offers, and the search says so while it keeps the others; when
+    // every one failed, Autopiter could not answer at all, and that is a failure (the first one), not
+    // "nothing found". Each failure leaves a log line.
     void priceFailureLosesOnlyThatArticle_data()
     {
         QTest::addColumn<SimulatedAnswer>("first");
@@ -199,10 +240,11 @@ private Q_SLOTS:
         SimulatedAnswer unavailable = SimulatedAnswer::withBody({});
         unavailable.status = 503;
         const QString unavailableText = QStringLiteral("Autopiter вернул HTTP 503.");
-        QTest::addRow("one request fails") << good << unavailable << QStringList{"a-1:100"} << QString()
+        const QString oneOfTwo = QStringLiteral("не получены цены по 1 из 2 артикулов");
+        QTest::addRow("one request fails") << good << unavailable << QStringList{"a-1:100"} << oneOfTwo
                                            << QStringList{"ArticleId 22: " + unavailableText};
         QTest::addRow("one answer unreadable")
-            << good << SimulatedAnswer::malformed() << QStringList{"a-1:100"} << QString()
+            << good << SimulatedAnswer::malformed() << QStringList{"a-1:100"} << oneOfTwo
             << QStringList{"ArticleId 22: Некорректный SOAP-ответ Autopiter: "};
         QTest::addRow("every request fails")
             << unavailable << SimulatedAnswer::malformed().delayedBy(300ms) << QStringList()
@@ -222,12 +264,11 @@ private Q_SLOTS:
         serveTwoArticles(first, second);
         const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
         qunsetenv("XDG_DATA_HOME");
-        if (failure.isEmpty()) {
-            QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
-            QCOMPARE(keysAndPrices(*outcome.value), offers);
-        } else {
-            QCOMPARE(outcome.errorDescription(), failure);
-        }
+        QCOMPARE(outcome.errorDescription(), failure);
+        const auto partial = outcome.errorAs<PartialOffersError>();
+        QCOMPARE(partial.has_value(), !offers.isEmpty());
+        if (partial)
+            QCOMPARE(keysAndPrices(partial->offers()), offers);
         QFile log(data.filePath(QStringLiteral("Logs/Korvala/Korvala-PERFORMANCE.log")));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
@@ -235,6 +276,94 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < lines.size(); ++i)
             QVERIFY2(lines[i].contains(QStringLiteral("] ⚠️ Autopiter · ") + logged[i]),
                      qPrintable(lines[i]));
+    }
+
+    void countsTheArticlesLeftWithoutPrices_data()
+    {
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("2 of 6") << 2 << 6 << "не получены цены по 2 из 6 артикулов";
+        QTest::addRow("1 of 21") << 1 << 21 << "не получены цены по 1 из 21 артикула";
+        QTest::addRow("3 of 11") << 3 << 11 << "не получены цены по 3 из 11 артикулов";
+        QTest::addRow("5 of 111") << 5 << 111 << "не получены цены по 5 из 111 артикулов";
+    }
+    void countsTheArticlesLeftWithoutPrices()
+    {
+        QFETCH(int, failed);
+        QFETCH(int, chosen);
+        QFETCH(QString, text);
+        QCOMPARE(AutopiterProvider::missingPricesText(failed, chosen), text);
+    }
+
+    // The service keeps one session per account and ends it after every FindCatalog, so the price requests
+    // all find it gone at once: one of them logs in, the others wait for that login, and nothing is lost.
+    void keepsEveryOfferWhenTheServiceEndsTheSession_data()
+    {
+        QTest::addColumn<int>("latencyMs");
+        QTest::addRow("quick service") << 0;
+        QTest::addRow("slow service") << 40;
+    }
+    void keepsEveryOfferWhenTheServiceEndsTheSession()
+    {
+        QFETCH(int, latencyMs);
+        m_rig.simulator->setCatalog(sixArticles());
+        m_rig.simulator->setSingleSessionExpiring(true);
+        m_rig.simulator->setLatency(std::chrono::milliseconds(latencyMs));
+        // The first search starts without a session, the second with the one the first left.
+        for (int search = 1; search <= 2; ++search) {
+            m_rig.simulator->clearRequests();
+            const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
+            QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
+            QCOMPARE(outcome.value->size(), 18);
+            const auto logins = m_rig.simulator->requests(AutopiterSimulator::authorizationAction).size();
+            QVERIFY2(logins <= 2, qPrintable(QStringLiteral("search %1: %2 logins").arg(search).arg(logins)));
+        }
+    }
+
+    // A search and a cart check side by side: each one's login ends the session of the other, yet both find
+    // every offer, the catalog lookups included.
+    void searchAndCartCheckBothKeepEveryOffer()
+    {
+        m_rig.simulator->setCatalog(sixArticles());
+        m_rig.simulator->setSingleSessionExpiring(true);
+        m_rig.simulator->setLatency(20ms);
+        const auto outcome = runTask(searchTwiceAtOnce(m_provider.get()));
+        QVERIFY(outcome.value);
+        QCOMPARE(*outcome.value, (QStringList{"18", "18"}));
+        const auto logins = m_rig.simulator->requests(AutopiterSimulator::authorizationAction).size();
+        QVERIFY2(logins <= 4, qPrintable(QString::number(logins)));
+    }
+
+    // Saving another user ID and password (the settings sheet and the command line both end so) ends the
+    // session of the old one, in memory and in the cookie file: the next search logs in as the new user.
+    void newCredentialsEndTheOldSession()
+    {
+        QVERIFY(!runTask(m_provider->search(QStringLiteral("OC90"))).failed());
+        QFile jar(m_rig.jarPath());
+        QVERIFY(jar.open(QIODevice::ReadOnly));
+        QVERIFY(jar.readAll().contains("AuthCoocies="));
+        jar.close();
+
+        // The service still knows the old session; only the stored credentials tell of the change.
+        const QString newUser = QStringLiteral("804411");
+        m_rig.simulator->setAcceptedCredentials(newUser, QStringLiteral("other-9"));
+        m_rig.credentials->set(CredentialAccounts::autopiterUserID(), newUser);
+        m_rig.credentials->set(CredentialAccounts::autopiterPassword(), QStringLiteral("other-9"));
+        AutoEuroClient autoEuro(std::make_unique<HttpSession>(), QUrl(QStringLiteral("http://127.0.0.1:9/")),
+                                *m_rig.credentials);
+        SupplierWiring::credentialsSavedOver(autoEuro, *m_rig.client)(SupplierKind::autopiter);
+        QVERIFY(!m_rig.client->hasAuthCookie());
+        QVERIFY(jar.open(QIODevice::ReadOnly));
+        QVERIFY(!jar.readAll().contains("AuthCoocies="));
+        jar.close();
+
+        m_rig.simulator->clearRequests();
+        const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
+        QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
+        const auto logins = m_rig.simulator->requests(AutopiterSimulator::authorizationAction);
+        QCOMPARE(logins.size(), 1);
+        QCOMPARE(AutopiterSimulator::elementText(logins[0].body, QStringLiteral("UserID")), newUser);
     }
 
     void catalogStageFailureFailsTheSearch_data()

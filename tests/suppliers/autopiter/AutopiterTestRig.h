@@ -43,7 +43,7 @@ struct AutopiterTestRig {
     {
         client.reset();
         client = std::make_unique<AutopiterClient>(
-            std::make_unique<HttpSession>(std::make_unique<PersistentCookieJar>(jarPath())), endpoint,
+            std::make_unique<HttpSession>(AutopiterClient::makeCookieJar(jarPath())), endpoint,
             AutopiterSimulator::defaultNamespace, *credentials, idleTimeout, totalTimeout);
     }
 

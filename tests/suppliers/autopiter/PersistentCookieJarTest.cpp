@@ -35,6 +35,13 @@ QStringList namesOf(const QList<QNetworkCookie>& cookies)
     return names;
 }
 
+QStringList capturedLog;
+
+void captureLog(QtMsgType /*type*/, const QMessageLogContext& /*context*/, const QString& message)
+{
+    capturedLog.append(message);
+}
+
 int modeOf(const QString& path)
 {
     struct stat status {};
@@ -128,6 +135,106 @@ private Q_SLOTS:
         QVERIFY(jar.cookiesForUrl(site).isEmpty());
         QVERIFY(jar.setCookiesFromUrl({cookie("a", "1", 1)}, site));
         QCOMPARE(namesOf(PersistentCookieJar(jarPath()).cookiesForUrl(site)), QStringList{"a=1"});
+    }
+
+    // A login answer that sets twenty cookies of 4 KB beside the session cookie: only the session cookie
+    // (in whatever letter case) reaches the file, and only a few kilobytes of the rest stay in memory, so
+    // later requests are not refused for the size of their headers.
+    void keepsOnlyWhatTheSessionNeeds()
+    {
+        QList<QNetworkCookie> answer{cookie("authcoocies", "7F3A9C21", 30)};
+        for (int i = 0; i < 20; ++i)
+            answer.append(cookie(qPrintable(QStringLiteral("tracking%1").arg(i)),
+                                 QByteArray(4000, char('a' + i)).constData(), 30));
+        answer.append(cookie("oversized", QByteArray(5000, 'z').constData(), 30));
+        {
+            PersistentCookieJar jar(jarPath(), {QStringLiteral("AuthCoocies")});
+            jar.setCookiesFromUrl(answer, site);
+            qsizetype sent = 0;
+            for (const QNetworkCookie& each : jar.cookiesForUrl(site))
+                sent += each.toRawForm(QNetworkCookie::NameAndValueOnly).size() + 2;
+            QVERIFY2(sent <= PersistentCookieJar::maxOtherCookiesBytes + 100,
+                     qPrintable(QString::number(sent)));
+            QVERIFY(namesOf(jar.cookiesForUrl(site)).contains(QStringLiteral("authcoocies=7F3A9C21")));
+        }
+        QVERIFY(QFileInfo(jarPath()).size() < 1024);
+        QCOMPARE(namesOf(PersistentCookieJar(jarPath(), {QStringLiteral("AuthCoocies")}).cookiesForUrl(site)),
+                 QStringList{"authcoocies=7F3A9C21"});
+    }
+
+    // A file that is too large (as the jar wrote it before it kept only what is needed), or that cannot be
+    // read, is dropped with a log line; the jar starts empty and works. A file of today's form that holds
+    // more than the session needs gives up the rest.
+    void dropsAFileItCannotUse_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<bool>("logged");
+        QTest::addRow("oversized") << "oversized" << QStringList() << true;
+        QTest::addRow("unreadable") << "unreadable" << QStringList() << true;
+        QTest::addRow("today's form with other cookies")
+            << "mixed" << QStringList{"AuthCoocies=7F3A9C21"} << true;
+    }
+    void dropsAFileItCannotUse()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QStringList, kept);
+        QFETCH(bool, logged);
+        QVERIFY(QDir().mkpath(QFileInfo(jarPath()).absolutePath()));
+        const QByteArray domain = "; domain=service.example.ru\n";
+        if (situation == QLatin1String("unreadable")) {
+            // Not even root reads a directory as a file.
+            QVERIFY(QDir().mkpath(jarPath()));
+        } else {
+            QFile file(jarPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(cookie("AuthCoocies", "7F3A9C21", 30).toRawForm() + domain);
+            const int others = situation == QLatin1String("oversized") ? 20 : 1;
+            for (int i = 0; i < others; ++i)
+                file.write(
+                    cookie(qPrintable(QStringLiteral("tracking%1").arg(i)),
+                           QByteArray(situation == QLatin1String("oversized") ? 4000 : 10, 'x').constData(),
+                           30)
+                        .toRawForm() +
+                    domain);
+        }
+
+        capturedLog.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        auto jar =
+            std::make_unique<PersistentCookieJar>(jarPath(), QStringList{QStringLiteral("AuthCoocies")});
+        qInstallMessageHandler(previous);
+        QCOMPARE(namesOf(jar->cookiesForUrl(site)), kept);
+        QCOMPARE(!capturedLog.isEmpty(), logged);
+        for (const QString& line : std::as_const(capturedLog))
+            QVERIFY2(!line.contains(QStringLiteral("7F3A9C21")), qPrintable(line)); // never a value
+
+        if (situation != QLatin1String("unreadable")) {
+            QVERIFY(jar->setCookiesFromUrl({cookie("AuthCoocies", "NEW", 30)}, site));
+            QCOMPARE(
+                namesOf(PersistentCookieJar(jarPath(), {QStringLiteral("AuthCoocies")}).cookiesForUrl(site)),
+                QStringList{"AuthCoocies=NEW"});
+        }
+    }
+
+    // The app and the command line each hold a jar over the same file. What one writes (a new session, or
+    // none after new credentials were saved) is what the other sends next, and it does not write back what
+    // the first ended; its cookies that live in memory only stay.
+    void followsTheFileAnotherProcessWrites()
+    {
+        const QStringList needed{QStringLiteral("AuthCoocies")};
+        PersistentCookieJar app(jarPath(), needed);
+        QVERIFY(app.setCookiesFromUrl({cookie("AuthCoocies", "OLD", 30), cookie("visit", "1", {})}, site));
+
+        PersistentCookieJar commandLine(jarPath(), needed);
+        QCOMPARE(namesOf(commandLine.cookiesForUrl(site)), QStringList{"AuthCoocies=OLD"});
+        QVERIFY(commandLine.deleteCookie(commandLine.cookiesForUrl(site).constFirst()));
+        QCOMPARE(namesOf(app.cookiesForUrl(site)), QStringList{"visit=1"});
+
+        QVERIFY(app.setCookiesFromUrl({cookie("lang", "ru", {})}, site));
+        QCOMPARE(namesOf(PersistentCookieJar(jarPath(), needed).cookiesForUrl(site)), QStringList());
+        QVERIFY(commandLine.setCookiesFromUrl({cookie("AuthCoocies", "NEW", 30)}, site));
+        QCOMPARE(namesOf(app.cookiesForUrl(site)), (QStringList{"AuthCoocies=NEW", "lang=ru", "visit=1"}));
     }
 
     // The directory it makes and the file are the owner's alone, even when an earlier file was not.

@@ -65,7 +65,8 @@ class SupplierSettingsTest : public QObject {
     std::unique_ptr<QSettings> m_defaults;
     std::unique_ptr<SupplierPreferences> m_preferences;
     std::unique_ptr<InMemoryCredentialStore> m_store;
-    int m_apiKeyResets = 0;
+    // The suppliers whose new credentials were announced, in order.
+    QList<SupplierKind> m_saved;
     std::unique_ptr<SupplierSettings> m_settings;
 
     QString text(const char* property) const { return m_settings->property(property).toString(); }
@@ -79,9 +80,9 @@ private Q_SLOTS:
         m_defaults->clear();
         m_preferences = std::make_unique<SupplierPreferences>(*m_defaults);
         m_store = std::make_unique<InMemoryCredentialStore>();
-        m_apiKeyResets = 0;
-        m_settings =
-            std::make_unique<SupplierSettings>(*m_preferences, *m_store, [this] { ++m_apiKeyResets; });
+        m_saved.clear();
+        m_settings = std::make_unique<SupplierSettings>(*m_preferences, *m_store,
+                                                        [this](SupplierKind kind) { m_saved.append(kind); });
     }
 
     void cleanup()
@@ -232,7 +233,8 @@ private Q_SLOTS:
         QCOMPARE(m_store->value(CredentialAccounts::autoEuroAPIKey()), storedKey);
         QCOMPARE(m_settings->autoEuroKey(), inputAfter);
         // The client forgets its cached key exactly when a new one was stored.
-        QCOMPARE(m_apiKeyResets, storedKey == QStringLiteral("old") ? 0 : 1);
+        QCOMPARE(m_saved, storedKey == QStringLiteral("old") ? QList<SupplierKind>()
+                                                             : QList<SupplierKind>{SupplierKind::autoEuro});
         QVERIFY(!m_settings->savingAutoEuro());
     }
 
@@ -315,7 +317,10 @@ private Q_SLOTS:
                  std::optional<QString>(passwordWritten ? typedPassword : QStringLiteral("old password")));
         if (written.isEmpty() && failingAccount.isEmpty())
             QVERIFY(m_store->savedAccounts().isEmpty());
-        QCOMPARE(m_apiKeyResets, 0);
+        // Whatever was written, even a user ID before a refused password, ends what the old ones gave.
+        const SupplierKind kind =
+            section == QLatin1String("autopiter") ? SupplierKind::autopiter : SupplierKind::autoliga;
+        QCOMPARE(m_saved, written.isEmpty() ? QList<SupplierKind>() : QList<SupplierKind>{kind});
     }
 
     void saveInFlightTurnsItsButtonOff()
@@ -350,7 +355,8 @@ private Q_SLOTS:
                  std::optional<QString>(QStringLiteral("login")));
         QCOMPARE(m_store->value(CredentialAccounts::autoEuroAPIKey()),
                  std::optional<QString>(QStringLiteral("key")));
-        QCOMPARE(m_apiKeyResets, 1);
+        QCOMPARE(m_saved.size(), 2);
+        QVERIFY(m_saved.contains(SupplierKind::autoEuro) && m_saved.contains(SupplierKind::autoliga));
     }
 
     void screenRefreshesEveryTimeSettingsOpen()

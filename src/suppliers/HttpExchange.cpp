@@ -13,6 +13,14 @@ namespace {
 const QString canceledText = QStringLiteral("Operation canceled");
 const QString timedOutText = QStringLiteral("Operation timed out");
 
+// As many redirects as Qt follows by default.
+const int maxRedirects = QNetworkRequest().maximumRedirectsAllowed();
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 // Qt buffers at most this much of a body ahead of us, so a body past its limit is stopped within one
 // chunk of it instead of after the whole transfer.
 constexpr qint64 readChunkBytes = 256 * 1024;
@@ -67,20 +75,32 @@ void HttpExchange::start(QNetworkAccessManager& manager)
     if (m_ending != Ending::none || m_started)
         return;
     m_started = true;
-    QNetworkRequest outgoing(m_request.url);
+    m_manager = &manager;
+    m_url = m_request.url;
+    m_method = m_request.method;
+    send();
+}
+
+void HttpExchange::send()
+{
+    if (!m_manager) {
+        end(Ending::cancelled);
+        return;
+    }
+    QNetworkRequest outgoing(m_url);
     for (const auto& [name, value] : m_request.headers)
         outgoing.setRawHeader(name, value);
-    // Every redirect is looked at before it is followed; TLS settings stay Qt's, which verify the peer.
-    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                          QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Redirects come back as answers and are followed here, each checked first. Qt 6.4's own following,
+    // user-verified or not, ends a long chain with a made-up answer of status 100 instead of its
+    // too-many-redirects error. TLS settings stay Qt's, which verify the peer.
+    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     outgoing.setTransferTimeout(0); // the idle timer below counts instead
     // Qt stops a compressed body that inflates more than 40-fold once this much has come out; from its
     // default of 10 MiB, requests side by side would each hold tens of MiB of a bomb first. Real answers
     // compress far less than that.
     outgoing.setDecompressedSafetyCheckThreshold(decompressionCheckBytes);
-    QNetworkReply* reply = m_request.method == HttpRequest::Method::post
-                               ? manager.post(outgoing, m_request.body)
-                               : manager.get(outgoing);
+    QNetworkReply* reply = m_method == HttpRequest::Method::post ? m_manager->post(outgoing, m_request.body)
+                                                                 : m_manager->get(outgoing);
     m_reply = reply;
     reply->setReadBufferSize(readChunkBytes);
     connect(reply, &QIODevice::readyRead, this, &HttpExchange::readAvailable);
@@ -89,7 +109,6 @@ void HttpExchange::start(QNetworkAccessManager& manager)
     connect(reply, &QNetworkReply::socketStartedConnecting, this, &HttpExchange::restartIdleTimer);
     connect(reply, &QNetworkReply::requestSent, this, &HttpExchange::restartIdleTimer);
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::readHead);
-    connect(reply, &QNetworkReply::redirected, this, &HttpExchange::checkRedirect);
     connect(reply, &QNetworkReply::finished, this, &HttpExchange::replyFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &HttpExchange::replyFailed);
     m_idle.start(m_request.idleTimeout);
@@ -113,6 +132,13 @@ void HttpExchange::readHead()
     if (m_ending != Ending::none || !m_reply)
         return;
     restartIdleTimer();
+    // Qt 6.4 drops every field of a head that has more than 100 of them, then never finishes the reply.
+    // Real answers always carry some field (their length, at least), so a head without any is refused
+    // now, as no HTTP answer, instead of waiting out the idle time.
+    if (m_reply->rawHeaderPairs().isEmpty()) {
+        end(Ending::unreadableHead);
+        return;
+    }
     // A body announced past the limit is refused before any of it is read. Several requests run side by
     // side, and each would otherwise hold a body up to the limit before it is refused.
     bool known = false;
@@ -131,20 +157,44 @@ void HttpExchange::readAvailable()
         end(Ending::bodyTooLarge);
 }
 
-void HttpExchange::checkRedirect(const QUrl& target)
+bool HttpExchange::followRedirect()
 {
-    if (m_ending != Ending::none || !m_reply)
-        return;
-    const QUrl resolved = m_reply->url().resolved(target);
-    const bool allowed = BuildSettings::isAllowedSupplierUrl(resolved) &&
-                         (!m_request.carriesCredential || HttpUrls::sameOrigin(resolved, m_request.url));
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray location = m_reply->rawHeader(QByteArrayLiteral("Location"));
+    // A redirect status without a target is an answer like any other.
+    if (!isRedirectStatus(status) || location.isEmpty())
+        return false;
+    const QUrl target = m_url.resolved(QUrl::fromEncoded(location));
+    const bool allowed = target.isValid() && BuildSettings::isAllowedSupplierUrl(target) &&
+                         (!m_request.carriesCredential || HttpUrls::sameOrigin(target, m_request.url));
     if (!allowed) {
-        m_refusedRedirect = resolved;
+        m_refusedRedirect = target;
         end(Ending::redirectRefused);
-        return;
+        return true;
     }
-    restartIdleTimer();
-    Q_EMIT m_reply->redirectAllowed();
+    if (m_redirects >= maxRedirects) {
+        end(Ending::tooManyRedirects);
+        return true;
+    }
+    ++m_redirects;
+    if (status == 303 || ((status == 301 || status == 302) && m_method == HttpRequest::Method::post))
+        m_method = HttpRequest::Method::get;
+    m_url = target;
+    dropReply();
+    m_body.clear();
+    send();
+    return true;
+}
+
+void HttpExchange::dropReply()
+{
+    if (!m_reply)
+        return;
+    m_reply->disconnect(this);
+    if (!m_reply->isFinished())
+        m_reply->abort();
+    m_reply->deleteLater();
+    m_reply.clear();
 }
 
 void HttpExchange::replyFinished()
@@ -156,6 +206,8 @@ void HttpExchange::replyFinished()
         return;
     m_error = m_reply->error();
     m_errorText = m_reply->errorString();
+    if (m_error == QNetworkReply::NoError && followRedirect())
+        return;
     end(Ending::finished);
 }
 
@@ -186,14 +238,10 @@ void HttpExchange::end(Ending ending)
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid())
             m_statusCode = status.toInt();
-        // Nothing more of this reply is wanted; aborting it now also frees its connection at once.
-        m_reply->disconnect(this);
-        if (!m_reply->isFinished())
-            m_reply->abort();
-        m_reply->deleteLater();
-        m_reply.clear();
     }
-    if (ending == Ending::bodyTooLarge)
+    // Nothing more of this reply is wanted; aborting it now also frees its connection at once.
+    dropReply();
+    if (ending == Ending::bodyTooLarge || ending == Ending::unreadableHead)
         m_body.clear();
     if (onOutcomeKnown)
         std::exchange(onOutcomeKnown, nullptr)();
@@ -221,6 +269,12 @@ HttpResponse HttpExchange::takeResult()
             QStringLiteral("Перенаправление на ") +
                 m_refusedRedirect.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery) +
                 QStringLiteral(" отклонено: запрос с учётными данными уходит только по своему адресу."));
+    case Ending::tooManyRedirects:
+        throw TransportError(
+            QNetworkReply::TooManyRedirectsError,
+            QStringLiteral("Поставщик перенаправляет запрос по кругу (слишком много перенаправлений)."));
+    case Ending::unreadableHead:
+        return {};
     case Ending::bodyTooLarge: {
         HttpResponse response;
         response.bodyTooLarge = true;

@@ -14,8 +14,8 @@ class QNetworkAccessManager;
 
 // One request and its answer, from the moment the session accepts it until its outcome is known. It
 // watches the reply: collects the body within the request's limit, times out when nothing moves for the
-// idle time or the whole exchange takes too long, checks every redirect, and ends early when its token
-// or its session cancels it.
+// idle time or the whole exchange takes too long, follows redirects itself (each checked, as many as Qt
+// would follow), and ends early when its token or its session cancels it.
 //
 // Its outcome is announced by settled(), always from the event loop and never from inside a slot of the
 // reply or of whoever cancelled it, so the coroutine that resumes on it may end the session, the
@@ -50,17 +50,37 @@ Q_SIGNALS:
     void settled();
 
 private:
-    enum class Ending { none, finished, idleTimeout, totalTimeout, cancelled, bodyTooLarge, redirectRefused };
+    enum class Ending {
+        none,
+        finished,
+        idleTimeout,
+        totalTimeout,
+        cancelled,
+        bodyTooLarge,
+        redirectRefused,
+        tooManyRedirects,
+        unreadableHead,
+    };
 
+    void send();
     void readHead();
     void readAvailable();
     void restartIdleTimer();
-    void checkRedirect(const QUrl& target);
+    // Follows the finished reply's redirect, or ends the exchange when it may not be followed; false when
+    // the reply is no redirect.
+    bool followRedirect();
+    void dropReply();
     void replyFinished();
     void replyFailed(QNetworkReply::NetworkError error);
     void end(Ending ending);
 
     HttpRequest m_request;
+    QPointer<QNetworkAccessManager> m_manager;
+    // Where the request goes now and how: a redirect changes the address, and a 303 (or a 301 or 302 of
+    // a POST) turns the request into a GET.
+    QUrl m_url;
+    HttpRequest::Method m_method = HttpRequest::Method::get;
+    int m_redirects = 0;
     QPointer<QNetworkReply> m_reply;
     QTimer m_idle;
     QTimer m_total;

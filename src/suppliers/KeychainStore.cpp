@@ -4,6 +4,8 @@
 
 #include <QCoroSignal>
 #include <QStringDecoder>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <qt6keychain/keychain.h>
 
@@ -37,13 +39,88 @@ QCoro::Task<> run(QKeychain::Job& job)
         co_await qCoro(&job, &QKeychain::Job::finished);
 }
 
+struct StoreNames {
+    const char* store;
+    const char* device;
+};
+
+// The store qtkeychain actually writes to on each system, so that every text naming it stays true.
+constexpr StoreNames storeNames()
+{
+#if defined(Q_OS_IOS)
+    return {"Keychain", "Keychain iPhone"};
+#elif defined(Q_OS_MACOS)
+    return {"Keychain", "Keychain macOS"};
+#elif defined(Q_OS_ANDROID)
+    return {"Android Keystore", "Android Keystore"};
+#elif defined(Q_OS_WIN)
+    return {"Credential Manager", "Credential Manager Windows"};
+#else
+    return {"Secret Service", "Secret Service"};
+#endif
+}
+
+// The Secret Service backends report a bus they cannot reach, or a store service that is not there, as
+// an "other" error with the D-Bus library's text.
+bool meansStoreUnreachable(const QString& message)
+{
+    static const QLatin1String signs[] = {
+        QLatin1String("Could not connect"),
+        QLatin1String("Cannot autolaunch D-Bus"),
+        QLatin1String("Cannot spawn a message bus"),
+        QLatin1String("D-Bus is not running"),
+        QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown"),
+        QLatin1String("org.freedesktop.DBus.Error.NoReply"),
+        QLatin1String("org.freedesktop.DBus.Error.Disconnected"),
+        QLatin1String("was not provided by any .service files"),
+        QLatin1String("Did not receive a reply"),
+        QLatin1String("The connection is closed"),
+        QLatin1String("Timeout was reached"),
+    };
+    return std::any_of(std::cbegin(signs), std::cend(signs), [&message](QLatin1String sign) {
+        return message.contains(sign, Qt::CaseInsensitive);
+    });
+}
+
+QString describeStoreFailure(int status, const QString& backendMessage)
+{
+    const QString store = KeychainStore::platformStoreName();
+    switch (status) {
+    case QKeychain::NoBackendAvailable:
+        return QStringLiteral("Хранилище паролей недоступно — ") + store + QStringLiteral(" не отвечает.");
+    case QKeychain::AccessDenied:
+        return QStringLiteral("Хранилище паролей заблокировано — разблокируйте ") + store +
+               QStringLiteral(" и повторите.");
+    case QKeychain::AccessDeniedByUser:
+        return QStringLiteral("Хранилище паролей заблокировано — доступ к ") + store +
+               QStringLiteral(" не разрешён.");
+    case QKeychain::OtherError:
+        if (meansStoreUnreachable(backendMessage))
+            return describeStoreFailure(QKeychain::NoBackendAvailable, backendMessage);
+        break;
+    default:
+        break;
+    }
+    return backendMessage.isEmpty() ? QStringLiteral("Keychain error: ") + QString::number(status)
+                                    : backendMessage;
+}
+
 } // namespace
 
 KeychainStore::KeychainError::KeychainError(int status, const QString& backendMessage)
-    : KorvalaError(backendMessage.isEmpty() ? QStringLiteral("Keychain error: ") + QString::number(status)
-                                            : backendMessage)
+    : KorvalaError(describeStoreFailure(status, backendMessage))
     , m_status(status)
 {}
+
+QString KeychainStore::platformStoreName()
+{
+    return QString::fromUtf8(storeNames().store);
+}
+
+QString KeychainStore::platformDeviceStoreName()
+{
+    return QString::fromUtf8(storeNames().device);
+}
 
 KeychainStore::KeychainStore(QString service)
     : m_service(std::move(service))
@@ -74,9 +151,8 @@ QCoro::Task<std::optional<QString>> KeychainStore::readString(QString account)
 
 QCoro::Task<void> KeychainStore::save(QString value, QString account)
 {
-    auto removal = makeJob<QKeychain::DeletePasswordJob>(m_service, account);
-    co_await run(*removal); // a missing item is normal; only the write decides
-
+    // Every backend's write replaces an existing item. Deleting it first would lose the old value
+    // whenever the write then fails (a locked store, a bus gone away).
     auto write = makeJob<QKeychain::WritePasswordJob>(m_service, account);
     write->setBinaryData(value.toUtf8());
     co_await run(*write);

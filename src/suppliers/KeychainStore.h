@@ -12,6 +12,9 @@
 class KeychainStore : public CredentialStore {
 public:
     // A failed store operation; status is the store's result code (0 when the item came back unreadable).
+    // A store that cannot be reached or is locked is said so in Russian, naming the platform's store:
+    // the backends' own words for it ("Could not connect: No such file or directory") read like a
+    // network failure. Every other failure keeps the backend's text.
     class KeychainError : public KorvalaError {
     public:
         KeychainError(int status, const QString& backendMessage);
@@ -28,8 +31,14 @@ public:
 
     [[nodiscard]] const QString& service() const { return m_service; }
 
+    // What the secure store is called where the app runs ("Keychain" on the phone, "Secret Service" on
+    // Linux), and the same with the device it lives on ("Keychain iPhone").
+    [[nodiscard]] static QString platformStoreName();
+    [[nodiscard]] static QString platformDeviceStoreName();
+
     QCoro::Task<std::optional<QString>> readString(QString account) override;
-    // Replaces the item (delete, then add). An empty text is stored as an empty item, not removed.
+    // Replaces the item in one write, so a write that fails leaves the old value in place. An empty text
+    // is stored as an empty item, not removed.
     QCoro::Task<void> save(QString value, QString account) override;
 
 private:

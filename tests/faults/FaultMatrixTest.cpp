@@ -181,6 +181,9 @@ Expected expectedFor(const Stage& stage, Fault fault)
     case Fault::stall:
     case Fault::trickle:
         return text(timedOut);
+    case Fault::redirectLoop:
+        return text(
+            QStringLiteral("Поставщик перенаправляет запрос по кругу (слишком много перенаправлений)."));
     case Fault::gzipBomb:
         // Qt inflates the body and stops it once it grows far past its compressed size; its text passes
         // through like any transport error's.
@@ -202,6 +205,7 @@ Expected expectedFor(const Stage& stage, Fault fault)
         case Fault::invalidUtf8:
             return startsWith(QStringLiteral("Ошибка AutoEuro: JSON dataCorrupted, path: , "));
         case Fault::hugeBody:
+        case Fault::headerFlood:
             return text(QStringLiteral("AutoEuro вернул некорректный ответ."));
         case Fault::foreignRedirect:
             return text(QStringLiteral("Перенаправление на %FOREIGN%") + AutoEuroSimulator::apiPath +
@@ -228,6 +232,8 @@ Expected expectedFor(const Stage& stage, Fault fault)
                         (check || login ? QStringLiteral("Result.") : QStringLiteral(".")));
         case Fault::hugeBody:
             return text(prefix + stage.name + u'.');
+        case Fault::headerFlood:
+            return text(QStringLiteral("Autopiter вернул некорректный HTTP-ответ."));
         case Fault::foreignRedirect:
             return text(QStringLiteral("Перенаправление на %FOREIGN%") + AutopiterSimulator::path +
                         refusedRedirect);
@@ -245,6 +251,7 @@ Expected expectedFor(const Stage& stage, Fault fault)
             // The JSON reader's own account passes through, like a transport error's.
             return startsWith(QStringLiteral("The given data was not valid JSON ("));
         case Fault::hugeBody:
+        case Fault::headerFlood:
             return text(QStringLiteral("Портал Автолиги вернул ответ неизвестного формата."));
         case Fault::foreignRedirect:
             // The warm-up carries nothing of the user's and follows the portal anywhere; the portal's
@@ -463,9 +470,10 @@ private Q_SLOTS:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<int>("expectedKind");
         QTest::addColumn<QString>("expectedText");
-        const Fault faults[] = {
-            Fault::refused,   Fault::resetMidBody, Fault::stall,    Fault::trickle,  Fault::serverError,
-            Fault::truncated, Fault::invalidUtf8,  Fault::hugeBody, Fault::gzipBomb, Fault::foreignRedirect};
+        const Fault faults[] = {Fault::refused,         Fault::resetMidBody, Fault::stall,
+                                Fault::trickle,         Fault::serverError,  Fault::truncated,
+                                Fault::invalidUtf8,     Fault::hugeBody,     Fault::gzipBomb,
+                                Fault::foreignRedirect, Fault::redirectLoop, Fault::headerFlood};
         for (qsizetype i = 0; i < stages().size(); ++i) {
             const Stage& stage = stages()[i];
             for (const Fault fault : faults) {

@@ -131,6 +131,10 @@ QString faultName(Fault fault)
         return QStringLiteral("gzip bomb");
     case Fault::foreignRedirect:
         return QStringLiteral("foreign redirect");
+    case Fault::redirectLoop:
+        return QStringLiteral("redirect loop");
+    case Fault::headerFlood:
+        return QStringLiteral("header flood");
     }
     return {};
 }
@@ -379,6 +383,18 @@ void FaultProxy::answerWithFault(Connection& connection, const Request& request,
         target.setPath(QString::fromUtf8(request.target.split('?').value(0)));
         client->write("HTTP/1.1 302 Found\r\nLocation: " + target.toEncoded() +
                       "\r\nContent-Length: 0\r\n\r\n");
+        return;
+    }
+    case Fault::redirectLoop:
+        // 307 keeps the method and the body, so the repeated request is of the same stage.
+        client->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + request.target +
+                      "\r\nContent-Length: 0\r\n\r\n");
+        return;
+    case Fault::headerFlood: {
+        QByteArray head = "HTTP/1.1 200 OK\r\n";
+        for (int i = 0; i < 500; ++i)
+            head += "X-Padding-" + QByteArray::number(i) + ": " + QByteArray::number(i) + "\r\n";
+        client->write(head + "Content-Length: 2\r\n\r\n{}");
         return;
     }
     case Fault::hugeBody: {

@@ -27,6 +27,8 @@ enum class Fault {
     hugeBody,        // a 200 MB body
     gzipBomb,        // a small gzip body that inflates without end
     foreignRedirect, // a redirect to another origin
+    redirectLoop,    // a redirect back to the same address, every time
+    headerFlood,     // an answer whose head has far more fields than any client reads
 };
 
 [[nodiscard]] QString faultName(Fault fault);

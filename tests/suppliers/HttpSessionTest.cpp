@@ -6,8 +6,10 @@
 #include "support/TestRegistry.h"
 
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
+#include <QNetworkRequest>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -74,7 +76,8 @@ private Q_SLOTS:
 
         TaskOutcome<HttpResponse> outcome;
         if (ownsManager) {
-            outcome = runTask(sendThenEnd(std::make_unique<HttpSession>(), getWithKey(server.url("/slow")), 200ms));
+            outcome =
+                runTask(sendThenEnd(std::make_unique<HttpSession>(), getWithKey(server.url("/slow")), 200ms));
         } else {
             auto manager = std::make_unique<QNetworkAccessManager>();
             const HttpSession session(*manager);
@@ -115,7 +118,8 @@ private Q_SLOTS:
         first.setScript([&location](const ScriptedHttpServer::Request& request) {
             if (request.target == "/moved")
                 return ok("moved here");
-            return Answer{ScriptedHttpServer::response(307, {}, {"Location: " + location.toEncoded()}), 0ms, false};
+            return Answer{ScriptedHttpServer::response(307, {}, {"Location: " + location.toEncoded()}), 0ms,
+                          false};
         });
         second.setScript([](const auto&) { return ok("elsewhere"); });
 
@@ -132,6 +136,122 @@ private Q_SLOTS:
         }
         for (const auto& received : second.requests())
             QVERIFY(!carriesCredential || !received.headers.contains("key"));
+    }
+
+    // A server that keeps redirecting within its origin is given up on after Qt's limit, with a text that
+    // says so, instead of a status of the redirect or Qt's bare "Unknown error".
+    void givesUpOnARedirectLoop_data()
+    {
+        QTest::addColumn<bool>("carriesCredential");
+        QTest::addColumn<bool>("pingPong"); // between two paths, or back to the same one
+        QTest::addRow("same path, with a credential") << true << false;
+        QTest::addRow("two paths, with a credential") << true << true;
+        QTest::addRow("same path, nothing of the user's") << false << false;
+    }
+    void givesUpOnARedirectLoop()
+    {
+        QFETCH(bool, carriesCredential);
+        QFETCH(bool, pingPong);
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        server.setScript([pingPong](const ScriptedHttpServer::Request& request) {
+            const QByteArray next = pingPong && request.target == "/a" ? "/b" : "/a";
+            return Answer{ScriptedHttpServer::response(302, {}, {"Location: " + next}), 0ms, false};
+        });
+        HttpSession session;
+        HttpRequest request = getWithKey(server.url("/a"));
+        request.carriesCredential = carriesCredential;
+        const auto outcome = runTask(session.send(request));
+        QVERIFY2(outcome.failed(), qPrintable(QStringLiteral("an answer with status %1 after %2 requests")
+                                                  .arg(outcome.value->statusCode.value_or(-1))
+                                                  .arg(server.requests().size())));
+        const auto error = outcome.errorAs<TransportError>();
+        QVERIFY2(error, qPrintable(outcome.errorDescription()));
+        QCOMPARE(error->code(), QNetworkReply::TooManyRedirectsError);
+        QCOMPARE(outcome.errorDescription(),
+                 QStringLiteral("Поставщик перенаправляет запрос по кругу (слишком много перенаправлений)."));
+        QCOMPARE(server.requests().size(), 1 + QNetworkRequest().maximumRedirectsAllowed());
+        QCOMPARE(session.openExchangeCount(), 0);
+    }
+
+    // A followed redirect keeps or drops the method as a browser does, and the next hop carries the
+    // cookie that the redirect set.
+    void followsARedirectAsABrowserDoes_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("method"); // of the request that reaches the target
+        QTest::addRow("302 of a POST") << 302 << QByteArray("GET");
+        QTest::addRow("303 of a POST") << 303 << QByteArray("GET");
+        QTest::addRow("307 of a POST") << 307 << QByteArray("POST");
+        QTest::addRow("308 of a POST") << 308 << QByteArray("POST");
+    }
+    void followsARedirectAsABrowserDoes()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, method);
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        server.setScript([status](const ScriptedHttpServer::Request& request) {
+            if (request.target == "/moved")
+                return ok("moved here");
+            return Answer{
+                ScriptedHttpServer::response(status, {}, {"Location: /moved", "Set-Cookie: hop=1; Path=/"}),
+                0ms, false};
+        });
+        HttpSession session;
+        HttpRequest request = getWithKey(server.url("/login"));
+        request.method = HttpRequest::Method::post;
+        request.body = "user=u";
+        const auto outcome = runTask(session.send(request));
+        QVERIFY2(!outcome.failed(), qPrintable(outcome.errorDescription()));
+        QCOMPARE(outcome.value->statusCode, 200);
+        QCOMPARE(outcome.value->body, QByteArray("moved here"));
+        QCOMPARE(server.requests().size(), 2);
+        const ScriptedHttpServer::Request& followed = server.requests().at(1);
+        QCOMPARE(followed.method, method);
+        QCOMPARE(followed.body, method == "POST" ? QByteArray("user=u") : QByteArray());
+        QCOMPARE(followed.headers.value("key"), QByteArray("secret-key"));
+        QCOMPARE(followed.headers.value("cookie"), QByteArray("hop=1"));
+    }
+
+    // Qt does not read a head of more than 100 fields. That is an answer nobody can read, known at once: it
+    // must neither wait for the idle time nor read as a transport failure.
+    void refusesAnOverlongHeadAtOnce_data()
+    {
+        QTest::addColumn<int>("extraFields");
+        QTest::addColumn<bool>("readable");
+        QTest::addRow("99 fields and the length") << 99 << true;
+        QTest::addRow("101 fields and the length") << 101 << false;
+        QTest::addRow("5000 fields") << 5000 << false;
+    }
+    void refusesAnOverlongHeadAtOnce()
+    {
+        QFETCH(int, extraFields);
+        QFETCH(bool, readable);
+        QList<QByteArray> lines;
+        for (int i = 0; i < extraFields; ++i)
+            lines.append("X-Field-" + QByteArray::number(i) + ": " + QByteArray::number(i));
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        server.setScript([&lines](const auto&) {
+            return Answer{ScriptedHttpServer::response(200, "{}", lines), 0ms, false};
+        });
+        HttpSession session;
+        HttpRequest request = getWithKey(server.url("/x"));
+        request.idleTimeout = 30s;
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = runTask(session.send(request));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(!outcome.failed(), qPrintable(outcome.errorDescription()));
+        if (readable) {
+            QCOMPARE(outcome.value->statusCode, 200);
+            QCOMPARE(outcome.value->body, QByteArray("{}"));
+        } else {
+            QCOMPARE(outcome.value->statusCode, std::nullopt);
+            QVERIFY(outcome.value->body.isEmpty());
+        }
+        QCOMPARE(session.openExchangeCount(), 0);
     }
 
     // Behind Qt's six connections a slow server delays the later requests; it must not time them out.
@@ -186,11 +306,12 @@ private Q_SLOTS:
         QTest::addRow("500 with a body") << ScriptedHttpServer::response(500, "fault") << 500;
         QTest::addRow("407 is a status like any other") << ScriptedHttpServer::response(407, {}) << 407;
         QTest::addRow("body cut short")
-            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n{\"DATA\": [") << 0;
-        QTest::addRow("broken gzip")
-            << ScriptedHttpServer::response(200, QByteArrayLiteral("\x1f\x8b\x08\x00garbage-not-deflate"),
-                                            {"Content-Encoding: gzip"})
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n{\"DATA\": [")
             << 0;
+        QTest::addRow("broken gzip") << ScriptedHttpServer::response(
+                                            200, QByteArrayLiteral("\x1f\x8b\x08\x00garbage-not-deflate"),
+                                            {"Content-Encoding: gzip"})
+                                     << 0;
     }
     void readsStatusesAndRefusesBrokenBodies()
     {
@@ -232,7 +353,8 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         server.setScript([](const ScriptedHttpServer::Request& request) {
             if (request.target == "/login")
-                return Answer{ScriptedHttpServer::response(200, {}, {"Set-Cookie: session=abc; Path=/"}), 0ms, false};
+                return Answer{ScriptedHttpServer::response(200, {}, {"Set-Cookie: session=abc; Path=/"}), 0ms,
+                              false};
             return ok();
         });
         HttpSession first;

@@ -2,38 +2,13 @@
 
 #include "model/KorvalaError.h"
 #include "suppliers/CredentialStore.h"
+#include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
 #include "suppliers/SupplierTable.h"
 
 #include <QPointer>
 #include <exception>
 #include <optional>
-
-namespace {
-
-struct StoreNames {
-    const char* store;
-    const char* device;
-};
-
-// The one place that says where the secrets live. The texts were written for the phone's Keychain; on
-// every other system they name the store qtkeychain actually writes to, so they stay true.
-constexpr StoreNames storeNames()
-{
-#if defined(Q_OS_IOS)
-    return {"Keychain", "Keychain iPhone"};
-#elif defined(Q_OS_MACOS)
-    return {"Keychain", "Keychain macOS"};
-#elif defined(Q_OS_ANDROID)
-    return {"Android Keystore", "Android Keystore"};
-#elif defined(Q_OS_WIN)
-    return {"Credential Manager", "Credential Manager Windows"};
-#else
-    return {"Secret Service", "Secret Service"};
-#endif
-}
-
-} // namespace
 
 struct SupplierSettings::AccountSection {
     SupplierKind kind;
@@ -94,12 +69,12 @@ SupplierSettings::SupplierSettings(SupplierPreferences& preferences, CredentialS
 
 QString SupplierSettings::storeName()
 {
-    return QString::fromUtf8(storeNames().store);
+    return KeychainStore::platformStoreName();
 }
 
 QString SupplierSettings::deviceStoreName()
 {
-    return QString::fromUtf8(storeNames().device);
+    return KeychainStore::platformDeviceStoreName();
 }
 
 void SupplierSettings::setText(QString SupplierSettings::*field, void (SupplierSettings::*changed)(),

@@ -1,5 +1,6 @@
 #include "model/TextNormalization.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,18 @@ namespace TextNormalization {
 QString trimmedUpper(QStringView text)
 {
     return text.trimmed().toString().toUpper();
+}
+
+QString excerpt(QStringView text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text.toString();
+    qsizetype kept = std::max<qsizetype>(limit - 1, 0);
+    if (kept > 0 && text[kept - 1].isHighSurrogate())
+        --kept;
+    while (kept > 0 && text[kept - 1].isSpace())
+        --kept;
+    return text.first(kept).toString() + u'…';
 }
 
 QString articleKey(QStringView text)

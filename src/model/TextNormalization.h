@@ -12,6 +12,10 @@ namespace TextNormalization {
 // and for brands when they are grouped or compared.
 [[nodiscard]] QString trimmedUpper(QStringView text);
 
+// The beginning of a text of at most limit characters, ending with "…" when it was cut; a surrogate pair
+// is never split. For texts that come from outside and are shown or logged.
+[[nodiscard]] QString excerpt(QStringView text, qsizetype limit);
+
 // Matching key of a part number: upper case, keeping only letters, marks and numbers of any script,
 // so "ab-12 3" and "AB123" share a key.
 [[nodiscard]] QString articleKey(QStringView text);

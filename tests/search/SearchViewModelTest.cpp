@@ -8,6 +8,7 @@
 
 #include <QCoroTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -307,6 +308,32 @@ private Q_SLOTS:
         }
         QVERIFY(log.last().isEmpty());
         QCOMPARE(log.count(QStringLiteral("⏱️ ================================")), 2);
+    }
+
+    // A supplier that fails with a whole error page: the screen gets a readable excerpt, the log a bounded
+    // line, and the search's record stays whole in the log.
+    void boundsASuppliersErrorPage()
+    {
+        switchOn(true, true, false);
+        m_autoEuro.failure = QStringLiteral("<html>") + QString(10'000'000, u'x') + QStringLiteral("</html>");
+        m_autopiter.failure = QStringLiteral("Нет связи.");
+        searchAndWait(QStringLiteral("oc90"));
+
+        const QStringList errors = m_search->errorMessage().value_or(QString()).split(u'\n');
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors[0].size() < 1000, qPrintable(QString::number(errors[0].size())));
+        QVERIFY(errors[0].startsWith(QStringLiteral("AutoEuro: <html>xxx")));
+        QVERIFY(errors[0].endsWith(QStringLiteral("x…")));
+        QCOMPARE(errors[1], QStringLiteral("Autopiter: Нет связи."));
+
+        QVERIFY(QFileInfo(PerformanceLog::filePath()).size() < 10'000);
+        const QStringList log = logMessages();
+        QCOMPARE(log.value(1), QStringLiteral("⏱️ ===== KORVALA iOS PERFORMANCE ====="));
+        QCOMPARE(log.value(2), QStringLiteral("🔎 Артикул: OC90"));
+        QVERIFY(std::any_of(log.cbegin(), log.cend(), [](const QString& line) {
+            return line.startsWith(QStringLiteral("❌ AutoEuro: ")) && line.endsWith(QStringLiteral("x…"));
+        }));
+        QVERIFY(log.contains(QStringLiteral("⏱️ ================================")));
     }
 
     void behavesTheSameWithoutAWritableLog()

@@ -95,7 +95,7 @@ void append(const QString& message)
 {
     const QString line =
         u'[' + QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1String("] ") +
-        TextNormalization::excerpt(message, messageLimit) + u'\n';
+        TextNormalization::escapedControls(TextNormalization::excerpt(message, messageLimit)) + u'\n';
     if (openBatches > 0)
         pending += line.toUtf8();
     else

@@ -23,10 +23,11 @@ inline constexpr qint64 keptBytesAfterTrim = trimThresholdBytes / 2;
 // a supplier's error page, can crowd the earlier records out of the file.
 inline constexpr qsizetype messageLimit = 1000;
 
-// Appends "[HH:mm:ss.zzz] message", stamped now, the message cut to messageLimit. The file holds every
-// searched article and is kept readable by its owner only (0600). Never fails towards the caller: a line
-// that cannot be written is lost. While a Batch is alive the line is kept and written with the batch's
-// others.
+// Appends "[HH:mm:ss.zzz] message", stamped now, the message cut to messageLimit and its control
+// characters written out (TextNormalization::escapedControls), so one message is always one line. The file
+// holds every searched article and is kept readable by its owner only (0600). Never fails towards the
+// caller: a line that cannot be written is lost. While a Batch is alive the line is kept and written with
+// the batch's others.
 void append(const QString& message);
 
 // Keeps the lines appended during its life and writes them in one go when the last batch ends, so a

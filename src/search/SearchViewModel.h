@@ -44,7 +44,9 @@ public:
 
     // Starts a search for the current article and returns at once; the search goes on in the event
     // loop, and its outcome is published here unless this object has gone by then. False, and nothing
-    // changes, for an empty article and while a search is busy.
+    // changes, for an empty article and while a search is busy. False too for an article that cannot be
+    // sent (TextNormalization::articleRefusal): no supplier is asked, the last result is cleared and the
+    // reason becomes the error text.
     Q_INVOKABLE bool search();
 
     // From the moment search() accepts an article until its outcome is published; isLoading turns true

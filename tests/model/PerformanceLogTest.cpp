@@ -50,6 +50,36 @@ private Q_SLOTS:
         QVERIFY(lines[1].endsWith(QStringLiteral("] 🔎 Артикул: OC90")));
     }
 
+    // Whatever a message holds, it stays on its one stamped line: a line break in an article or an error
+    // text cannot forge a line of its own.
+    void keepsEveryMessageOnItsLine_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("written");
+        QTest::addRow("forged line")
+            << "🔎 Артикул: OC90\n[12:00:00.000] ✅ AutoEuro: 0.100 с · 5 предложений"
+            << "🔎 Артикул: OC90\\n[12:00:00.000] ✅ AutoEuro: 0.100 с · 5 предложений";
+        QTest::addRow("carriage return, tab, escape") << "a\rb\tc\x1b[2Kd"
+                                                      << "a\\rb\\tc\\u001B[2Kd";
+        QTest::addRow("next line, line and paragraph separators")
+            << u"a\u0085b\u2028c\u2029d"_qs << "a\\u0085b\\u2028c\\u2029d";
+        QTest::addRow("lone surrogate")
+            << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") << "a\\uD800b";
+        QTest::addRow("letters of every plane stay")
+            << QString::fromUcs4(U"Ж\U0001F50E\U00020000") << QString::fromUcs4(U"Ж\U0001F50E\U00020000");
+    }
+    void keepsEveryMessageOnItsLine()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, written);
+        PerformanceLog::append(message);
+        QFile file(PerformanceLog::filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].mid(15), written);
+    }
+
     // A write that takes the file past its limit, a search's whole record, is kept whole by the trim it
     // causes, even when it is larger than what a trim keeps.
     void aTrimKeepsTheWriteThatCausedIt()

@@ -179,6 +179,23 @@ private Q_SLOTS:
         QVERIFY(view.canSearch());
     }
 
+    // A query that cannot be sent is refused on the screen with its reason; nothing starts.
+    void showsWhyAQueryCannotBeSent()
+    {
+        const auto screen = makeView();
+        ContentView& view = *screen;
+        QSignalSpy loading(view.search(), &SearchViewModel::isLoadingChanged);
+        view.setQuery(u"OC\u001B90"_qs);
+        view.runSearch();
+        QCOMPARE(view.contentCase(), ContentView::ContentCase::SearchFailed);
+        QCOMPARE(
+            view.emptyStateDescription(),
+            QStringLiteral("Артикул содержит недопустимый символ U+001B — уберите его и повторите поиск."));
+        QVERIFY(view.canSearch());
+        QTest::qWait(20);
+        QCOMPARE(loading.count(), 0);
+    }
+
     void countersLeaveOutWhatHidesNothing_data()
     {
         QTest::addColumn<int>("usefulHidden");

@@ -186,8 +186,12 @@ void printSummary(const SearchViewModel& search, const ContentView& view)
 int runSearchCommand(const QStringList& arguments)
 {
     const SearchOptions options = parseOptions(arguments);
-    if (TextNormalization::trimmedUpper(options.article).isEmpty())
+    const QString normalized = TextNormalization::trimmedUpper(options.article);
+    if (normalized.isEmpty())
         throw UsageError(QStringLiteral("the article is empty: there is nothing to search"));
+    // Refused before anything is set up or logged, with the text the app shows.
+    if (const std::optional<QString> refusal = TextNormalization::articleRefusal(normalized))
+        throw UsageError(*refusal);
 
     ContentView view(SupplierPreferences::shared(), SupplierWiring::realSuppliers());
     SearchViewModel& search = *view.search();

@@ -1,14 +1,24 @@
 #pragma once
 
+#include "model/TextNormalization.h"
+
 #include <QString>
 #include <exception>
 
-// Base of every error the application reports. description() is the Russian text shown to the user;
-// what() carries the same text in UTF-8 for diagnostics.
+// A supplier's own words inside a description (a fault text, a status it reports) are cut to this many
+// characters: enough for any message meant for a person, while a whole error page never reaches the screen.
+inline constexpr qsizetype supplierTextLimit = 300;
+// No description is longer than this, whatever it quotes; longer texts end with "…".
+inline constexpr qsizetype descriptionLimit = 500;
+
+// Base of every error the application reports. description() is the Russian text shown to the user, at
+// most descriptionLimit characters; what() carries the same text in UTF-8 for diagnostics.
 class KorvalaError : public std::exception {
 public:
     explicit KorvalaError(QString description)
-        : m_description(std::move(description))
+        : m_description(description.size() <= descriptionLimit
+                            ? std::move(description)
+                            : TextNormalization::excerpt(description, descriptionLimit))
         , m_utf8(m_description.toUtf8())
     {}
 
@@ -20,12 +30,19 @@ private:
     QByteArray m_utf8;
 };
 
-// Describes any exception for the user: our own errors by their description, others by what().
+// Describes any exception for the user: our own errors by their description, others by what(); either
+// at most descriptionLimit characters.
 [[nodiscard]] inline QString describeError(const std::exception& error)
 {
-    if (const auto* own = dynamic_cast<const KorvalaError*>(&error))
-        return own->description();
-    return QString::fromUtf8(error.what());
+    if (const auto* own = dynamic_cast<const KorvalaError*>(&error)) {
+        QString description = own->description();
+        return description.size() <= descriptionLimit
+                   ? description
+                   : TextNormalization::excerpt(description, descriptionLimit);
+    }
+    const char* what = error.what();
+    return TextNormalization::excerpt(
+        QString::fromUtf8(what, qsizetype(qstrnlen(what, 4 * descriptionLimit))), descriptionLimit);
 }
 
 // Describes whatever was thrown, for a failure kept as an exception_ptr; something that is not a

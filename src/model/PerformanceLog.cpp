@@ -1,10 +1,13 @@
 #include "model/PerformanceLog.h"
 
+#include "model/TextNormalization.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTime>
+#include <algorithm>
 
 namespace {
 
@@ -19,19 +22,35 @@ QString logDirectory()
 int openBatches = 0;
 QByteArray pending;
 
-// Keeps the newest half of the file, from a line boundary on (see trimThresholdBytes).
-void trim(const QString& path)
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions groupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                   QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                   QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// Keeps the newest half of the file, from a line boundary on (see trimThresholdBytes), and never less than
+// the newest write, which starts at newestWriteStart.
+void trim(const QString& path, qint64 newestWriteStart)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(file.size() - PerformanceLog::keptBytesAfterTrim))
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const qint64 start = std::min(file.size() - PerformanceLog::keptBytesAfterTrim, newestWriteStart);
+    // One byte early, to see whether the kept part begins at a line boundary.
+    if (start <= 0 || !file.seek(start - 1))
         return;
     QByteArray tail = file.readAll();
     file.close();
-    // The byte before the tail is unknown, so its first line may be a partial one: drop it.
+    // Up to the first line feed lies the rest of a line cut at its beginning: drop it, but never into the
+    // newest write.
+    const qsizetype newestOffset = qsizetype(newestWriteStart - (start - 1));
     const qsizetype firstLineEnd = tail.indexOf('\n');
-    tail.remove(0, firstLineEnd < 0 ? tail.size() : firstLineEnd + 1);
+    tail.remove(0, std::min(firstLineEnd < 0 ? tail.size() : firstLineEnd + 1, newestOffset));
     QSaveFile replaced(path);
-    if (replaced.open(QIODevice::WriteOnly) && replaced.write(tail) == tail.size())
+    if (!replaced.open(QIODevice::WriteOnly))
+        return;
+    // Where the platform has no such modes the file is still written, only less private.
+    replaced.setPermissions(ownerOnly);
+    if (replaced.write(tail) == tail.size())
         replaced.commit();
 }
 
@@ -44,15 +63,22 @@ void write(const QByteArray& bytes)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
-        file.write(bytes);
+        // A file made before it was kept private is made so now.
+        if (file.permissions().testAnyFlags(groupOrOthers))
+            file.setPermissions(ownerOnly);
+        const qint64 start = file.size();
+        const bool written = file.write(bytes) == bytes.size();
         const qint64 size = file.size();
         file.close();
-        if (size > PerformanceLog::trimThresholdBytes)
-            trim(path);
+        if (written && size > PerformanceLog::trimThresholdBytes)
+            trim(path, start);
         return;
     }
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(ownerOnly);
+    if (file.write(bytes) == bytes.size())
         file.commit();
 }
 
@@ -67,8 +93,9 @@ QString filePath()
 
 void append(const QString& message)
 {
-    const QString line = u'[' + QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
-                         QLatin1String("] ") + message + u'\n';
+    const QString line =
+        u'[' + QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1String("] ") +
+        TextNormalization::escapedControls(TextNormalization::excerpt(message, messageLimit)) + u'\n';
     if (openBatches > 0)
         pending += line.toUtf8();
     else

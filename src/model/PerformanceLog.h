@@ -14,12 +14,20 @@ namespace PerformanceLog {
 // The file would otherwise grow for the life of the installation. Once a write leaves it larger than
 // trimThresholdBytes, it is cut to its newest keptBytesAfterTrim bytes or less, starting at the first
 // whole line within them, and put back by an atomic replace: a crash mid-trim leaves the old file, never
-// a torn one. A trim that fails is simply tried again after the next write.
+// a torn one. A trim that fails is simply tried again after the next write. The lines of the write that
+// caused the trim (a whole search's record) are always kept, even beyond keptBytesAfterTrim.
 inline constexpr qint64 trimThresholdBytes = qint64(1) << 20;
 inline constexpr qint64 keptBytesAfterTrim = trimThresholdBytes / 2;
 
-// Appends "[HH:mm:ss.zzz] message", stamped now. Never fails towards the caller: a line that cannot be
-// written is lost. While a Batch is alive the line is kept and written with the batch's others.
+// A message is cut to this many characters ("…" at the end), so that no single line, such as one quoting
+// a supplier's error page, can crowd the earlier records out of the file.
+inline constexpr qsizetype messageLimit = 1000;
+
+// Appends "[HH:mm:ss.zzz] message", stamped now, the message cut to messageLimit and its control
+// characters written out (TextNormalization::escapedControls), so one message is always one line. The file
+// holds every searched article and is kept readable by its owner only (0600). Never fails towards the
+// caller: a line that cannot be written is lost. While a Batch is alive the line is kept and written with
+// the batch's others.
 void append(const QString& message);
 
 // Keeps the lines appended during its life and writes them in one go when the last batch ends, so a

@@ -1,16 +1,111 @@
 #include "model/TextNormalization.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <string_view>
 
+namespace {
+
+// A character that cannot stand in a one-line text sent to a supplier or written to the log. Separators
+// of lines and paragraphs break lines as a line feed does.
+bool isLineBreakingOrControl(char32_t codePoint)
+{
+    const QChar::Category category = QChar::category(codePoint);
+    return category == QChar::Other_Control || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
+}
+
+QString codePointName(char32_t codePoint)
+{
+    return QStringLiteral("U+") + QString::number(uint(codePoint), 16).toUpper().rightJustified(4, u'0');
+}
+
+} // namespace
+
 namespace TextNormalization {
 
 QString trimmedUpper(QStringView text)
 {
     return text.trimmed().toString().toUpper();
+}
+
+std::optional<QString> articleRefusal(QStringView normalizedArticle)
+{
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < normalizedArticle.size(); ++i) {
+        if (normalizedArticle[i].isHighSurrogate() && i + 1 < normalizedArticle.size() &&
+            normalizedArticle[i + 1].isLowSurrogate())
+            ++i;
+        ++characters;
+    }
+    if (characters > maxArticleLength)
+        return QStringLiteral("Артикул длиннее %1 символов — проверьте, что в поле только номер детали.")
+            .arg(maxArticleLength);
+
+    for (qsizetype i = 0; i < normalizedArticle.size(); ++i) {
+        const QChar unit = normalizedArticle[i];
+        char32_t codePoint = unit.unicode();
+        bool refused = false;
+        if (unit.isHighSurrogate() && i + 1 < normalizedArticle.size() &&
+            normalizedArticle[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(unit, normalizedArticle[++i]);
+        } else if (unit.isSurrogate()) {
+            refused = true;
+        }
+        refused = refused || isLineBreakingOrControl(codePoint) || QChar::isNonCharacter(codePoint);
+        if (refused)
+            return QStringLiteral("Артикул содержит недопустимый символ %1 — уберите его и повторите поиск.")
+                .arg(codePointName(codePoint));
+    }
+    return std::nullopt;
+}
+
+QString excerpt(QStringView text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text.toString();
+    qsizetype kept = std::max<qsizetype>(limit - 1, 0);
+    if (kept > 0 && text[kept - 1].isHighSurrogate())
+        --kept;
+    while (kept > 0 && text[kept - 1].isSpace())
+        --kept;
+    return text.first(kept).toString() + u'…';
+}
+
+QString escapedControls(QStringView text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text[i];
+        if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            escaped.append(unit);
+            escaped.append(text[++i]);
+            continue;
+        }
+        if (!unit.isSurrogate() && !isLineBreakingOrControl(unit.unicode())) {
+            escaped.append(unit);
+            continue;
+        }
+        switch (unit.unicode()) {
+        case u'\n':
+            escaped.append(QLatin1String("\\n"));
+            break;
+        case u'\r':
+            escaped.append(QLatin1String("\\r"));
+            break;
+        case u'\t':
+            escaped.append(QLatin1String("\\t"));
+            break;
+        default:
+            escaped.append(QLatin1String("\\u") +
+                           QString::number(unit.unicode(), 16).toUpper().rightJustified(4, u'0'));
+        }
+    }
+    return escaped;
 }
 
 QString articleKey(QStringView text)

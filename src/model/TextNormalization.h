@@ -12,6 +12,26 @@ namespace TextNormalization {
 // and for brands when they are grouped or compared.
 [[nodiscard]] QString trimmedUpper(QStringView text);
 
+// The longest searched article, in characters. Part numbers stay under 30 characters even when written
+// with spaces and dashes; 100 leaves room for any of them, while a paste of a whole page never becomes a
+// request URL or a SOAP body of kilobytes.
+inline constexpr qsizetype maxArticleLength = 100;
+
+// Why a normalized article cannot be sent to the suppliers, as the Russian text shown to the user; none
+// when it can be sent. Refused: an article longer than maxArticleLength, and any character that has no
+// place in a request — a control character (line breaks and tabs inside the article among them; those at
+// its ends are already trimmed away), a line or paragraph separator, a non-character such as U+FFFE, or a
+// lone surrogate. XML cannot carry most of them, and a line break would split the performance log's line.
+[[nodiscard]] std::optional<QString> articleRefusal(QStringView normalizedArticle);
+
+// The beginning of a text of at most limit characters, ending with "…" when it was cut; a surrogate pair
+// is never split. For texts that come from outside and are shown or logged.
+[[nodiscard]] QString excerpt(QStringView text, qsizetype limit);
+
+// The text with every control character, line or paragraph separator and lone surrogate written out
+// visibly (\n, \r, \t, or \u and four hex digits), so that it stays on one line of a log.
+[[nodiscard]] QString escapedControls(QStringView text);
+
 // Matching key of a part number: upper case, keeping only letters, marks and numbers of any script,
 // so "ab-12 3" and "AB123" share a key.
 [[nodiscard]] QString articleKey(QStringView text);

@@ -26,6 +26,13 @@ bool SearchViewModel::search()
     const QString normalized = TextNormalization::trimmedUpper(m_article);
     if (normalized.isEmpty() || m_isLoading || m_searchActive)
         return false;
+    if (std::optional<QString> refusal = TextNormalization::articleRefusal(normalized)) {
+        setOffers({});
+        setStatusMessage(std::nullopt);
+        setSearchDurationDisplay(std::nullopt);
+        setErrorMessage(std::move(refusal));
+        return false;
+    }
     m_searchActive = true;
     setArticle(normalized);
     setOffers({});

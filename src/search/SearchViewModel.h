@@ -44,8 +44,14 @@ public:
 
     // Starts a search for the current article and returns at once; the search goes on in the event
     // loop, and its outcome is published here unless this object has gone by then. False, and nothing
-    // changes, for an empty article and while a search runs.
+    // changes, for an empty article and while a search is busy. False too for an article that cannot be
+    // sent (TextNormalization::articleRefusal): no supplier is asked, the last result is cleared and the
+    // reason becomes the error text.
     Q_INVOKABLE bool search();
+
+    // From the moment search() accepts an article until its outcome is published; isLoading turns true
+    // only once the search reaches the event loop, a moment later.
+    [[nodiscard]] bool isBusy() const { return m_searchActive; }
 
     // "Поиск: 2,4 с" — one decimal, decimal comma, negative shown as 0.
     [[nodiscard]] static QString durationDisplay(double seconds);

@@ -210,20 +210,23 @@ void ContentView::setSearchFieldFocused(bool focused)
 
 bool ContentView::canSearch() const
 {
-    return !m_search->isLoading() && !m_query.trimmed().isEmpty();
+    return !m_search->isBusy() && !m_query.trimmed().isEmpty();
 }
 
 void ContentView::runSearch()
 {
     setSearchFieldFocused(false);
-    if (m_search->isLoading())
+    // An accepted search counts as running before its isLoading turns true: a second tap in between
+    // must leave its rows and article alone, as a tap during the search does.
+    if (m_search->isBusy())
         return;
     setHasSearched(true);
     clearExpanded();
     setShowAllOffers(false);
     setAllRealOffers({});
     m_search->setArticle(m_query);
-    m_search->search();
+    if (m_search->search())
+        Q_EMIT canSearchChanged();
 }
 
 void ContentView::setHasSearched(bool searched)

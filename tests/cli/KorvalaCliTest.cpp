@@ -240,6 +240,33 @@ private Q_SLOTS:
         QCOMPARE(AutopiterSimulator::elementText(logins[0].body, QStringLiteral("UserID")), newUser);
     }
 
+    // The command line refuses what the app refuses, with the same text, before anything is searched.
+    void refusesAnArticleThatCannotBeSent_data()
+    {
+        QTest::addColumn<QString>("article");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("control character") << u"OC\u000190"_qs
+                                           << "Артикул содержит недопустимый символ U+0001 — уберите его и "
+                                              "повторите поиск.";
+        QTest::addRow("non-character") << u"OC90\uFFFE"_qs
+                                       << "Артикул содержит недопустимый символ U+FFFE — уберите его и "
+                                          "повторите поиск.";
+        QTest::addRow("10,000 characters")
+            << QString(10'000, u'A')
+            << "Артикул длиннее 100 символов — проверьте, что в поле только номер детали.";
+    }
+    void refusesAnArticleThatCannotBeSent()
+    {
+        QFETCH(QString, article);
+        QFETCH(QString, error);
+        const Run run = cli({QStringLiteral("search"), article, QStringLiteral("--json")});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("korvala-cli: ") + error + u'\n');
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(
+            !QFile::exists(m_profile->filePath(QStringLiteral("data/Logs/Korvala/Korvala-PERFORMANCE.log"))));
+    }
+
     void anUnknownSupplierWritesNoSwitch()
     {
         cli({QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autoeuro"),

@@ -28,6 +28,28 @@ private Q_SLOTS:
         QCOMPARE(TextNormalization::trimmedUpper(typed), normalized);
     }
 
+    // An excerpt never leaves half a character behind (UTF-8 would turn it into "?"), nor a space before
+    // its "…".
+    void cutsExcerpts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("excerpt");
+        QTest::addRow("short enough") << "Нет связи." << 10 << "Нет связи.";
+        QTest::addRow("cut") << "Нет связи с сервером." << 10 << "Нет связи…";
+        QTest::addRow("cut after a space") << "Нет связи с сервером." << 11 << "Нет связи…";
+        QTest::addRow("pair at the cut") << QString::fromUcs4(U"abc\U0001F50Edef") << 5 << "abc…";
+        QTest::addRow("pair before the cut")
+            << QString::fromUcs4(U"ab\U0001F50Edef") << 5 << QString::fromUcs4(U"ab\U0001F50E…");
+    }
+    void cutsExcerpts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, excerpt);
+        QCOMPARE(TextNormalization::excerpt(text, limit), excerpt);
+    }
+
     void buildsArticleKeys_data()
     {
         QTest::addColumn<QString>("article");

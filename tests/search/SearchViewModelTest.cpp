@@ -9,6 +9,7 @@
 
 #include <QCoroTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -132,6 +133,13 @@ private Q_SLOTS:
                                                         << "A1B2";
         QTest::addRow("tab and cyrillic") << "\tоc90 "
                                           << "ОC90";
+        // Line breaks and spaces of every kind at the ends are trimmed away, so they are no reason to
+        // refuse the article.
+        QTest::addRow("no-break space, next line, line separator at the ends")
+            << u"\u00A0\u0085oc90\u2028\r\n"_qs << "OC90";
+        QTest::addRow("letter beyond the basic plane")
+            << QString::fromUcs4(U"a\U00020000b") << QString::fromUcs4(U"A\U00020000B");
+        QTest::addRow("100 characters") << QString(100, u'a') << QString(100, u'A');
     }
     void normalizesTheArticle()
     {
@@ -153,6 +161,57 @@ private Q_SLOTS:
         QCOMPARE(loading.count(), 0);
         QVERIFY(!m_search->statusMessage());
         QVERIFY(m_autoEuro.articles.isEmpty());
+    }
+
+    // Text that has no place in a request is refused before any supplier is asked, with the reason.
+    void refusesAnArticleThatCannotBeSent_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        const auto character = [](const char* code) {
+            return QStringLiteral("Артикул содержит недопустимый символ ") + QLatin1String(code) +
+                   QStringLiteral(" — уберите его и повторите поиск.");
+        };
+        const QString tooLong =
+            QStringLiteral("Артикул длиннее 100 символов — проверьте, что в поле только номер детали.");
+        QTest::addRow("start of heading") << u"OC\u000190"_qs << character("U+0001");
+        QTest::addRow("terminal escape") << "oc90\x1b[2J" << character("U+001B");
+        QTest::addRow("line break inside") << " oc90\nX " << character("U+000A");
+        QTest::addRow("tab inside") << "OC\t90" << character("U+0009");
+        QTest::addRow("delete") << "OC90\x7f" << character("U+007F");
+        QTest::addRow("next line inside") << u"OC\u008590"_qs << character("U+0085");
+        QTest::addRow("line separator inside") << u"OC\u202890"_qs << character("U+2028");
+        QTest::addRow("non-character U+FFFE") << u"OC90\uFFFE"_qs << character("U+FFFE");
+        QTest::addRow("non-character U+FDD0") << u"\uFDD0OC90"_qs << character("U+FDD0");
+        QTest::addRow("non-character beyond the basic plane")
+            << QString::fromUcs4(U"OC90\U0001FFFF") << character("U+1FFFF");
+        QTest::addRow("lone high surrogate")
+            << QStringLiteral("OC") + QChar(0xD800) + QStringLiteral("90") << character("U+D800");
+        QTest::addRow("lone low surrogate") << QStringLiteral("OC90") + QChar(0xDC01) << character("U+DC01");
+        QTest::addRow("101 characters") << QString(101, u'a') << tooLong;
+        QTest::addRow("10,000 characters with a control")
+            << QString(5000, u'a') + u'\x01' + QString(4999, u'a') << tooLong;
+    }
+    void refusesAnArticleThatCannotBeSent()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        switchOn(true, true, true);
+        QSignalSpy loading(m_search.get(), &SearchViewModel::isLoadingChanged);
+        m_search->setArticle(typed);
+        QVERIFY(!m_search->search());
+        QCOMPARE(m_search->errorMessage(), error);
+        QVERIFY(!m_search->statusMessage() && !m_search->searchDurationDisplay());
+        QTest::qWait(20);
+        QCOMPARE(loading.count(), 0);
+        QVERIFY(m_autoEuro.articles.isEmpty() && m_autopiter.articles.isEmpty() &&
+                m_autoliga.articles.isEmpty());
+        QVERIFY(logMessages().isEmpty());
+
+        // The next sendable article searches as usual, and its result replaces the refusal.
+        searchAndWait(QStringLiteral("oc90"));
+        QVERIFY(!m_search->errorMessage());
+        QCOMPARE(m_autoEuro.articles, QStringList{QStringLiteral("OC90")});
     }
 
     void refusesASecondSearchWhileOneRuns()
@@ -330,6 +389,32 @@ private Q_SLOTS:
         }
         QVERIFY(log.last().isEmpty());
         QCOMPARE(log.count(QStringLiteral("⏱️ ================================")), 2);
+    }
+
+    // A supplier that fails with a whole error page: the screen gets a readable excerpt, the log a bounded
+    // line, and the search's record stays whole in the log.
+    void boundsASuppliersErrorPage()
+    {
+        switchOn(true, true, false);
+        m_autoEuro.failure = QStringLiteral("<html>") + QString(10'000'000, u'x') + QStringLiteral("</html>");
+        m_autopiter.failure = QStringLiteral("Нет связи.");
+        searchAndWait(QStringLiteral("oc90"));
+
+        const QStringList errors = m_search->errorMessage().value_or(QString()).split(u'\n');
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors[0].size() < 1000, qPrintable(QString::number(errors[0].size())));
+        QVERIFY(errors[0].startsWith(QStringLiteral("AutoEuro: <html>xxx")));
+        QVERIFY(errors[0].endsWith(QStringLiteral("x…")));
+        QCOMPARE(errors[1], QStringLiteral("Autopiter: Нет связи."));
+
+        QVERIFY(QFileInfo(PerformanceLog::filePath()).size() < 10'000);
+        const QStringList log = logMessages();
+        QCOMPARE(log.value(1), QStringLiteral("⏱️ ===== KORVALA iOS PERFORMANCE ====="));
+        QCOMPARE(log.value(2), QStringLiteral("🔎 Артикул: OC90"));
+        QVERIFY(std::any_of(log.cbegin(), log.cend(), [](const QString& line) {
+            return line.startsWith(QStringLiteral("❌ AutoEuro: ")) && line.endsWith(QStringLiteral("x…"));
+        }));
+        QVERIFY(log.contains(QStringLiteral("⏱️ ================================")));
     }
 
     void behavesTheSameWithoutAWritableLog()

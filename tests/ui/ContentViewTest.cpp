@@ -157,6 +157,45 @@ private Q_SLOTS:
         QCOMPARE(keysOf(view.snapshot().displayed), QStringList({"7", "8"}));
     }
 
+    // Once "Найти" has started a search, a second tap before the search shows as loading changes nothing,
+    // as a tap while it loads: the running search keeps its article and the screen its state.
+    void aSecondTapBeforeTheSearchLoadsChangesNothing()
+    {
+        const auto screen = makeView();
+        ContentView& view = *screen;
+        QSignalSpy finished(view.search(), &SearchViewModel::searchFinished);
+        view.setQuery(QStringLiteral(" oc90 "));
+        view.runSearch();
+        QVERIFY(!view.search()->isLoading()); // the search reaches the event loop only later
+        QVERIFY(!view.canSearch());
+        view.setShowAllOffers(true);
+        view.setQuery(QStringLiteral("w712"));
+        view.runSearch();
+        QCOMPARE(view.search()->article(), QStringLiteral("OC90"));
+        QVERIFY(view.showAllOffers());
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(view.search()->article(), QStringLiteral("OC90"));
+        QVERIFY(view.canSearch());
+    }
+
+    // A query that cannot be sent is refused on the screen with its reason; nothing starts.
+    void showsWhyAQueryCannotBeSent()
+    {
+        const auto screen = makeView();
+        ContentView& view = *screen;
+        QSignalSpy loading(view.search(), &SearchViewModel::isLoadingChanged);
+        view.setQuery(u"OC\u001B90"_qs);
+        view.runSearch();
+        QCOMPARE(view.contentCase(), ContentView::ContentCase::SearchFailed);
+        QCOMPARE(
+            view.emptyStateDescription(),
+            QStringLiteral("Артикул содержит недопустимый символ U+001B — уберите его и повторите поиск."));
+        QVERIFY(view.canSearch());
+        QTest::qWait(20);
+        QCOMPARE(loading.count(), 0);
+    }
+
     void countersLeaveOutWhatHidesNothing_data()
     {
         QTest::addColumn<int>("usefulHidden");

@@ -1,5 +1,6 @@
 #include "suppliers/autoeuro/AutoEuroClient.h"
 
+#include "model/TextNormalization.h"
 #include "suppliers/BuildSettings.h"
 #include "suppliers/CancellationToken.h"
 #include "suppliers/CredentialReading.h"
@@ -20,7 +21,8 @@ AutoEuroClient::APIError AutoEuroClient::APIError::httpStatus(int statusCode)
 
 AutoEuroClient::APIError AutoEuroClient::APIError::api(const QString& text)
 {
-    return {Kind::api, QStringLiteral("Ошибка AutoEuro: ") + text};
+    return {Kind::api,
+            QStringLiteral("Ошибка AutoEuro: ") + TextNormalization::excerpt(text, supplierTextLimit)};
 }
 
 AutoEuroClient::APIError AutoEuroClient::APIError::missingAPIKey()

@@ -41,6 +41,19 @@ QString decodeAnswer(const QByteArray& answer, const QString& action)
     return std::move(*text);
 }
 
+// The beginning of an error answer as one line of text, empty when it is not UTF-8. Only the head of the
+// body is read: a fault page can be megabytes of HTML, and the error shows a short excerpt of it anyway.
+QString faultText(const QByteArray& body)
+{
+    constexpr qsizetype headBytes = 16 * 1024;
+    // Not stateless: a character cut at the end of the head is left pending, not taken for an error.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString head = decoder.decode(QByteArrayView(body).first(std::min(body.size(), headBytes)));
+    if (decoder.hasError())
+        return {};
+    return head.simplified();
+}
+
 bool isAuthCookie(const QNetworkCookie& cookie)
 {
     const QString name = QString::fromUtf8(cookie.name());
@@ -284,7 +297,7 @@ QByteArray AutopiterClient::answerBody(const HttpResponse& response, const QStri
         return response.body;
     }
     // A SOAP fault comes with status 500; its text, on one line, tells the user more than the status.
-    const QString text = decodeUtf8(response.body).value_or(QString()).simplified();
+    const QString text = faultText(response.body);
     if (text.isEmpty())
         throw AutopiterError::httpStatus(*response.statusCode);
     throw AutopiterError::invalidSOAPResponse(

@@ -1,5 +1,7 @@
 #include "suppliers/autopiter/AutopiterError.h"
 
+#include "model/TextNormalization.h"
+
 AutopiterError::AutopiterError(Kind kind, QString description, int statusCode, QString detail)
     : KorvalaError(std::move(description))
     , m_kind(kind)
@@ -15,8 +17,10 @@ AutopiterError AutopiterError::httpStatus(int statusCode)
 
 AutopiterError AutopiterError::invalidSOAPResponse(const QString& text)
 {
-    return {Kind::invalidSOAPResponse, QStringLiteral("Некорректный SOAP-ответ Autopiter: ") + text + u'.', 0,
-            text};
+    // The text may be the service's whole fault page.
+    QString shown = TextNormalization::excerpt(text, supplierTextLimit);
+    return {Kind::invalidSOAPResponse, QStringLiteral("Некорректный SOAP-ответ Autopiter: ") + shown + u'.',
+            0, std::move(shown)};
 }
 
 AutopiterError AutopiterError::missingCredentials()

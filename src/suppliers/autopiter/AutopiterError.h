@@ -30,7 +30,7 @@ public:
     [[nodiscard]] Kind kind() const { return m_kind; }
     // The status of httpStatus, 0 otherwise.
     [[nodiscard]] int statusCode() const { return m_statusCode; }
-    // The text carried by invalidSOAPResponse, empty otherwise.
+    // The text carried by invalidSOAPResponse (cut to supplierTextLimit), empty otherwise.
     [[nodiscard]] const QString& detail() const { return m_detail; }
 
 private:

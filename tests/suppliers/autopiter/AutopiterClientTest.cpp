@@ -323,6 +323,27 @@ private Q_SLOTS:
         QCOMPARE(m_rig.simulator->actions(), sent);
     }
 
+    // An error page of megabytes becomes a short readable excerpt in the error, never the whole page. (Of
+    // this one's 10 MB only the head is read, and it ends in the middle of a letter.)
+    void quotesOnlyTheBeginningOfAHugeErrorPage()
+    {
+        m_rig.credentials->set(userIDAccount, AutopiterSimulator::demoUserID);
+        m_rig.credentials->set(passwordAccount, AutopiterSimulator::demoPassword);
+        const QByteArray paragraph = QStringLiteral("<p>Сбой сервиса</p>\n").toUtf8();
+        m_rig.simulator->setAnswer(
+            isAuthorization,
+            answerWith(500, "<html>\n\n" + paragraph.repeated(10'000'000 / paragraph.size())));
+        const auto outcome = runTask(runOperation(QStringLiteral("catalog")));
+        const auto error = outcome.errorAs<AutopiterError>();
+        QVERIFY2(error, qPrintable(outcome.errorDescription().left(200)));
+        QCOMPARE(error->kind(), AutopiterError::Kind::invalidSOAPResponse);
+        const QString description = outcome.errorDescription();
+        QVERIFY2(description.size() < 400, qPrintable(QString::number(description.size())));
+        QVERIFY(description.startsWith(QStringLiteral(
+            "Некорректный SOAP-ответ Autopiter: HTTP 500: <html> <p>Сбой сервиса</p> <p>Сбой")));
+        QVERIFY(description.endsWith(QStringLiteral("….")));
+    }
+
     void passesCredentialStoreFailuresThrough()
     {
         m_rig.credentials->failReadsWith(std::make_exception_ptr(

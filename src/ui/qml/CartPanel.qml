@@ -100,7 +100,7 @@ Flickable {
                                   + entry.supplier.replace(/&/g, "&amp;").replace(/</g, "&lt;")
                                   + (entry.supplierItalic ? "</i>" : "") + "</font>"
                             color: Theme.label
-                            font.pixelSize: 17
+                            font.pixelSize: Theme.body
                             wrapMode: Text.Wrap
                             Accessible.name: entry.priceText + " · " + entry.supplier
                         }
@@ -112,7 +112,7 @@ Flickable {
                                 implicitWidth: 28
                                 implicitHeight: 28
                                 symbol: "minus.circle"
-                                symbolSize: 22
+                                symbolSize: Theme.cartStepperSymbol
                                 text: "Меньше"
                                 enabled: entry.canDecrease
                                 onClicked: panel.state.items.decrease(entry.offerId)
@@ -131,7 +131,7 @@ Flickable {
                                 implicitWidth: 28
                                 implicitHeight: 28
                                 symbol: "plus.circle"
-                                symbolSize: 22
+                                symbolSize: Theme.cartStepperSymbol
                                 text: "Больше"
                                 enabled: entry.canIncrease
                                 onClicked: panel.state.items.increase(entry.offerId)
@@ -208,7 +208,7 @@ Flickable {
                         y: -11
                         width: checkRow.width
                         height: checkRow.height
-                        color: checkButton.down ? Theme.pressedOverlay : "transparent"
+                        color: checkButton.down ? Theme.pressedOverlay : Theme.clear
                     }
                 }
             }

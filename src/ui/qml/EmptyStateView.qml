@@ -29,7 +29,7 @@ Flickable {
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 4
             symbol: emptyState.symbol
-            size: 48
+            size: Theme.emptyStateSymbol
             color: Theme.secondaryLabel
         }
         Text {

@@ -25,7 +25,7 @@ Item {
         id: tinted
 
         property string symbol
-        property real textSize: 11
+        property real textSize: Theme.caption2
         property bool italic: false
         property color tint: Theme.accent
 
@@ -41,7 +41,7 @@ Item {
             SymbolIcon {
                 visible: tinted.symbol.length > 0
                 symbol: tinted.symbol
-                size: tinted.textSize + 2
+                size: tinted.textSize + Theme.tintedButtonSymbolGrowth
                 color: tinted.tint
             }
             Text {
@@ -59,7 +59,7 @@ Item {
         }
         background: Rectangle {
             radius: 7
-            color: Qt.rgba(tinted.tint.r, tinted.tint.g, tinted.tint.b, 0.12)
+            color: Theme.withAlpha(tinted.tint, Theme.tintedFillOpacity)
         }
     }
 
@@ -68,7 +68,7 @@ Item {
 
         symbol: "line.3.horizontal.decrease"
         text: controls.view.selectedSupplier
-        textSize: 13
+        textSize: Theme.footnote
         italic: controls.view.supplierItalic(controls.view.selectedSupplier)
         Accessible.name: "Фильтр поставщиков"
         onClicked: {
@@ -128,13 +128,13 @@ Item {
             opacity: riskSwitch.down ? 0.5 : 1
             SymbolIcon {
                 symbol: controls.view.hideHighRisk ? "checkmark.square.fill" : "square"
-                size: 15
+                size: Theme.checkboxSymbol
                 color: Theme.label
             }
             Text {
                 text: riskSwitch.text
                 color: Theme.label
-                font.pixelSize: 12
+                font.pixelSize: Theme.caption
                 font.weight: Theme.medium
                 Accessible.ignored: true
             }
@@ -162,7 +162,7 @@ Item {
             width: slider.availableWidth
             height: 4
             radius: 2
-            color: Qt.rgba(120 / 255, 120 / 255, 128 / 255, 0.2)
+            color: Theme.fill
 
             Rectangle {
                 width: slider.visualPosition * (parent.width - 22) + 11
@@ -177,9 +177,9 @@ Item {
             implicitWidth: 22
             implicitHeight: 22
             radius: 11
-            color: "white"
+            color: Theme.knob
             border.width: 0.5
-            border.color: Qt.rgba(0, 0, 0, 0.12)
+            border.color: Theme.sliderKnobBorder
         }
     }
 

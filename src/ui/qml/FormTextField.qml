@@ -12,7 +12,7 @@ TextField {
     inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                       | (masked ? (Qt.ImhSensitiveData | Qt.ImhHiddenText) : 0)
     color: Theme.label
-    placeholderTextColor: Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.3)
+    placeholderTextColor: Theme.placeholderText
     font.pixelSize: Theme.body
     leftPadding: 0
     rightPadding: 0

@@ -6,7 +6,7 @@ AbstractButton {
     id: button
 
     property string symbol
-    property real symbolSize: 18
+    property real symbolSize: Theme.iconButtonSymbol
     property color tint: Theme.accent
 
     implicitWidth: 44

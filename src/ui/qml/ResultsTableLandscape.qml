@@ -59,10 +59,10 @@ Item {
                             anchors.fill: parent
                             text: headerCell.isCart ? "" : table.view.wideHeader[index]
                             color: Theme.label
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.caption2
                             font.weight: Theme.medium
                             fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 8 // 70 %
+                            minimumPixelSize: Math.round(Theme.caption2 * Theme.tableTextMinimumScale)
                             verticalAlignment: Text.AlignVCenter
                             maximumLineCount: 1
                             elide: Text.ElideRight
@@ -72,7 +72,7 @@ Item {
                             visible: headerCell.isCart
                             anchors.centerIn: parent
                             symbol: "cart"
-                            size: 13
+                            size: Theme.tableCartHeaderSymbol
                             color: Theme.label
                         }
                     }
@@ -135,10 +135,10 @@ Item {
                             height: row.height
                             text: modelData
                             color: isSupplier ? row.supplierColor : row.textColor
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.caption
                             font.italic: isSupplier && row.supplierItalic
                             fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 8 // 70 %
+                            minimumPixelSize: Math.round(Theme.caption * Theme.tableTextMinimumScale)
                             verticalAlignment: Text.AlignVCenter
                             maximumLineCount: 1
                             elide: Text.ElideRight
@@ -153,7 +153,7 @@ Item {
                             width: 38
                             height: 38
                             symbol: row.inCart ? "checkmark.circle.fill" : "cart.badge.plus"
-                            symbolSize: 17
+                            symbolSize: Theme.tableCartSymbol
                             text: row.cartAccessibleName
                             onClicked: {
                                 table.view.searchFieldFocused = false

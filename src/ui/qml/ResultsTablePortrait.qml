@@ -51,10 +51,10 @@ Item {
                         objectName: "header-text-" + modelData
                         text: table.view.portraitHeader[index]
                         color: Theme.secondaryLabel
-                        font.pixelSize: 10
+                        font.pixelSize: Theme.portraitHeader
                         font.weight: Theme.semibold
                         fontSizeMode: Text.HorizontalFit
-                        minimumPixelSize: 7 // 70 %
+                        minimumPixelSize: Math.round(Theme.portraitHeader * Theme.tableTextMinimumScale)
                         verticalAlignment: Text.AlignVCenter
                         maximumLineCount: 1
                         elide: Text.ElideRight
@@ -125,7 +125,7 @@ Item {
                             table.view.toggleExpanded(row.offerId)
                         }
                         background: Rectangle {
-                            color: summary.down ? Theme.pressedOverlay : "transparent"
+                            color: summary.down ? Theme.pressedOverlay : Theme.clear
                         }
                         contentItem: Row {
                             id: cells
@@ -138,10 +138,10 @@ Item {
                                     height: summary.height
                                     text: modelData
                                     color: row.textColor
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.caption
                                     font.weight: index === 2 ? Theme.semibold : Theme.regular
                                     fontSizeMode: Text.HorizontalFit
-                                    minimumPixelSize: 10 // 80 %
+                                    minimumPixelSize: Math.round(Theme.caption * Theme.portraitCellMinimumScale)
                                     verticalAlignment: Text.AlignVCenter
                                     maximumLineCount: 1
                                     elide: Text.ElideRight
@@ -183,7 +183,7 @@ Item {
                                 Layout.fillWidth: true
                                 text: row.name
                                 color: row.textColor
-                                font.pixelSize: 14
+                                font.pixelSize: Theme.detailTitle
                                 font.weight: Theme.medium
                                 wrapMode: Text.Wrap
                             }
@@ -215,7 +215,7 @@ Item {
                                     Layout.leftMargin: -4
                                     text: row.supplier
                                     color: row.supplierColor
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.caption
                                     font.weight: Theme.medium
                                     font.italic: row.supplierItalic
                                 }
@@ -242,20 +242,20 @@ Item {
                                         opacity: cartButton.down ? 0.5 : 1
                                         SymbolIcon {
                                             symbol: row.inCart ? "checkmark" : "cart.badge.plus"
-                                            size: 15
+                                            size: Theme.cartButtonSymbol
                                             color: Theme.accent
                                         }
                                         Text {
                                             text: cartButton.text
                                             color: Theme.accent
-                                            font.pixelSize: 13
+                                            font.pixelSize: Theme.footnote
                                             font.weight: Theme.medium
                                             Accessible.ignored: true
                                         }
                                     }
                                     background: Rectangle {
                                         radius: 7
-                                        color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+                                        color: Theme.withAlpha(Theme.accent, Theme.tintedFillOpacity)
                                     }
                                 }
                             }

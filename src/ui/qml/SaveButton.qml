@@ -41,7 +41,7 @@ AbstractButton {
         SymbolIcon {
             Layout.alignment: Qt.AlignVCenter
             symbol: "checkmark"
-            size: 12
+            size: Theme.caption
             color: button.accent
             font.weight: Theme.semibold
         }
@@ -49,22 +49,22 @@ AbstractButton {
             Layout.alignment: Qt.AlignVCenter
             text: button.text
             color: button.accent
-            font.pixelSize: 15
+            font.pixelSize: Theme.subheadline
             font.weight: Theme.medium
             font.italic: button.italic
         }
     }
     background: Rectangle {
         radius: 10
-        color: Qt.rgba(0, 0, 0, 0.055)
+        color: Theme.saveButtonFill
 
         // The hairline is drawn inside the plate's edge.
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: "transparent"
+            color: Theme.clear
             border.width: 0.8
-            border.color: Qt.rgba(button.accent.r, button.accent.g, button.accent.b, 0.24)
+            border.color: Theme.withAlpha(button.accent, Theme.saveButtonBorderOpacity)
         }
     }
 }

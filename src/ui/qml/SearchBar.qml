@@ -39,13 +39,13 @@ Item {
                               | Qt.ImhNoAutoUppercase
             EnterKey.type: Qt.EnterKeySearch
             Accessible.name: "Артикул для поиска"
-            selectionColor: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.3)
+            selectionColor: Theme.textSelection
             selectedTextColor: Theme.label
             background: Rectangle {
                 radius: 5
                 color: Theme.background
                 border.width: 1
-                border.color: Qt.rgba(0, 0, 0, 0.15)
+                border.color: Theme.fieldBorder
             }
 
             onTextEdited: searchBar.view.query = text
@@ -80,15 +80,14 @@ Item {
             contentItem: Text {
                 text: findButton.text
                 font: findButton.font
-                color: findButton.enabled ? "white" : Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.3)
+                color: findButton.enabled ? Theme.textOnFill : Theme.tertiaryLabel
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
             background: Rectangle {
                 implicitHeight: 34
                 radius: 8
-                color: findButton.enabled ? (findButton.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent)
-                                          : Qt.rgba(120 / 255, 120 / 255, 128 / 255, 0.12)
+                color: findButton.enabled ? (findButton.down ? Theme.accentPressed : Theme.accent) : Theme.tertiaryFill
             }
         }
     }

@@ -25,9 +25,10 @@ Item {
 
             readonly property SupplierSettings settings: root.view.settings
             readonly property SupplierPreferences prefs: settings.preferences
-            readonly property color euroAccent: Qt.rgba(35 / 255, 91 / 255, 232 / 255, 1)
-            readonly property color piterAccent: Qt.rgba(225 / 255, 53 / 255, 64 / 255, 1)
-            readonly property color ligaAccent: Qt.rgba(235 / 255, 77 / 255, 62 / 255, 1)
+            // Each section is tinted with its supplier's own colour, as its name is drawn everywhere else.
+            readonly property color euroAccent: root.view.supplierColor("AutoEuro")
+            readonly property color piterAccent: root.view.supplierColor("Autopiter")
+            readonly property color ligaAccent: root.view.supplierColor("Автолига")
 
             contentWidth: width
             contentHeight: sections.implicitHeight + 40

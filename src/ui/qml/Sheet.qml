@@ -34,7 +34,7 @@ Popup {
     }
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.3)
+        color: Theme.dimming
     }
 
     enter: Transition {

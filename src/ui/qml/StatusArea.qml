@@ -33,14 +33,14 @@ Item {
 
             SymbolIcon {
                 symbol: "info.circle"
-                size: 11
+                size: Theme.caption2
                 color: Theme.secondaryLabel
             }
             Text {
                 Layout.fillWidth: true
                 text: area.view.statusText
                 color: Theme.secondaryLabel
-                font.pixelSize: 11
+                font.pixelSize: Theme.caption2
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 Accessible.ignored: true
@@ -51,7 +51,7 @@ Item {
         Item {
             id: countersLine
 
-            readonly property real fit: Math.max(0.72, Math.min(1, width / Math.max(1, counters.implicitWidth)))
+            readonly property real fit: Math.max(Theme.countersMinimumScale, Math.min(1, width / Math.max(1, counters.implicitWidth)))
 
             visible: area.view.countersVisible
             Layout.fillWidth: true
@@ -73,7 +73,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData
                         color: Theme.secondaryLabel
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.caption2
                         Accessible.ignored: true
                     }
                 }
@@ -94,7 +94,7 @@ Item {
                         text: allOffers.text
                         color: Theme.accent
                         opacity: allOffers.down ? 0.4 : 1
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.footnote
                         font.weight: Theme.semibold
                     }
                 }

@@ -27,15 +27,15 @@ Popup {
     background: Rectangle {
         radius: 13
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.12)
+        border.color: Theme.popoverBorder
         gradient: Gradient {
             GradientStop {
                 position: 0
-                color: Qt.rgba(0.97, 0.99, 1.0, 1)
+                color: Theme.supplierMenuTop
             }
             GradientStop {
                 position: 1
-                color: Qt.rgba(0.78, 0.99, 0.99, 1)
+                color: Theme.supplierMenuBottom
             }
         }
     }
@@ -61,7 +61,7 @@ Popup {
                     text: entry.text
                     color: index === 0 ? Theme.label : menu.view.supplierColor(entry.text)
                     opacity: entry.down ? 0.5 : 1
-                    font.pixelSize: 17
+                    font.pixelSize: Theme.body
                     font.italic: menu.view.supplierItalic(entry.text)
                     horizontalAlignment: Text.AlignLeft
                 }

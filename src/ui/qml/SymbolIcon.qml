@@ -3,7 +3,7 @@ import QtQuick
 // A symbol by its name, at a size in points. Decorative: the control that holds it is what is spoken.
 Text {
     property string symbol
-    property real size: 17
+    property real size: Theme.symbol
 
     text: Symbols.glyph(symbol)
     font.family: Symbols.fontFamily

@@ -44,7 +44,7 @@ RowLayout {
             implicitWidth: 51
             implicitHeight: 31
             radius: height / 2
-            color: control.checked ? row.accent : Qt.rgba(120 / 255, 120 / 255, 128 / 255, 0.16)
+            color: control.checked ? row.accent : Theme.secondaryFill
 
             Behavior on color {
                 ColorAnimation {
@@ -57,9 +57,9 @@ RowLayout {
                 width: 27
                 height: 27
                 radius: height / 2
-                color: "white"
+                color: Theme.knob
                 border.width: 0.5
-                border.color: Qt.rgba(0, 0, 0, 0.04)
+                border.color: Theme.switchKnobBorder
 
                 Behavior on x {
                     NumberAnimation {

@@ -19,7 +19,7 @@ Item {
         Text {
             text: "Korvala"
             color: Theme.label
-            font.pixelSize: 19
+            font.pixelSize: Theme.appTitle
             font.weight: Theme.bold
         }
         Item {
@@ -60,8 +60,8 @@ Item {
 
                     anchors.centerIn: parent
                     text: bar.view.cartBadge
-                    color: "white"
-                    font.pixelSize: 10
+                    color: Theme.textOnFill
+                    font.pixelSize: Theme.badge
                     font.weight: Theme.bold
                 }
             }

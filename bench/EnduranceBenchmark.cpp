@@ -17,8 +17,9 @@
 // Usage: korvala-endurance-bench [--searches N] [--brands N] [--rows N] [--peak-limit MIB]
 
 #include "../tests/hardening/LoadShape.h"
+#include "assembly/SupplierWiring.h"
+#include "model/SupplierTable.h"
 #include "search/SearchPipeline.h"
-#include "search/SupplierWiring.h"
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "supplier-sim/AutoligaSimulator.h"
 #include "supplier-sim/AutopiterSimulator.h"
@@ -27,7 +28,6 @@
 #include "suppliers/CredentialStore.h"
 #include "suppliers/HttpSession.h"
 #include "suppliers/SupplierPreferences.h"
-#include "suppliers/SupplierTable.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
 #include "suppliers/autoliga/AutoligaProvider.h"

@@ -1,5 +1,5 @@
 #include "ScreenSetup.h"
-#include "search/SupplierWiring.h"
+#include "assembly/SupplierWiring.h"
 #include "suppliers/BuildSettings.h"
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"

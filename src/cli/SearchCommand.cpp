@@ -1,10 +1,10 @@
 #include "cli/SearchCommand.h"
 
+#include "assembly/SupplierWiring.h"
 #include "cli/CartCommand.h"
 #include "cli/CliCommand.h"
 #include "model/TextNormalization.h"
 #include "search/SearchViewModel.h"
-#include "search/SupplierWiring.h"
 #include "suppliers/SupplierPreferences.h"
 #include "ui/ContentView.h"
 #include "ui/ResultsTable.h"

@@ -1,7 +1,7 @@
 #include "ui/ContentView.h"
 
+#include "model/SupplierTable.h"
 #include "suppliers/SupplierPreferences.h"
-#include "suppliers/SupplierTable.h"
 #include "ui/ResultRowsModel.h"
 #include "ui/ResultsTable.h"
 #include "ui/RowStyle.h"

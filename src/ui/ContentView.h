@@ -1,13 +1,13 @@
 #pragma once
 
+#include "cart/CartFreshnessCheck.h"
+#include "cart/CartStore.h"
 #include "model/PartOffer.h"
 #include "model/SupplierOffer.h"
 #include "search/SearchViewModel.h"
 #include "ui/KVSortRule.h"
 #include "ui/OfferDisplaySnapshot.h"
 #include "ui/SearchMood.h"
-#include "ui/cart/CartFreshnessCheck.h"
-#include "ui/cart/CartStore.h"
 
 #include <QList>
 #include <QObject>

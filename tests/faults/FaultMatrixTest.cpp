@@ -9,15 +9,16 @@
 // 65 s). The trickle is scaled with them: a byte every 150 ms instead of every second, well inside the
 // idle limit, so that only the whole-load limit can end it.
 
+#include "assembly/SupplierWiring.h"
+#include "cart/CartStore.h"
 #include "faults/FaultProxy.h"
 #include "model/KorvalaError.h"
-#include "search/SupplierWiring.h"
+#include "model/SupplierTable.h"
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "supplier-sim/AutoligaSimulator.h"
 #include "supplier-sim/AutopiterSimulator.h"
 #include "suppliers/HttpSession.h"
 #include "suppliers/SupplierPreferences.h"
-#include "suppliers/SupplierTable.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
 #include "suppliers/autoliga/AutoligaProvider.h"
@@ -29,7 +30,6 @@
 #include "support/ScriptedHttpServer.h"
 #include "support/TestRegistry.h"
 #include "ui/ContentView.h"
-#include "ui/cart/CartStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>

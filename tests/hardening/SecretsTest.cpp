@@ -1,5 +1,6 @@
 #include "HardeningRig.h"
-#include "search/SupplierWiring.h"
+#include "assembly/SupplierWiring.h"
+#include "cart/CartStore.h"
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
 #include "suppliers/TransportError.h"
@@ -9,7 +10,6 @@
 #include "support/TestRegistry.h"
 #include "ui/ContentView.h"
 #include "ui/cart/CartPanelState.h"
-#include "ui/cart/CartStore.h"
 #include "ui/settings/SupplierSettings.h"
 
 #include <QDirIterator>

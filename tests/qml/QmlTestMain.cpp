@@ -1,12 +1,12 @@
 // Qt Quick Test of the main screen's QML: the real module over a real screen state with fixed rows.
 
 #include "ScreenSetup.h"
+#include "cart/CartStore.h"
 #include "suppliers/SupplierPreferences.h"
 #include "support/InMemoryCredentialStore.h"
 #include "support/OfferFixtures.h"
 #include "ui/ContentView.h"
 #include "ui/RowFixtures.h"
-#include "ui/cart/CartStore.h"
 
 #include <QQmlEngine>
 #include <QSettings>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/ReferenceTime.h"
+#include "model/SupplierDescriptor.h"
 #include "model/SupplierOffer.h"
 #include "suppliers/SupplierContracts.h"
-#include "suppliers/SupplierDescriptor.h"
 #include "suppliers/autoeuro/AutoEuroRecords.h"
 
 #include <QCoroTask>

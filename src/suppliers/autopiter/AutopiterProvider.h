@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/ReferenceTime.h"
+#include "model/SupplierDescriptor.h"
 #include "model/SupplierOffer.h"
-#include "suppliers/SupplierDescriptor.h"
 #include "suppliers/autopiter/AutopiterRecords.h"
 
 #include <QCoroTask>

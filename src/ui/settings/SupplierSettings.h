@@ -1,6 +1,6 @@
 #pragma once
 
-#include "suppliers/SupplierTable.h"
+#include "model/SupplierTable.h"
 
 #include <QCoroTask>
 #include <QObject>

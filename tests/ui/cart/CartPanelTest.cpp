@@ -1,10 +1,10 @@
+#include "cart/CartStore.h"
 #include "suppliers/SupplierPreferences.h"
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
 #include "ui/ContentView.h"
 #include "ui/cart/CartItemsModel.h"
 #include "ui/cart/CartPanelState.h"
-#include "ui/cart/CartStore.h"
 
 #include <QCoroSignal>
 #include <QSettings>

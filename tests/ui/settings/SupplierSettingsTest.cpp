@@ -1,8 +1,8 @@
 #include "ui/settings/SupplierSettings.h"
 
+#include "model/SupplierTable.h"
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
-#include "suppliers/SupplierTable.h"
 #include "support/InMemoryCredentialStore.h"
 #include "support/TaskOutcome.h"
 #include "support/TestRegistry.h"

@@ -1,7 +1,7 @@
-#include "ui/cart/CartStore.h"
+#include "cart/CartStore.h"
 
+#include "cart/StoredCart.h"
 #include "suppliers/SettingsUpdate.h"
-#include "ui/cart/StoredCart.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "ui/cart/CartFreshnessCheck.h"
+#include "cart/CartFreshnessCheck.h"
 
+#include "cart/CartStore.h"
 #include "model/KorvalaError.h"
-#include "suppliers/SupplierTable.h"
+#include "model/SupplierTable.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
-#include "ui/cart/CartStore.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -263,7 +263,7 @@ QCoro::Task<int> run(Options options)
 
     // 1. Endurance.
     auto view = std::make_unique<ContentView>(preferences, clients.calls());
-    view->appear();
+    view->ensureCartLoaded();
     QRandomGenerator random(20240614);
     double rssAt20 = 0;
     double rssAtEnd = 0;
@@ -290,7 +290,7 @@ QCoro::Task<int> run(Options options)
             co_await QCoro::sleepFor(std::chrono::milliseconds(random.bounded(0, 10)));
             closedMidSearch += view->search()->isLoading() ? 1 : 0;
             view = std::make_unique<ContentView>(preferences, clients.calls());
-            view->appear();
+            view->ensureCartLoaded();
             ++closed;
         } else {
             if (view->search()->isLoading() || !view->search()->searchDurationDisplay())

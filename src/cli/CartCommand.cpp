@@ -118,7 +118,7 @@ int reportSaveError(const CartStore& cart)
 int runCartCommand(const QStringList& arguments)
 {
     ContentView view(SupplierPreferences::shared(), SupplierWiring::realSuppliers());
-    view.appear();
+    view.ensureCartLoaded();
     CartStore& cart = *view.cart();
     reportStorageWarning(cart);
     const bool json = arguments.contains(QStringLiteral("--json"));

@@ -223,7 +223,7 @@ int runSearchCommand(const QStringList& arguments)
     // As the table's cart button, after the results are in; an id already in the cart stays there.
     int status = CliExit::ran;
     if (!options.additions.isEmpty()) {
-        view.appear();
+        view.ensureCartLoaded();
         reportStorageWarning(*view.cart());
     }
     for (const QString& id : options.additions) {

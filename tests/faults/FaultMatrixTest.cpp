@@ -437,7 +437,7 @@ class FaultMatrixTest : public QObject {
         r.view = std::make_unique<ContentView>(
             *r.preferences,
             SupplierWiring::suppliersOver(*r.autoEuroClient, *r.autopiterProvider, *r.portalProvider));
-        r.view->appear();
+        r.view->ensureCartLoaded();
         return rig;
     }
 
@@ -510,10 +510,10 @@ private Q_SLOTS:
         QSignalSpy finished(&search, &SearchViewModel::searchFinished);
         search.setArticle(article);
         QVERIFY(search.search());
-        const bool ended = finished.wait(int(searchLimit.count()));
+        const bool endedInTime = finished.wait(int(searchLimit.count()));
         const qint64 milliseconds = clock.elapsed();
         const std::optional<qint64> peak = measuresMemory ? peakResidentKiB() : std::nullopt;
-        if (!ended) {
+        if (!endedInTime) {
             // Its coroutines still refer to the clients: they are left alive rather than freed under them.
             (void)rig.release();
             QFAIL("the search did not end");

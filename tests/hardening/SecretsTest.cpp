@@ -132,13 +132,13 @@ private Q_SLOTS:
         };
         const auto restoreHandler = qScopeGuard(stopCapturing);
 
-        SheetServices sheets;
+        SheetDependencies sheets;
         sheets.credentials = store.get();
         sheets.freshness = rig.freshnessCalls();
         sheets.credentialsSaved =
             SupplierWiring::credentialsSavedOver(*rig.autoEuroClient, *rig.autopiterClient);
         ContentView view(preferences, rig.searchCalls(), std::move(sheets));
-        view.appear();
+        view.ensureCartLoaded();
         QStringList shown; // every text the screen showed
 
         // The settings sheet saves what the user typed.
@@ -243,7 +243,7 @@ private Q_SLOTS:
 
         // The app's own store: the switches are written before any cart.
         (void)SupplierPreferences::shared().setEnabled(SupplierKind::autopiter, true);
-        const QString sharedFile = SupplierPreferences::shared().defaults().fileName();
+        const QString sharedFile = SupplierPreferences::shared().settings().fileName();
         QVERIFY(QFile::exists(sharedFile));
         QCOMPARE(modeOf(sharedFile), 0600);
 

@@ -311,7 +311,7 @@ QCoro::Task<> SupplierSettings::saveAccount(const AccountSection& section)
     }
 }
 
-void SupplierSettings::appear()
+void SupplierSettings::requestStatusRefresh()
 {
     QCoro::connect(refreshStatuses(), this, [] {});
 }

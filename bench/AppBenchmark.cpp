@@ -11,8 +11,8 @@
 #include "ScreenSetup.h"
 #include "model/Decimal.h"
 #include "model/SupplierOffer.h"
+#include "model/SupplierTable.h"
 #include "suppliers/SupplierPreferences.h"
-#include "suppliers/SupplierTable.h"
 #include "ui/ContentView.h"
 
 #include <QCoroSignal>

@@ -13,14 +13,14 @@
 // Usage: korvala-e2e-bench [--latency MS] [--offers N,N...] [--runs N] [--trace]
 // It needs a Secret Service for the credentials: run it through bench/e2e.sh.
 
+#include "assembly/SupplierWiring.h"
 #include "model/OfferDeduplication.h"
 #include "model/OfferSemanticGuard.h"
 #include "model/PartOffer.h"
-#include "search/SupplierWiring.h"
+#include "model/SupplierTable.h"
 #include "suppliers/BuildSettings.h"
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
-#include "suppliers/SupplierTable.h"
 #include "ui/ContentView.h"
 #include "ui/OfferDisplaySnapshot.h"
 

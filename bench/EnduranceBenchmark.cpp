@@ -17,8 +17,9 @@
 // Usage: korvala-endurance-bench [--searches N] [--brands N] [--rows N] [--peak-limit MIB]
 
 #include "../tests/hardening/LoadShape.h"
+#include "assembly/SupplierWiring.h"
+#include "model/SupplierTable.h"
 #include "search/SearchPipeline.h"
-#include "search/SupplierWiring.h"
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "supplier-sim/AutoligaSimulator.h"
 #include "supplier-sim/AutopiterSimulator.h"
@@ -27,7 +28,6 @@
 #include "suppliers/CredentialStore.h"
 #include "suppliers/HttpSession.h"
 #include "suppliers/SupplierPreferences.h"
-#include "suppliers/SupplierTable.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
 #include "suppliers/autoliga/AutoligaProvider.h"
@@ -263,7 +263,7 @@ QCoro::Task<int> run(Options options)
 
     // 1. Endurance.
     auto view = std::make_unique<ContentView>(preferences, clients.calls());
-    view->appear();
+    view->ensureCartLoaded();
     QRandomGenerator random(20240614);
     double rssAt20 = 0;
     double rssAtEnd = 0;
@@ -290,7 +290,7 @@ QCoro::Task<int> run(Options options)
             co_await QCoro::sleepFor(std::chrono::milliseconds(random.bounded(0, 10)));
             closedMidSearch += view->search()->isLoading() ? 1 : 0;
             view = std::make_unique<ContentView>(preferences, clients.calls());
-            view->appear();
+            view->ensureCartLoaded();
             ++closed;
         } else {
             if (view->search()->isLoading() || !view->search()->searchDurationDisplay())

@@ -1,5 +1,5 @@
 #include "FuzzSupport.h"
-#include "ui/cart/StoredCart.h"
+#include "cart/StoredCart.h"
 
 // A stored cart read whole reads the same item by item; whatever is read item by item, from any bytes,
 // is written again (nothing in it is refused on the way out) and reads back to the same cart.

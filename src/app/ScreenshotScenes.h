@@ -1,8 +1,8 @@
 #pragma once
 
+#include "cart/CartFreshnessCheck.h"
 #include "search/SearchPipeline.h"
 #include "suppliers/CredentialStore.h"
-#include "ui/cart/CartFreshnessCheck.h"
 
 #include <QCoroTask>
 #include <QHash>

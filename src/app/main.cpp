@@ -1,5 +1,5 @@
 #include "ScreenSetup.h"
-#include "search/SupplierWiring.h"
+#include "assembly/SupplierWiring.h"
 #include "suppliers/BuildSettings.h"
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
@@ -20,7 +20,7 @@ int main(int argc, char* argv[])
 
     // The screen lives as long as the application; the window only draws it. It shares every store with
     // the command line: the switches, the cart and the credentials.
-    SheetServices sheets;
+    SheetDependencies sheets;
     sheets.freshness = SupplierWiring::realFreshnessCalls();
     sheets.credentials = &KeychainStore::shared();
     // The AutoEuro client keeps its key once read and Autopiter its session: new credentials must reach

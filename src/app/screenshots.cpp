@@ -52,7 +52,7 @@ QCoro::Task<int> renderAll(QDir output, QString profile)
             // A search left waiting refers to its suppliers until the end of the program.
             auto* suppliers = new ScreenshotScenes::CannedSuppliers;
             suppliers->setParent(QCoreApplication::instance());
-            SheetServices sheets;
+            SheetDependencies sheets;
             sheets.freshness = suppliers->freshnessCalls();
             sheets.credentials = &suppliers->credentials;
             ContentView view(preferences, suppliers->calls(), std::move(sheets));

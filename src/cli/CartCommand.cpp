@@ -1,14 +1,14 @@
 #include "cli/CartCommand.h"
 
+#include "assembly/SupplierWiring.h"
+#include "cart/CartFreshnessCheck.h"
+#include "cart/FreshnessBadge.h"
 #include "cli/CliCommand.h"
 #include "cli/CliRun.h"
 #include "model/PartOffer.h"
-#include "search/SupplierWiring.h"
 #include "suppliers/SupplierPreferences.h"
 #include "ui/ContentView.h"
 #include "ui/ResultsTable.h"
-#include "ui/cart/CartFreshnessCheck.h"
-#include "ui/cart/FreshnessBadge.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -118,7 +118,7 @@ int reportSaveError(const CartStore& cart)
 int runCartCommand(const QStringList& arguments)
 {
     ContentView view(SupplierPreferences::shared(), SupplierWiring::realSuppliers());
-    view.appear();
+    view.ensureCartLoaded();
     CartStore& cart = *view.cart();
     reportStorageWarning(cart);
     const bool json = arguments.contains(QStringLiteral("--json"));

@@ -1,10 +1,10 @@
 #include "cli/CredentialsCommand.h"
 
+#include "assembly/SupplierWiring.h"
 #include "cli/CliCommand.h"
 #include "cli/CliRun.h"
-#include "search/SupplierWiring.h"
+#include "model/SupplierTable.h"
 #include "suppliers/KeychainStore.h"
-#include "suppliers/SupplierTable.h"
 
 #include <QFile>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "cli/SearchCommand.h"
 
+#include "assembly/SupplierWiring.h"
 #include "cli/CartCommand.h"
 #include "cli/CliCommand.h"
 #include "model/TextNormalization.h"
 #include "search/SearchViewModel.h"
-#include "search/SupplierWiring.h"
 #include "suppliers/SupplierPreferences.h"
 #include "ui/ContentView.h"
 #include "ui/ResultsTable.h"
@@ -223,7 +223,7 @@ int runSearchCommand(const QStringList& arguments)
     // As the table's cart button, after the results are in; an id already in the cart stays there.
     int status = CliExit::ran;
     if (!options.additions.isEmpty()) {
-        view.appear();
+        view.ensureCartLoaded();
         reportStorageWarning(*view.cart());
     }
     for (const QString& id : options.additions) {

@@ -1,6 +1,6 @@
 #include "model/PartOffer.h"
 
-#include "suppliers/SupplierTable.h"
+#include "model/SupplierTable.h"
 
 #include <QHash>
 #include <cmath>

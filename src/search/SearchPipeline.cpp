@@ -14,9 +14,11 @@
 namespace {
 
 using SupplierCall = std::function<QCoro::Task<QList<SupplierOffer>>()>;
-using Slot = std::optional<SupplierSearchResult>;
+// One supplier's part of a search; nothing when the supplier is switched off.
+using SupplierRunResult = std::optional<SupplierSearchResult>;
 
-QString seconds3(qint64 nanoseconds)
+// Seconds with three decimals, as every timing line of the log shows them.
+QString secondsText(qint64 nanoseconds)
 {
     return QString::asprintf("%.3f", double(nanoseconds) / 1e9);
 }
@@ -33,7 +35,7 @@ QString runName(SupplierKind kind)
 }
 
 // One supplier's run: its own timing lines, and its outcome as a value; a failure never escapes.
-QCoro::Task<Slot> timedSupplierRun(QString name, SupplierCall call)
+QCoro::Task<SupplierRunResult> timedSupplierRun(QString name, SupplierCall call)
 {
     QElapsedTimer clock;
     clock.start();
@@ -43,13 +45,13 @@ QCoro::Task<Slot> timedSupplierRun(QString name, SupplierCall call)
         auto pending = call ? call() : notConnected();
         QList<SupplierOffer> offers = co_await pending;
         PerformanceLog::append(QStringLiteral("✅ ") + name + QStringLiteral(": ") +
-                               seconds3(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
+                               secondsText(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
                                QString::number(offers.size()) + QStringLiteral(" предложений"));
         co_return SupplierSearchSuccess{std::move(offers), {}};
     } catch (const PartialOffersError& partial) {
         // What did come is shown; what did not is said, never lost in silence.
         PerformanceLog::append(QStringLiteral("✅ ") + name + QStringLiteral(": ") +
-                               seconds3(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
+                               secondsText(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
                                QString::number(partial.offers().size()) + QStringLiteral(" предложений · ") +
                                partial.description());
         co_return SupplierSearchSuccess{partial.offers(),
@@ -58,11 +60,11 @@ QCoro::Task<Slot> timedSupplierRun(QString name, SupplierCall call)
         description = describeFailure(std::current_exception());
     }
     PerformanceLog::append(QStringLiteral("❌ ") + name + QStringLiteral(": ") +
-                           seconds3(clock.nsecsElapsed()) + QStringLiteral(" с · ") + description);
+                           secondsText(clock.nsecsElapsed()) + QStringLiteral(" с · ") + description);
     co_return SupplierSearchFailure{name + QStringLiteral(": ") + description};
 }
 
-QCoro::Task<Slot> skipped()
+QCoro::Task<SupplierRunResult> skipped()
 {
     co_return std::nullopt;
 }
@@ -74,41 +76,42 @@ SupplierCall articleCall(const SupplierSearchCalls::ArticleSearch& search, const
     return [search, article] { return search(article); };
 }
 
-// Steps 7 and 8: merge in supplier order, remove duplicates, apply the guard, and word the outcome.
-SearchOutcome conclude(const QString& article, QList<Slot> slots)
+// Merges in supplier order, removes duplicates, applies the guard, and words the outcome.
+SearchOutcome conclude(const QString& article, QList<SupplierRunResult> results)
 {
     QList<SupplierOffer> merged;
     QStringList failures;
     qsizetype total = 0;
-    for (const Slot& slot : slots) {
-        if (const auto* success = slot ? std::get_if<SupplierSearchSuccess>(&*slot) : nullptr)
+    for (const SupplierRunResult& result : results) {
+        if (const auto* success = result ? std::get_if<SupplierSearchSuccess>(&*result) : nullptr)
             total += success->offers.size();
     }
     merged.reserve(total);
-    for (Slot& slot : slots) {
-        if (!slot)
+    for (SupplierRunResult& result : results) {
+        if (!result)
             continue;
-        if (auto* success = std::get_if<SupplierSearchSuccess>(&*slot)) {
+        if (auto* success = std::get_if<SupplierSearchSuccess>(&*result)) {
             merged.append(std::move(success->offers));
             if (!success->shortfall.isEmpty())
                 failures.append(success->shortfall);
         } else
-            failures.append(std::get<SupplierSearchFailure>(*slot).text);
+            failures.append(std::get<SupplierSearchFailure>(*result).text);
     }
 
     QElapsedTimer step;
     step.start();
     const auto beforeDeduplication = merged.size();
     QList<SupplierOffer> unique = OfferDeduplication::deduplicated(std::move(merged));
-    PerformanceLog::append(QStringLiteral("🧹 Дедупликация: ") + seconds3(step.nsecsElapsed()) +
-                           QStringLiteral(" с · ") + QString::number(beforeDeduplication) +
-                           QStringLiteral(" → ") + QString::number(unique.size()));
+    PerformanceLog::append(QStringLiteral("🧹 Дедупликация: ") +
+                           secondsText(step.nsecsElapsed()) + QStringLiteral(" с · ") +
+                           QString::number(beforeDeduplication) + QStringLiteral(" → ") +
+                           QString::number(unique.size()));
 
     step.restart();
     const auto beforeGuard = unique.size();
     SearchOutcome outcome;
     outcome.offers = OfferSemanticGuard::apply(std::move(unique), article);
-    PerformanceLog::append(QStringLiteral("🧠 Semantic Guard: ") + seconds3(step.nsecsElapsed()) +
+    PerformanceLog::append(QStringLiteral("🧠 Semantic Guard: ") + secondsText(step.nsecsElapsed()) +
                            QStringLiteral(" с · ") + QString::number(beforeGuard) + QStringLiteral(" → ") +
                            QString::number(outcome.offers.size()));
 
@@ -147,16 +150,16 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
                             ? timedSupplierRun(runName(SupplierKind::autopiter),
                                                articleCall(request.calls.autopiter, article))
                             : skipped();
-    QList<Slot> slots;
-    slots.append(co_await autoEuroRun);
-    slots.append(co_await autopiterRun);
+    QList<SupplierRunResult> results;
+    results.append(co_await autoEuroRun);
+    results.append(co_await autopiterRun);
 
-    Slot portal;
+    SupplierRunResult portal;
     if (enabled(SupplierKind::autoliga)) {
         // The lists are shared, not copied.
         QList<QList<SupplierOffer>> phaseOneOffers;
-        for (const Slot& slot : slots) {
-            if (const auto* success = slot ? std::get_if<SupplierSearchSuccess>(&*slot) : nullptr)
+        for (const SupplierRunResult& result : results) {
+            if (const auto* success = result ? std::get_if<SupplierSearchSuccess>(&*result) : nullptr)
                 phaseOneOffers.append(success->offers);
         }
         const QString hint = SearchPipeline::brandHint(phaseOneOffers, article);
@@ -166,8 +169,8 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
         auto portalRun = timedSupplierRun(runName(SupplierKind::autoliga), std::move(portalCall));
         portal = co_await portalRun;
     }
-    slots.append(portal);
-    co_return conclude(article, std::move(slots));
+    results.append(portal);
+    co_return conclude(article, std::move(results));
 }
 
 } // namespace
@@ -194,7 +197,7 @@ QCoro::Task<SearchOutcome> run(Request request)
     }
 
     outcome.seconds = double(clock.nsecsElapsed()) / 1e9;
-    PerformanceLog::append(QStringLiteral("🏁 ВСЕГО: ") + seconds3(clock.nsecsElapsed()) +
+    PerformanceLog::append(QStringLiteral("🏁 ВСЕГО: ") + secondsText(clock.nsecsElapsed()) +
                            QStringLiteral(" с"));
     PerformanceLog::append(QStringLiteral("⏱️ ================================"));
     PerformanceLog::append(QString());

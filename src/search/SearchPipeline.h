@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/SupplierOffer.h"
-#include "suppliers/SupplierTable.h"
+#include "model/SupplierTable.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -40,9 +40,9 @@ struct HttpSession::State {
         open.append(&exchange);
         const std::weak_ptr<State> weak = self;
         const QString origin = originOf(exchange.request().url);
-        exchange.onOutcomeKnown = [weak, origin, ended = &exchange] {
+        exchange.onOutcomeKnown = [weak, origin, finished = &exchange] {
             if (const auto state = weak.lock())
-                state->release(origin, ended);
+                state->release(origin, finished);
         };
         if (onTheWire.value(origin) < connectionsPerOrigin)
             startOnWire(exchange, origin);
@@ -60,13 +60,13 @@ struct HttpSession::State {
         exchange.start(*manager);
     }
 
-    void release(const QString& origin, HttpExchange* ended)
+    void release(const QString& origin, HttpExchange* finished)
     {
-        open.removeAll(ended);
+        open.removeAll(finished);
         open.removeAll(nullptr);
-        waiting.removeAll(ended);
+        waiting.removeAll(finished);
         waiting.removeAll(nullptr);
-        if (!ended->wasStarted())
+        if (!finished->wasStarted())
             return;
         if (--onTheWire[origin] <= 0)
             onTheWire.remove(origin);

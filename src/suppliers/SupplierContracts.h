@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/SupplierDescriptor.h"
 #include "model/SupplierOffer.h"
-#include "suppliers/SupplierDescriptor.h"
 
 #include <QCoroTask>
 #include <QList>

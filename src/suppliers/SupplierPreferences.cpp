@@ -3,12 +3,12 @@
 #include "suppliers/PrivateSettingsFile.h"
 #include "suppliers/SettingsUpdate.h"
 
-SupplierPreferences::SupplierPreferences(QSettings& defaults, QObject* parent)
+SupplierPreferences::SupplierPreferences(QSettings& settings, QObject* parent)
     : QObject(parent)
-    , m_defaults(defaults)
+    , m_settings(settings)
 {
     for (const SupplierTableEntry& supplier : SupplierTable::all())
-        m_enabled[std::size_t(supplier.kind)] = defaults.value(supplier.preferenceKey, false).toBool();
+        m_enabled[std::size_t(supplier.kind)] = settings.value(supplier.preferenceKey, false).toBool();
 }
 
 SupplierPreferences& SupplierPreferences::shared()
@@ -57,15 +57,15 @@ void SupplierPreferences::setWriteError(const QString& text)
 
 void SupplierPreferences::reload()
 {
-    m_defaults.sync();
+    m_settings.sync();
     for (const SupplierTableEntry& supplier : SupplierTable::all())
-        store(supplier.kind, m_defaults.value(supplier.preferenceKey, false).toBool());
+        store(supplier.kind, m_settings.value(supplier.preferenceKey, false).toBool());
 }
 
 std::optional<QString> SupplierPreferences::setEnabled(SupplierKind kind, bool enabled)
 {
     const std::optional<QString> failure =
-        SettingsUpdate::apply(m_defaults, SupplierTable::entry(kind).preferenceKey,
+        SettingsUpdate::apply(m_settings, SupplierTable::entry(kind).preferenceKey,
                               [enabled](const QVariant&) { return std::optional<QVariant>(enabled); });
     // Whatever happened, the switches show what the store holds, other processes' changes included;
     // a QML switch that was flipped is bound back to it.

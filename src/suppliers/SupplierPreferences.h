@@ -1,6 +1,6 @@
 #pragma once
 
-#include "suppliers/SupplierTable.h"
+#include "model/SupplierTable.h"
 
 #include <QObject>
 #include <QSettings>
@@ -25,7 +25,7 @@ class SupplierPreferences : public QObject {
 
 public:
     // The store must outlive the preferences.
-    explicit SupplierPreferences(QSettings& defaults, QObject* parent = nullptr);
+    explicit SupplierPreferences(QSettings& settings, QObject* parent = nullptr);
 
     // The one instance over the application's settings store, created on first use.
     [[nodiscard]] static SupplierPreferences& shared();
@@ -40,7 +40,7 @@ public:
     [[nodiscard]] bool autoEuroEnabled() const { return isEnabled(SupplierKind::autoEuro); }
     [[nodiscard]] bool autopiterEnabled() const { return isEnabled(SupplierKind::autopiter); }
     [[nodiscard]] bool autoligaEnabled() const { return isEnabled(SupplierKind::autoliga); }
-    [[nodiscard]] QSettings& defaults() const { return m_defaults; }
+    [[nodiscard]] QSettings& settings() const { return m_settings; }
 
     // For QML, which learns of a failure through writeError.
     void setAutoEuroEnabled(bool enabled) { (void)setEnabled(SupplierKind::autoEuro, enabled); }
@@ -58,7 +58,7 @@ private:
     void notify(SupplierKind kind);
     void setWriteError(const QString& text);
 
-    QSettings& m_defaults;
+    QSettings& m_settings;
     std::array<bool, 3> m_enabled{};
     QString m_writeError;
 };

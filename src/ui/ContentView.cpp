@@ -1,7 +1,7 @@
 #include "ui/ContentView.h"
 
+#include "model/SupplierTable.h"
 #include "suppliers/SupplierPreferences.h"
-#include "suppliers/SupplierTable.h"
 #include "ui/ResultRowsModel.h"
 #include "ui/ResultsTable.h"
 #include "ui/RowStyle.h"
@@ -12,14 +12,14 @@
 #include <cmath>
 
 ContentView::ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers, QObject* parent)
-    : ContentView(preferences, std::move(suppliers), SheetServices{}, parent)
+    : ContentView(preferences, std::move(suppliers), SheetDependencies{}, parent)
 {}
 
 ContentView::ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers,
-                         SheetServices sheets, QObject* parent)
+                         SheetDependencies sheets, QObject* parent)
     : QObject(parent)
     , m_search(new SearchViewModel(preferences, std::move(suppliers), this))
-    , m_cart(new CartStore(preferences.defaults(), this))
+    , m_cart(new CartStore(preferences.settings(), this))
     , m_cartPanel(new CartPanelState(m_cart, std::move(sheets.freshness), this))
     , m_rows(new ResultRowsModel(this))
     , m_mood(new SearchMood(this))
@@ -44,17 +44,17 @@ ContentView::ContentView(SupplierPreferences& preferences, SupplierSearchCalls s
     connect(m_cart, &CartStore::cartChanged, this, &ContentView::cartBadgeChanged);
 }
 
-void ContentView::appear()
+void ContentView::ensureCartLoaded()
 {
-    if (m_appeared)
+    if (m_cartLoaded)
         return;
-    m_appeared = true;
+    m_cartLoaded = true;
     m_cart->loadCart();
 }
 
 bool ContentView::toggleCart(const QString& id)
 {
-    appear(); // the tap acts on the cart the user sees, so that one must be the stored one
+    ensureCartLoaded(); // the tap acts on the cart the user sees, so that one must be the stored one
     return m_cart->toggleCart(id, m_search->offers());
 }
 
@@ -248,7 +248,7 @@ void ContentView::setPanel(AppPanel panel)
     // changed the store.
     if (panel == AppPanel::Settings && m_settings) {
         m_settings->preferences()->reload();
-        m_settings->appear();
+        m_settings->requestStatusRefresh();
     }
     if (panel == AppPanel::Cart)
         m_cart->reloadCart();

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "cart/CartFreshnessCheck.h"
+#include "cart/CartStore.h"
 #include "model/PartOffer.h"
 #include "model/SupplierOffer.h"
 #include "search/SearchViewModel.h"
 #include "ui/KVSortRule.h"
 #include "ui/OfferDisplaySnapshot.h"
 #include "ui/SearchMood.h"
-#include "ui/cart/CartFreshnessCheck.h"
-#include "ui/cart/CartStore.h"
 
 #include <QList>
 #include <QObject>
@@ -28,7 +28,7 @@ Q_MOC_INCLUDE("ui/settings/SupplierSettings.h")
 
 // What the screen's two sheets reach beyond the screen's own state. Whatever it refers to or captures must
 // outlive the screen.
-struct SheetServices {
+struct SheetDependencies {
     // What the cart's freshness check asks the suppliers; calls left empty fail their rows with a text.
     CartFreshnessCalls freshness;
     // Where the settings sheet reads and writes credentials; without one the screen has no settings.
@@ -108,7 +108,7 @@ public:
     // The preferences (and the settings store under them, which also keeps the cart) must outlive the
     // screen.
     ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers, QObject* parent = nullptr);
-    ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers, SheetServices sheets,
+    ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers, SheetDependencies sheets,
                 QObject* parent = nullptr);
 
     // The screen's search, owned for the screen's whole life. Every result it publishes becomes the rows.
@@ -119,8 +119,9 @@ public:
     // The settings sheet's state; null when the screen was given no credential store.
     [[nodiscard]] SupplierSettings* settings() const { return m_settings; }
 
-    // The screen is shown: the saved cart is loaded, once, before anything can change it.
-    Q_INVOKABLE void appear();
+    // Loads the saved cart, once, before anything can change it: when the screen is shown, or at the first
+    // tap on a cart button, whichever comes first.
+    Q_INVOKABLE void ensureCartLoaded();
     // The cart button of a row: adds the offer of the current results with this id, or removes it.
     // False when the change could not be stored; the cart says why.
     Q_INVOKABLE bool toggleCart(const QString& id);
@@ -280,7 +281,7 @@ private:
     SupplierSettings* m_settings = nullptr;
     ResultRowsModel* m_rows;
     SearchMood* m_mood;
-    bool m_appeared = false;
+    bool m_cartLoaded = false;
     QString m_query;
     bool m_searchFieldFocused = false;
     bool m_hasSearched = false;

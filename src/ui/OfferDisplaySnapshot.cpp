@@ -43,10 +43,7 @@ double riskOf(const PartOffer& row)
 }
 
 // Group keys are built by hand rather than by GroupKey::of, which allocates several texts per row and
-// runs Qt's full case mapping. On the benchmark's 10,000 rows (Release, median CPU time) the snapshot took
-// 2.4 ms with these keys against 5.2 ms with GroupKey::of in the default order, and 4.0 against 6.6 ms
-// with sort rules; callgrind counted 55 against 141 million instructions for three default-order
-// snapshots, 68 against 153 million with rules.
+// runs Qt's full case mapping: with it the snapshot of 10,000 rows takes about twice as long.
 //
 // Case mapping and the article filter for the characters most texts here consist of (ASCII and basic
 // Cyrillic), where one character always maps to one and simple and full case mappings agree. Anything

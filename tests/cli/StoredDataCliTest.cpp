@@ -1,8 +1,8 @@
+#include "cart/CartStore.h"
+#include "cart/StoredCart.h"
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
 #include "support/UnwritableDirectory.h"
-#include "ui/cart/CartStore.h"
-#include "ui/cart/StoredCart.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,15 +9,16 @@
 // 65 s). The trickle is scaled with them: a byte every 150 ms instead of every second, well inside the
 // idle limit, so that only the whole-load limit can end it.
 
+#include "assembly/SupplierWiring.h"
+#include "cart/CartStore.h"
 #include "faults/FaultProxy.h"
 #include "model/KorvalaError.h"
-#include "search/SupplierWiring.h"
+#include "model/SupplierTable.h"
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "supplier-sim/AutoligaSimulator.h"
 #include "supplier-sim/AutopiterSimulator.h"
 #include "suppliers/HttpSession.h"
 #include "suppliers/SupplierPreferences.h"
-#include "suppliers/SupplierTable.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
 #include "suppliers/autoliga/AutoligaProvider.h"
@@ -29,7 +30,6 @@
 #include "support/ScriptedHttpServer.h"
 #include "support/TestRegistry.h"
 #include "ui/ContentView.h"
-#include "ui/cart/CartStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -437,7 +437,7 @@ class FaultMatrixTest : public QObject {
         r.view = std::make_unique<ContentView>(
             *r.preferences,
             SupplierWiring::suppliersOver(*r.autoEuroClient, *r.autopiterProvider, *r.portalProvider));
-        r.view->appear();
+        r.view->ensureCartLoaded();
         return rig;
     }
 
@@ -510,10 +510,10 @@ private Q_SLOTS:
         QSignalSpy finished(&search, &SearchViewModel::searchFinished);
         search.setArticle(article);
         QVERIFY(search.search());
-        const bool ended = finished.wait(int(searchLimit.count()));
+        const bool endedInTime = finished.wait(int(searchLimit.count()));
         const qint64 milliseconds = clock.elapsed();
         const std::optional<qint64> peak = measuresMemory ? peakResidentKiB() : std::nullopt;
-        if (!ended) {
+        if (!endedInTime) {
             // Its coroutines still refer to the clients: they are left alive rather than freed under them.
             (void)rig.release();
             QFAIL("the search did not end");

@@ -1,7 +1,6 @@
 #include "HardeningRig.h"
 
-#include "search/SupplierWiring.h"
-
+#include "assembly/SupplierWiring.h"
 #include "supplier-sim/DemoCatalog.h"
 
 #include <QThread>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cart/CartFreshnessCheck.h"
+#include "model/SupplierTable.h"
 #include "search/SearchPipeline.h"
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "supplier-sim/AutoligaSimulator.h"
@@ -7,7 +9,6 @@
 #include "suppliers/CredentialStore.h"
 #include "suppliers/HttpSession.h"
 #include "suppliers/PersistentCookieJar.h"
-#include "suppliers/SupplierTable.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
 #include "suppliers/autoeuro/AutoEuroProvider.h"
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
@@ -15,7 +16,6 @@
 #include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
 #include "suppliers/autopiter/AutopiterClient.h"
 #include "suppliers/autopiter/AutopiterProvider.h"
-#include "ui/cart/CartFreshnessCheck.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,5 +1,6 @@
 #include "HardeningRig.h"
-#include "search/SupplierWiring.h"
+#include "assembly/SupplierWiring.h"
+#include "cart/CartStore.h"
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
 #include "suppliers/TransportError.h"
@@ -9,7 +10,6 @@
 #include "support/TestRegistry.h"
 #include "ui/ContentView.h"
 #include "ui/cart/CartPanelState.h"
-#include "ui/cart/CartStore.h"
 #include "ui/settings/SupplierSettings.h"
 
 #include <QDirIterator>
@@ -132,13 +132,13 @@ private Q_SLOTS:
         };
         const auto restoreHandler = qScopeGuard(stopCapturing);
 
-        SheetServices sheets;
+        SheetDependencies sheets;
         sheets.credentials = store.get();
         sheets.freshness = rig.freshnessCalls();
         sheets.credentialsSaved =
             SupplierWiring::credentialsSavedOver(*rig.autoEuroClient, *rig.autopiterClient);
         ContentView view(preferences, rig.searchCalls(), std::move(sheets));
-        view.appear();
+        view.ensureCartLoaded();
         QStringList shown; // every text the screen showed
 
         // The settings sheet saves what the user typed.
@@ -243,7 +243,7 @@ private Q_SLOTS:
 
         // The app's own store: the switches are written before any cart.
         (void)SupplierPreferences::shared().setEnabled(SupplierKind::autopiter, true);
-        const QString sharedFile = SupplierPreferences::shared().defaults().fileName();
+        const QString sharedFile = SupplierPreferences::shared().settings().fileName();
         QVERIFY(QFile::exists(sharedFile));
         QCOMPARE(modeOf(sharedFile), 0600);
 

@@ -1,12 +1,12 @@
 // Qt Quick Test of the main screen's QML: the real module over a real screen state with fixed rows.
 
 #include "ScreenSetup.h"
+#include "cart/CartStore.h"
 #include "suppliers/SupplierPreferences.h"
 #include "support/InMemoryCredentialStore.h"
 #include "support/OfferFixtures.h"
 #include "ui/ContentView.h"
 #include "ui/RowFixtures.h"
-#include "ui/cart/CartStore.h"
 
 #include <QQmlEngine>
 #include <QSettings>
@@ -41,10 +41,10 @@ public:
         for (const SupplierTableEntry& supplier : SupplierTable::all())
             (void)m_preferences.setEnabled(supplier.kind, false);
         m_store = std::make_unique<InMemoryCredentialStore>();
-        SheetServices sheets;
+        SheetDependencies sheets;
         sheets.credentials = m_store.get();
         m_view = std::make_unique<ContentView>(m_preferences, SupplierSearchCalls{}, std::move(sheets));
-        m_view->appear();
+        m_view->ensureCartLoaded();
         m_view->setAllRealOffers({makeRow(QStringLiteral("a"), QStringLiteral("AutoEuro"),
                                           QStringLiteral("MANN"), QStringLiteral("W712"), 300, 2),
                                   makeRow(QStringLiteral("b"), QStringLiteral("AutoEuro"),

@@ -347,7 +347,7 @@ private Q_SLOTS:
     {
         m_next.offers = {offer(QStringLiteral("1")), offer(QStringLiteral("2"))};
         searchAndWait(QStringLiteral("OC90"));
-        m_view->appear();
+        m_view->ensureCartLoaded();
         QCOMPARE(m_view->cartBadge(), 0);
         QCOMPARE(m_view->rows()->rowCount(), 2); // as a table drawing the rows would
         QSignalSpy badgeChanged(m_view.get(), &ContentView::cartBadgeChanged);

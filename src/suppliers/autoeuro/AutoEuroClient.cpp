@@ -1,11 +1,11 @@
 #include "suppliers/autoeuro/AutoEuroClient.h"
 
+#include "model/SupplierTable.h"
 #include "model/TextNormalization.h"
 #include "suppliers/BuildSettings.h"
 #include "suppliers/CancellationToken.h"
 #include "suppliers/CredentialReading.h"
 #include "suppliers/CredentialStore.h"
-#include "suppliers/SupplierTable.h"
 
 AutoEuroClient::APIError::APIError(Kind kind, QString description, int statusCode)
     : KorvalaError(std::move(description))

@@ -53,7 +53,7 @@ public:
     // T reads itself with a static T::decode(const QJsonValue&, const QStringList& codingPath). A T that
     // also has a static T::read(const QJsonValue&) giving an optional is tried with it first, so the
     // coding path is built only for the error (building it for every value took a quarter of the time
-    // to read an answer of items: 1.55 → 1.15 ms for 261 offers, korvala-parse-bench).
+    // to read an answer of items).
     template<typename T> [[nodiscard]] std::optional<T> optional(QLatin1StringView key) const
     {
         const QJsonValue value = m_object.value(key);

@@ -50,18 +50,18 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
 
     // Each child appends its brand's outcome to a list it shares, when it ends, so the lists stand in the
     // order the brands' answers finished; nothing of a child points into this frame.
-    auto ended = std::make_shared<QList<BrandOutcome>>();
+    auto outcomes = std::make_shared<QList<BrandOutcome>>();
     std::vector<QCoro::Task<>> children;
     children.reserve(std::size_t(brands.size()));
     for (const AutoEuroBrand& brand : brands)
-        children.push_back(brandOffers(&m_client, m_clock, brand, delivery.deliveryKey, ended));
+        children.push_back(brandOffers(&m_client, m_clock, brand, delivery.deliveryKey, outcomes));
     for (QCoro::Task<>& child : children)
         co_await child;
 
     QList<SupplierOffer> finished;
     std::exception_ptr firstFailure;
     qsizetype failures = 0;
-    for (BrandOutcome& outcome : *ended) {
+    for (BrandOutcome& outcome : *outcomes) {
         if (outcome.failure) {
             ++failures;
             if (!firstFailure)
@@ -73,13 +73,14 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
         }
         finished.append(std::move(outcome.offers));
     }
-    if (failures == ended->size())
+    if (failures == outcomes->size())
         std::rethrow_exception(firstFailure);
     co_return OfferDeduplication::deduplicated(std::move(finished));
 }
 
 QCoro::Task<> AutoEuroProvider::brandOffers(AutoEuroClient* client, Clock clock, AutoEuroBrand brand,
-                                            QString deliveryKey, std::shared_ptr<QList<BrandOutcome>> ended)
+                                            QString deliveryKey,
+                                            std::shared_ptr<QList<BrandOutcome>> outcomes)
 {
     BrandOutcome outcome;
     outcome.brand = brand.brand;
@@ -95,7 +96,7 @@ QCoro::Task<> AutoEuroProvider::brandOffers(AutoEuroClient* client, Clock clock,
     } catch (...) {
         outcome.failure = std::current_exception();
     }
-    ended->append(std::move(outcome));
+    outcomes->append(std::move(outcome));
 }
 
 QCoro::Task<void> AutoEuroProvider::checkConnection()

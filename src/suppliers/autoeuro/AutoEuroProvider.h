@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/ReferenceTime.h"
+#include "model/SupplierDescriptor.h"
 #include "model/SupplierOffer.h"
 #include "suppliers/SupplierContracts.h"
-#include "suppliers/SupplierDescriptor.h"
 #include "suppliers/autoeuro/AutoEuroRecords.h"
 
 #include <QCoroTask>
@@ -48,7 +48,7 @@ private:
     };
     // The client is the provider's, which outlives the search that awaits every child.
     static QCoro::Task<> brandOffers(AutoEuroClient* client, Clock clock, AutoEuroBrand brand,
-                                     QString deliveryKey, std::shared_ptr<QList<BrandOutcome>> ended);
+                                     QString deliveryKey, std::shared_ptr<QList<BrandOutcome>> outcomes);
 
     AutoEuroClient& m_client;
     Clock m_clock;

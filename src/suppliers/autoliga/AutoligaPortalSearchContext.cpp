@@ -26,8 +26,8 @@ std::optional<QStringList> textList(const QVariant& value)
 
 } // namespace
 
-AutoligaPortalSearchContext::AutoligaPortalSearchContext(QSettings& defaults)
-    : m_defaults(defaults)
+AutoligaPortalSearchContext::AutoligaPortalSearchContext(QSettings& settings)
+    : m_settings(settings)
 {
     load();
 }
@@ -67,7 +67,7 @@ void AutoligaPortalSearchContext::load()
 {
     // A record that does not decode is left for the next record to overwrite.
     if (std::optional<QHash<QString, QStringList>> searches =
-            decodeOrigins(m_defaults.value(QLatin1StringView(key))))
+            decodeOrigins(m_settings.value(QLatin1StringView(key))))
         m_searches = std::move(*searches);
 }
 
@@ -101,7 +101,7 @@ void AutoligaPortalSearchContext::store(const QHash<QString, QStringList>& found
     // this process's map, this search's origins taking precedence, so neither process drops the
     // other's entries. The map is written on every call, as it always was.
     const std::optional<QString> failure =
-        SettingsUpdate::apply(m_defaults, QLatin1StringView(key), [&](const QVariant& stored) {
+        SettingsUpdate::apply(m_settings, QLatin1StringView(key), [&](const QVariant& stored) {
             QHash<QString, QStringList> merged = m_searches;
             if (std::optional<QHash<QString, QStringList>> current = decodeOrigins(stored))
                 merged.insert(*current);

@@ -28,7 +28,7 @@ public:
     };
 
     // Loads the stored map once; the store must outlive the context.
-    explicit AutoligaPortalSearchContext(QSettings& defaults);
+    explicit AutoligaPortalSearchContext(QSettings& settings);
     AutoligaPortalSearchContext(const AutoligaPortalSearchContext&) = delete;
     AutoligaPortalSearchContext& operator=(const AutoligaPortalSearchContext&) = delete;
 
@@ -53,6 +53,6 @@ private:
     // Adds this search's origins to the stored map as it is now, and shows the merged map.
     void store(const QHash<QString, QStringList>& found);
 
-    QSettings& m_defaults;
+    QSettings& m_settings;
     QHash<QString, QStringList> m_searches;
 };

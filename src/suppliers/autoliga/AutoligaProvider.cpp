@@ -1,10 +1,10 @@
 #include "suppliers/autoliga/AutoligaProvider.h"
 
+#include "model/SupplierTable.h"
 #include "suppliers/BuildSettings.h"
 #include "suppliers/CredentialReading.h"
 #include "suppliers/CredentialStore.h"
 #include "suppliers/HttpSession.h"
-#include "suppliers/SupplierTable.h"
 #include "suppliers/autoliga/AutoligaPortalError.h"
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
 #include "suppliers/autoliga/KVPortalIDStabilityTracker.h"

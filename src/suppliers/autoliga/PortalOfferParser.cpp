@@ -1,7 +1,7 @@
 #include "suppliers/autoliga/PortalOfferParser.h"
 
 #include "model/ReferenceTime.h"
-#include "suppliers/SupplierTable.h"
+#include "model/SupplierTable.h"
 #include "suppliers/autoliga/AutoligaLogging.h"
 #include "suppliers/autoliga/AutoligaPortalError.h"
 #include "suppliers/autoliga/PortalJsonError.h"

@@ -1,9 +1,9 @@
 #include "suppliers/autopiter/AutopiterClient.h"
 
+#include "model/SupplierTable.h"
 #include "suppliers/CredentialReading.h"
 #include "suppliers/CredentialStore.h"
 #include "suppliers/PersistentCookieJar.h"
-#include "suppliers/SupplierTable.h"
 #include "suppliers/TransportError.h"
 #include "suppliers/autopiter/AutopiterError.h"
 

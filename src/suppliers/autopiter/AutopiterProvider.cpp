@@ -33,18 +33,18 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
 
     // Each child appends its article's outcome to a list it shares, when it ends, so the lists stand in
     // the order the price answers finished; nothing of a child points into this frame.
-    auto ended = std::make_shared<QList<PriceOutcome>>();
+    auto outcomes = std::make_shared<QList<PriceOutcome>>();
     std::vector<QCoro::Task<>> children;
     children.reserve(std::size_t(chosen.size()));
     for (const AutopiterCatalogItem& item : chosen)
-        children.push_back(articlePrices(client, item.articleID, ended));
+        children.push_back(articlePrices(client, item.articleID, outcomes));
     for (QCoro::Task<>& child : children)
         co_await child;
 
     QList<AutopiterPriceItem> items;
     std::exception_ptr firstFailure;
     qsizetype failures = 0;
-    for (PriceOutcome& outcome : *ended) {
+    for (PriceOutcome& outcome : *outcomes) {
         if (outcome.failure) {
             ++failures;
             if (!firstFailure)
@@ -56,7 +56,7 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
         }
         items.append(std::move(outcome.items));
     }
-    if (failures == ended->size())
+    if (failures == outcomes->size())
         std::rethrow_exception(firstFailure);
 
     // Cross-references make the price lists of related articles overlap: the first copy wins.
@@ -74,7 +74,7 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
         offers.append(makeOffer(item, clock()));
     }
     if (failures > 0)
-        throw PartialOffersError(std::move(offers), missingPricesText(failures, ended->size()));
+        throw PartialOffersError(std::move(offers), missingPricesText(failures, outcomes->size()));
     co_return offers;
 }
 
@@ -87,7 +87,7 @@ QString AutopiterProvider::missingPricesText(qsizetype failed, qsizetype chosen)
 }
 
 QCoro::Task<> AutopiterProvider::articlePrices(AutopiterClient* client, qint64 articleID,
-                                               std::shared_ptr<QList<PriceOutcome>> ended)
+                                               std::shared_ptr<QList<PriceOutcome>> outcomes)
 {
     PriceOutcome outcome;
     outcome.articleID = articleID;
@@ -97,7 +97,7 @@ QCoro::Task<> AutopiterProvider::articlePrices(AutopiterClient* client, qint64 a
     } catch (...) {
         outcome.failure = std::current_exception();
     }
-    ended->append(std::move(outcome));
+    outcomes->append(std::move(outcome));
 }
 
 QList<AutopiterCatalogItem> AutopiterProvider::chooseArticles(const QList<AutopiterCatalogItem>& catalog,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/ReferenceTime.h"
+#include "model/SupplierDescriptor.h"
 #include "model/SupplierOffer.h"
-#include "suppliers/SupplierDescriptor.h"
 #include "suppliers/autopiter/AutopiterRecords.h"
 
 #include <QCoroTask>
@@ -60,7 +60,7 @@ private:
     };
     // The client is the provider's, which outlives the search that awaits every child.
     static QCoro::Task<> articlePrices(AutopiterClient* client, qint64 articleID,
-                                       std::shared_ptr<QList<PriceOutcome>> ended);
+                                       std::shared_ptr<QList<PriceOutcome>> outcomes);
 
     AutopiterClient& m_client;
     Clock m_clock;

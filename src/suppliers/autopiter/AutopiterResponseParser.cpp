@@ -15,7 +15,7 @@ namespace {
 // Child element name → its trimmed, non-empty text, for the item being read; a name seen twice keeps
 // its last text. A short list searched in order instead of a hash: an item has about fifteen children,
 // and their names repeat from item to item, so a cleared list keeps its name strings and reuses them
-// (no allocation per child name; 2.7 → 2.4 ms CPU for a price answer of 261 offers, korvala-parse-bench).
+// (no allocation per child name).
 class Values {
 public:
     [[nodiscard]] const QString* find(QStringView name) const
@@ -94,8 +94,8 @@ int twoDigits(QStringView text, qsizetype at)
 // The service writes local wall-clock times as "yyyy-MM-ddTHH:mm:ss" without a zone; they are taken in
 // the device's time zone as it was when the answer arrived. Any other shape (fractional seconds, a zone
 // suffix, a date alone) is absent, as is a date or time that does not exist. Read by hand:
-// QDateTime::fromString with local time asked the C library for the zone on every value, which re-reads
-// /etc/localtime when TZ is unset, and cost 0.1 s of a 5,000-offer search (perf, bench/e2e.sh).
+// QDateTime::fromString with local time asks the C library for the zone on every value, which re-reads
+// /etc/localtime when TZ is unset: 0.1 s of a search with 5,000 offers.
 std::optional<double> dateValue(const Values& values, const QString& element, const QTimeZone& deviceZone)
 {
     const QString* found = values.find(element);

@@ -1,9 +1,9 @@
 #include "ui/cart/CartItemsModel.h"
 
+#include "cart/CartStore.h"
+#include "cart/FreshnessBadge.h"
 #include "ui/ResultsTable.h"
 #include "ui/RowStyle.h"
-#include "ui/cart/CartStore.h"
-#include "ui/cart/FreshnessBadge.h"
 
 #include <QLocale>
 #include <QSet>

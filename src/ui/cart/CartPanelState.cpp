@@ -1,7 +1,7 @@
 #include "ui/cart/CartPanelState.h"
 
+#include "cart/CartStore.h"
 #include "ui/cart/CartItemsModel.h"
-#include "ui/cart/CartStore.h"
 
 CartPanelState::CartPanelState(CartStore* cart, CartFreshnessCalls calls, QObject* parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/cart/CartFreshnessCheck.h"
+#include "cart/CartFreshnessCheck.h"
 
 #include <QObject>
 #include <QString>

@@ -20,5 +20,5 @@ ApplicationWindow {
         view: window.view
     }
 
-    Component.onCompleted: view.appear()
+    Component.onCompleted: view.ensureCartLoaded()
 }

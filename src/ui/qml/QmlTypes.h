@@ -1,12 +1,12 @@
 #pragma once
 
+#include "cart/CartStore.h"
 #include "search/SearchViewModel.h"
 #include "suppliers/SupplierPreferences.h"
 #include "ui/ContentView.h"
 #include "ui/ResultRowsModel.h"
 #include "ui/cart/CartItemsModel.h"
 #include "ui/cart/CartPanelState.h"
-#include "ui/cart/CartStore.h"
 #include "ui/settings/SupplierSettings.h"
 
 #include <QtQml/qqml.h>

@@ -1,10 +1,10 @@
 #include "ui/settings/SupplierSettings.h"
 
 #include "model/KorvalaError.h"
+#include "model/SupplierTable.h"
 #include "suppliers/CredentialStore.h"
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
-#include "suppliers/SupplierTable.h"
 
 #include <QPointer>
 #include <exception>
@@ -311,7 +311,7 @@ QCoro::Task<> SupplierSettings::saveAccount(const AccountSection& section)
     }
 }
 
-void SupplierSettings::appear()
+void SupplierSettings::requestStatusRefresh()
 {
     QCoro::connect(refreshStatuses(), this, [] {});
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "suppliers/SupplierTable.h"
+#include "model/SupplierTable.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -94,7 +94,7 @@ public:
     QCoro::Task<> saveAutoliga();
 
     // The same for QML, which does not wait for them.
-    Q_INVOKABLE void appear();
+    Q_INVOKABLE void requestStatusRefresh();
     Q_INVOKABLE void requestSaveAutoEuro();
     Q_INVOKABLE void requestSaveAutopiter();
     Q_INVOKABLE void requestSaveAutoliga();

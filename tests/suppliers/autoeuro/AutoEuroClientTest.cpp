@@ -1,10 +1,10 @@
 #include "suppliers/autoeuro/AutoEuroClient.h"
 
 #include "AutoEuroTestRig.h"
+#include "model/SupplierTable.h"
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "suppliers/CancellationToken.h"
 #include "suppliers/KeychainStore.h"
-#include "suppliers/SupplierTable.h"
 #include "suppliers/TransportError.h"
 #include "support/InMemoryCredentialStore.h"
 #include "support/TaskOutcome.h"

@@ -1,20 +1,20 @@
 #include "suppliers/autoeuro/AutoEuroProvider.h"
 
 #include "AutoEuroTestRig.h"
+#include "model/SupplierDescriptor.h"
 #include "supplier-sim/AutoEuroSimulator.h"
-#include "suppliers/SupplierDescriptor.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
 #include "support/InMemoryCredentialStore.h"
 #include "support/TaskOutcome.h"
 #include "support/TestRegistry.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QSet>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/SupplierTable.h"
 #include "supplier-sim/AutoEuroSimulator.h"
-#include "suppliers/SupplierTable.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
 #include "support/InMemoryCredentialStore.h"
 

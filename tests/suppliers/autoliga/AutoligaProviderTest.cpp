@@ -1,10 +1,10 @@
 #include "suppliers/autoliga/AutoligaProvider.h"
 
 #include "PortalLogCapture.h"
+#include "model/SupplierTable.h"
 #include "supplier-sim/AutoligaSimulator.h"
 #include "suppliers/HttpRequest.h"
 #include "suppliers/KeychainStore.h"
-#include "suppliers/SupplierTable.h"
 #include "suppliers/TransportError.h"
 #include "suppliers/autoliga/AutoligaPortalError.h"
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"

@@ -1,9 +1,9 @@
 #include "suppliers/autopiter/AutopiterClient.h"
 
 #include "AutopiterTestRig.h"
+#include "model/SupplierTable.h"
 #include "supplier-sim/AutopiterSimulator.h"
 #include "suppliers/KeychainStore.h"
-#include "suppliers/SupplierTable.h"
 #include "suppliers/TransportError.h"
 #include "suppliers/autopiter/AutopiterError.h"
 #include "support/InMemoryCredentialStore.h"

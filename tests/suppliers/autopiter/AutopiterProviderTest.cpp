@@ -2,9 +2,7 @@
 
 #include "AutopiterTestRig.h"
 #include "model/PartialOffersError.h"
-#include "search/SupplierWiring.h"
 #include "supplier-sim/AutopiterSimulator.h"
-#include "suppliers/autoeuro/AutoEuroClient.h"
 #include "suppliers/autopiter/AutopiterError.h"
 #include "support/TaskOutcome.h"
 #include "support/TestRegistry.h"
@@ -333,37 +331,6 @@ private Q_SLOTS:
         QCOMPARE(*outcome.value, (QStringList{"18", "18"}));
         const auto logins = m_rig.simulator->requests(AutopiterSimulator::authorizationAction).size();
         QVERIFY2(logins <= 4, qPrintable(QString::number(logins)));
-    }
-
-    // Saving another user ID and password (the settings sheet and the command line both end so) ends the
-    // session of the old one, in memory and in the cookie file: the next search logs in as the new user.
-    void newCredentialsEndTheOldSession()
-    {
-        QVERIFY(!runTask(m_provider->search(QStringLiteral("OC90"))).failed());
-        QFile jar(m_rig.jarPath());
-        QVERIFY(jar.open(QIODevice::ReadOnly));
-        QVERIFY(jar.readAll().contains("AuthCoocies="));
-        jar.close();
-
-        // The service still knows the old session; only the stored credentials tell of the change.
-        const QString newUser = QStringLiteral("804411");
-        m_rig.simulator->setAcceptedCredentials(newUser, QStringLiteral("other-9"));
-        m_rig.credentials->set(CredentialAccounts::autopiterUserID(), newUser);
-        m_rig.credentials->set(CredentialAccounts::autopiterPassword(), QStringLiteral("other-9"));
-        AutoEuroClient autoEuro(std::make_unique<HttpSession>(), QUrl(QStringLiteral("http://127.0.0.1:9/")),
-                                *m_rig.credentials);
-        SupplierWiring::credentialsSavedOver(autoEuro, *m_rig.client)(SupplierKind::autopiter);
-        QVERIFY(!m_rig.client->hasAuthCookie());
-        QVERIFY(jar.open(QIODevice::ReadOnly));
-        QVERIFY(!jar.readAll().contains("AuthCoocies="));
-        jar.close();
-
-        m_rig.simulator->clearRequests();
-        const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
-        QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
-        const auto logins = m_rig.simulator->requests(AutopiterSimulator::authorizationAction);
-        QCOMPARE(logins.size(), 1);
-        QCOMPARE(AutopiterSimulator::elementText(logins[0].body, QStringLiteral("UserID")), newUser);
     }
 
     void catalogStageFailureFailsTheSearch_data()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "model/SupplierTable.h"
 #include "supplier-sim/AutopiterSimulator.h"
 #include "suppliers/PersistentCookieJar.h"
-#include "suppliers/SupplierTable.h"
 #include "suppliers/autopiter/AutopiterClient.h"
 #include "support/InMemoryCredentialStore.h"
 

@@ -1,10 +1,10 @@
+#include "cart/CartStore.h"
 #include "suppliers/SupplierPreferences.h"
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
 #include "ui/ContentView.h"
 #include "ui/cart/CartItemsModel.h"
 #include "ui/cart/CartPanelState.h"
-#include "ui/cart/CartStore.h"
 
 #include <QCoroSignal>
 #include <QSettings>
@@ -49,7 +49,7 @@ class CartPanelTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_profile;
-    std::unique_ptr<QSettings> m_defaults;
+    std::unique_ptr<QSettings> m_settingsFile;
     std::unique_ptr<SupplierPreferences> m_preferences;
     // What the search and the Autopiter freshness call answer.
     QList<SupplierOffer> m_searchOffers;
@@ -72,13 +72,13 @@ class CartPanelTest : public QObject {
     void startWithSavedCart(const QList<std::pair<SupplierOffer, int>>& items)
     {
         {
-            CartStore earlier(*m_defaults);
+            CartStore earlier(*m_settingsFile);
             for (const auto& [item, quantity] : items) {
                 earlier.toggleCart(item.id(), {item});
                 earlier.setCartQuantity(item.id(), quantity);
             }
         }
-        m_view->appear();
+        m_view->ensureCartLoaded();
     }
 
     [[nodiscard]] CartItemsModel& items() const { return *m_view->cartPanel()->items(); }
@@ -101,11 +101,11 @@ private Q_SLOTS:
 
     void init()
     {
-        m_defaults = std::make_unique<QSettings>(
+        m_settingsFile = std::make_unique<QSettings>(
             m_profile.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())),
             QSettings::IniFormat);
-        m_defaults->clear();
-        m_preferences = std::make_unique<SupplierPreferences>(*m_defaults);
+        m_settingsFile->clear();
+        m_preferences = std::make_unique<SupplierPreferences>(*m_settingsFile);
         m_preferences->setAutoEuroEnabled(true);
         m_searchOffers.clear();
         m_autopiterFresh.clear();
@@ -117,7 +117,7 @@ private Q_SLOTS:
             co_return answer;
         };
         // Only Autopiter is wired; the other suppliers' rows fail with a text, which reads as unconfirmed.
-        SheetServices sheets;
+        SheetDependencies sheets;
         sheets.freshness.autopiter = [this](QString) { return autopiterAnswer(); };
         m_view = std::make_unique<ContentView>(*m_preferences, search, std::move(sheets));
     }
@@ -131,7 +131,7 @@ private Q_SLOTS:
 
     void emptyCart()
     {
-        m_view->appear();
+        m_view->ensureCartLoaded();
         const CartPanelState& panel = *m_view->cartPanel();
         QVERIFY(panel.isEmpty());
         QVERIFY(!panel.canCheck());

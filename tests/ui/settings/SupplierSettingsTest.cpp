@@ -1,8 +1,8 @@
 #include "ui/settings/SupplierSettings.h"
 
+#include "model/SupplierTable.h"
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
-#include "suppliers/SupplierTable.h"
 #include "support/InMemoryCredentialStore.h"
 #include "support/TaskOutcome.h"
 #include "support/TestRegistry.h"
@@ -62,7 +62,7 @@ class SupplierSettingsTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_profile;
-    std::unique_ptr<QSettings> m_defaults;
+    std::unique_ptr<QSettings> m_settingsFile;
     std::unique_ptr<SupplierPreferences> m_preferences;
     std::unique_ptr<InMemoryCredentialStore> m_store;
     // The suppliers whose new credentials were announced, in order.
@@ -74,11 +74,11 @@ class SupplierSettingsTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_defaults = std::make_unique<QSettings>(
+        m_settingsFile = std::make_unique<QSettings>(
             m_profile.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())),
             QSettings::IniFormat);
-        m_defaults->clear();
-        m_preferences = std::make_unique<SupplierPreferences>(*m_defaults);
+        m_settingsFile->clear();
+        m_preferences = std::make_unique<SupplierPreferences>(*m_settingsFile);
         m_store = std::make_unique<InMemoryCredentialStore>();
         m_saved.clear();
         m_settings = std::make_unique<SupplierSettings>(*m_preferences, *m_store,
@@ -345,7 +345,7 @@ private Q_SLOTS:
         m_settings->setAutoligaPassword(QStringLiteral("pw"));
         m_settings->requestSaveAutoEuro();
         m_settings->requestSaveAutoliga();
-        m_settings->appear();
+        m_settings->requestStatusRefresh();
         m_settings.reset();
 
         // What was pressed is still stored, and the client still forgets its old key.
@@ -361,7 +361,7 @@ private Q_SLOTS:
 
     void screenRefreshesEveryTimeSettingsOpen()
     {
-        SheetServices sheets;
+        SheetDependencies sheets;
         sheets.credentials = m_store.get();
         ContentView view(*m_preferences, SupplierSearchCalls{}, std::move(sheets));
         QVERIFY(view.settings());

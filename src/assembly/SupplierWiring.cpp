@@ -1,4 +1,4 @@
-#include "search/SupplierWiring.h"
+#include "assembly/SupplierWiring.h"
 
 #include "suppliers/autoeuro/AutoEuroClient.h"
 #include "suppliers/autoeuro/AutoEuroProvider.h"

@@ -43,7 +43,7 @@ public:
     [[nodiscard]] static QString recheckNeededText();
 
     // The store must outlive the cart. The cart starts empty; loadCart fills it.
-    explicit CartStore(QSettings& defaults, QObject* parent = nullptr);
+    explicit CartStore(QSettings& settings, QObject* parent = nullptr);
 
     [[nodiscard]] QSet<QString> cartIDs() const;
     [[nodiscard]] QHash<QString, SupplierOffer> cartSnapshots() const;
@@ -116,7 +116,7 @@ private:
     void show(Items items, bool keepFreshness);
     void setMessages(const QString& saveError, const QString& storageWarning);
 
-    QSettings& m_defaults;
+    QSettings& m_settings;
     Items m_items;
     QHash<QString, QString> m_freshness;
     bool m_isCheckingCart = false;

@@ -1,4 +1,4 @@
-#include "suppliers/SupplierTable.h"
+#include "model/SupplierTable.h"
 
 namespace SupplierTable {
 

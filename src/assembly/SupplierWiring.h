@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cart/CartFreshnessCheck.h"
 #include "search/SearchPipeline.h"
-#include "ui/cart/CartFreshnessCheck.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "ui/cart/StoredCart.h"
+#include "cart/StoredCart.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

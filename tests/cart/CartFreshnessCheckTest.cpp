@@ -1,15 +1,15 @@
-#include "ui/cart/CartFreshnessCheck.h"
+#include "cart/CartFreshnessCheck.h"
 
-#include "../../suppliers/autoeuro/AutoEuroTestRig.h"
+#include "cart/CartStore.h"
+#include "cart/FreshnessBadge.h"
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
+#include "suppliers/autoeuro/AutoEuroTestRig.h"
 #include "suppliers/autoliga/AutoligaPortalError.h"
 #include "suppliers/autopiter/AutopiterError.h"
 #include "support/OfferFixtures.h"
 #include "support/TaskOutcome.h"
 #include "support/TestRegistry.h"
-#include "ui/cart/CartStore.h"
-#include "ui/cart/FreshnessBadge.h"
 
 #include <QCoroTimer>
 #include <QJsonArray>

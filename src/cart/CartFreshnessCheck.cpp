@@ -1,9 +1,9 @@
-#include "ui/cart/CartFreshnessCheck.h"
+#include "cart/CartFreshnessCheck.h"
 
+#include "cart/CartStore.h"
 #include "model/KorvalaError.h"
-#include "suppliers/SupplierTable.h"
+#include "model/SupplierTable.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
-#include "ui/cart/CartStore.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -243,7 +243,7 @@ QString comparePortal(const SupplierOffer& row, const QList<SupplierOffer>& fres
 
 // The cart still holds this very row: same id and same snapshot. An item removed and added again from
 // newer results is another offer, and a verdict about the old snapshot must not land on it.
-bool holdsRow(const CartStore& cart, const SupplierOffer& row)
+bool cartStillHolds(const CartStore& cart, const SupplierOffer& row)
 {
     return cart.snapshot(row.id()) == row;
 }
@@ -338,12 +338,12 @@ QCoro::Task<> checkCartFreshness(QPointer<CartStore> cart, QList<SupplierOffer> 
     for (const SupplierOffer& row : rows) {
         if (!cart)
             co_return;
-        if (!holdsRow(*cart, row))
+        if (!cartStillHolds(*cart, row))
             continue;
         const std::optional<QString> verdict = co_await verdictFor(cart, row, calls);
         if (!cart || !verdict)
             co_return;
-        if (holdsRow(*cart, row))
+        if (cartStillHolds(*cart, row))
             cart->setFreshness(row.id(), *verdict);
     }
     if (cart)

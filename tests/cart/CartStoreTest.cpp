@@ -1,4 +1,4 @@
-#include "ui/cart/CartStore.h"
+#include "cart/CartStore.h"
 
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"

@@ -1,7 +1,8 @@
 #include "suppliers/autopiter/AutopiterClient.h"
 #include "suppliers/autopiter/AutopiterProvider.h"
 
-// Apart from the provider so that code and tests using their own client never link the keychain.
+// Built in the assembly: the provider itself takes everything from its constructor, and code and tests
+// that build their own never link the build settings or the keychain.
 AutopiterProvider& AutopiterProvider::shared()
 {
     // Immutable and over a client that is never destroyed, so a search may hold it across every wait.

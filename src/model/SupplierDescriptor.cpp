@@ -1,6 +1,6 @@
-#include "suppliers/SupplierDescriptor.h"
+#include "model/SupplierDescriptor.h"
 
-#include "suppliers/SupplierTable.h"
+#include "model/SupplierTable.h"
 
 #include <QHash>
 

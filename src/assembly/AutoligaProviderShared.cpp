@@ -4,7 +4,8 @@
 #include "suppliers/autoliga/AutoligaProvider.h"
 #include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
 
-// Apart from the provider so that code and tests using their own credential store never link the keychain.
+// Built in the assembly: the provider itself takes everything from its constructor, and code and tests
+// that build their own never link the build settings or the keychain.
 AutoligaProvider& AutoligaProvider::shared()
 {
     // Holds no session, only where to go and whom to tell; never destroyed, like the objects it feeds.

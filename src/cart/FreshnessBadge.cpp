@@ -1,4 +1,4 @@
-#include "ui/cart/FreshnessBadge.h"
+#include "cart/FreshnessBadge.h"
 
 #include <QStringList>
 #include <algorithm>

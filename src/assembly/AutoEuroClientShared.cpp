@@ -4,7 +4,8 @@
 
 #include <QNetworkAccessManager>
 
-// Apart from the client so that code and tests using their own credential store never link the keychain.
+// Built in the assembly: the client itself takes everything from its constructor, and code and tests
+// that build their own never link the build settings or the keychain.
 AutoEuroClient& AutoEuroClient::shared()
 {
     // Requests go through the process's shared manager (its cookies and connections), which the app

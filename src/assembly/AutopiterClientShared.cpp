@@ -3,7 +3,8 @@
 #include "suppliers/PersistentCookieJar.h"
 #include "suppliers/autopiter/AutopiterClient.h"
 
-// Apart from the client so that code and tests using their own credential store never link the keychain.
+// Built in the assembly: the client itself takes everything from its constructor, and code and tests
+// that build their own never link the build settings or the keychain.
 AutopiterClient& AutopiterClient::shared()
 {
     // Its own manager over a jar that keeps the session cookie across launches, so an accepted session is

@@ -1,7 +1,7 @@
-#include "ui/cart/CartStore.h"
+#include "cart/CartStore.h"
 
+#include "cart/StoredCart.h"
 #include "suppliers/SettingsUpdate.h"
-#include "ui/cart/StoredCart.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -52,9 +52,9 @@ QString CartStore::recheckNeededText()
     return QStringLiteral("Требуется новая проверка актуальности");
 }
 
-CartStore::CartStore(QSettings& defaults, QObject* parent)
+CartStore::CartStore(QSettings& settings, QObject* parent)
     : QObject(parent)
-    , m_defaults(defaults)
+    , m_settings(settings)
 {}
 
 QSet<QString> CartStore::cartIDs() const
@@ -183,7 +183,7 @@ void CartStore::setIsCheckingCart(bool checking)
 
 QString CartStore::unreadableCopyPath(const QByteArray& stored) const
 {
-    const QFileInfo settingsFile(m_defaults.fileName());
+    const QFileInfo settingsFile(m_settings.fileName());
     const QString folder = settingsFile.isAbsolute()
                                ? settingsFile.absolutePath()
                                : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -322,9 +322,9 @@ void CartStore::reloadCart()
 
 void CartStore::read(bool keepFreshness)
 {
-    m_defaults.sync();
+    m_settings.sync();
     QString warning;
-    std::optional<Items> items = readStored(m_defaults.value(QLatin1String(cartStorageKey)), warning);
+    std::optional<Items> items = readStored(m_settings.value(QLatin1String(cartStorageKey)), warning);
     setMessages(m_saveError, warning);
     if (items)
         show(std::move(*items), keepFreshness);
@@ -337,7 +337,7 @@ bool CartStore::change(const Edit& edit)
     bool encodingFailed = false;
     QString warning;
     std::optional<QString> failure = SettingsUpdate::apply(
-        m_defaults, QLatin1String(cartStorageKey), [&](const QVariant& stored) -> std::optional<QVariant> {
+        m_settings, QLatin1String(cartStorageKey), [&](const QVariant& stored) -> std::optional<QVariant> {
             std::optional<Items> items = readStored(stored, warning);
             if (!items) {
                 unreadableKept = true;

@@ -222,8 +222,17 @@ int main(int argc, char** argv)
         limits.push_back({name("displaySnapshotSortRules", rows), name("stableSortByPrice", rows), 4});
         limits.push_back({name("semanticGuard", rows), name("tokenizeNames", rows), 3});
     }
-    for (const char* benchmark : {"displaySnapshotDefaultOrder", "displaySnapshotSortRules", "semanticGuard"})
-        limits.push_back({name(benchmark, large), name(benchmark, small), 12});
+    // Growth from the small to the large set: the work on top of the sort (or of the tokenizer) is linear,
+    // so each may grow at most a quarter faster than its yardstick grows in this same run. A fixed factor
+    // would judge the machine's caches rather than the code.
+    constexpr double growthMargin = 1.25;
+    struct GrowthLimit {
+        const char* measured;
+        const char* yardstick;
+    };
+    const std::vector<GrowthLimit> growthLimits{{"displaySnapshotDefaultOrder", "stableSortByPrice"},
+                                                {"displaySnapshotSortRules", "stableSortByPrice"},
+                                                {"semanticGuard", "tokenizeNames"}};
 
     bool allMet = true;
     std::printf("\n%-36s %-30s %8s %6s\n", "measured", "against", "ratio", "limit");
@@ -237,6 +246,21 @@ int main(int argc, char** argv)
         allMet = allMet && met;
         std::printf("%-36s %-30s %8.2f %6.0f %s\n", limit.measured.c_str(), limit.yardstick.c_str(), ratio,
                     limit.maxRatio, met ? "met" : "MISSED");
+    }
+    std::printf("\n%-36s %-30s %8s %6s\n", "growth large/small", "against growth of", "growth", "limit");
+    for (const GrowthLimit& limit : growthLimits) {
+        const auto measuredLarge = reporter.seconds(name(limit.measured, large));
+        const auto measuredSmall = reporter.seconds(name(limit.measured, small));
+        const auto yardstickLarge = reporter.seconds(name(limit.yardstick, large));
+        const auto yardstickSmall = reporter.seconds(name(limit.yardstick, small));
+        if (!measuredLarge || !measuredSmall || !yardstickLarge || !yardstickSmall)
+            continue;
+        const double growth = *measuredLarge / *measuredSmall;
+        const double allowed = growthMargin * *yardstickLarge / *yardstickSmall;
+        const bool met = growth <= allowed;
+        allMet = allMet && met;
+        std::printf("%-36s %-30s %8.2f %6.2f %s\n", limit.measured, limit.yardstick, growth, allowed,
+                    met ? "met" : "MISSED");
     }
     return allMet ? 0 : 1;
 }

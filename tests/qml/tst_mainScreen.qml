@@ -60,6 +60,26 @@ Item {
             tryVerify(() => findChild(loader.item, "cart-autoeuro|c") === null)
         }
 
+        function test_searchFieldUpperCasesAsTyped() {
+            const field = findChild(loader.item, "search-field")
+            verify(field, "search field")
+            field.forceActiveFocus()
+            field.selectAll()
+            for (const key of [Qt.Key_O, Qt.Key_C, Qt.Key_9, Qt.Key_0])
+                keyClick(key)
+            compare(field.text, "OC90")
+            compare(Fixture.view.query, "OC90")
+            // Typed in the middle, the letter is upper-cased and the cursor stays behind it.
+            field.cursorPosition = 2
+            keyClick(Qt.Key_X)
+            compare(field.text, "OCX90")
+            compare(field.cursorPosition, 3)
+            compare(Fixture.view.query, "OCX90")
+            // A query set by the screen reaches the field.
+            Fixture.view.query = "W712"
+            compare(field.text, "W712")
+        }
+
         function test_sheetClosesWithItsButton() {
             mouseClick(findChild(loader.item, "open-settings"))
             compare(Fixture.view.panel, ContentView.Settings)

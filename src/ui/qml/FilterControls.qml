@@ -164,11 +164,12 @@ Item {
             radius: 2
             color: Theme.fill
 
+            // The slider stays usable with the risk switch off, but shows that it filters nothing then.
             Rectangle {
                 width: slider.visualPosition * (parent.width - 22) + 11
                 height: parent.height
                 radius: 2
-                color: Theme.accent
+                color: controls.view.hideHighRisk ? Theme.accent : Theme.tertiaryLabel
             }
         }
         handle: Rectangle {
@@ -185,7 +186,7 @@ Item {
 
     component Threshold: Text {
         text: controls.view.riskThresholdText
-        color: Theme.label
+        color: controls.view.hideHighRisk ? Theme.label : Theme.secondaryLabel
         font.pixelSize: Theme.caption
         horizontalAlignment: Text.AlignRight
         Accessible.name: "Порог риска " + text

@@ -25,8 +25,8 @@ Item {
         TextField {
             id: field
 
+            objectName: "search-field"
             Layout.fillWidth: true
-            text: searchBar.view.query
             placeholderText: "OEM / артикул"
             placeholderTextColor: Theme.secondaryLabel
             color: Theme.label
@@ -48,12 +48,29 @@ Item {
                 border.color: Theme.fieldBorder
             }
 
-            onTextEdited: searchBar.view.query = text
+            // Part numbers are upper-case; a hardware keyboard ignores the hints above, so the text is
+            // upper-cased as it is typed, with the cursor kept where it was.
+            onTextEdited: {
+                const upper = text.toUpperCase()
+                if (upper !== text) {
+                    const cursor = cursorPosition + upper.length - text.length
+                    text = upper
+                    cursorPosition = Math.max(0, Math.min(cursor, upper.length))
+                }
+                searchBar.view.query = text
+            }
             onAccepted: searchBar.view.runSearch()
             onActiveFocusChanged: searchBar.view.searchFieldFocused = activeFocus
 
+            // The field follows the query (no binding: upper-casing assigns the text while typing, which
+            // would end a binding).
+            Component.onCompleted: text = searchBar.view.query
             Connections {
                 target: searchBar.view
+                function onQueryChanged() {
+                    if (field.text !== searchBar.view.query)
+                        field.text = searchBar.view.query
+                }
                 function onSearchFieldFocusedChanged() {
                     if (searchBar.view.searchFieldFocused)
                         field.forceActiveFocus()

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Korvala
 
 // The supplier choices, as a popover under the filter button.
@@ -57,13 +58,29 @@ Popup {
                 Accessible.name: modelData
                 onClicked: menu.view.chooseSupplier(modelData)
 
-                contentItem: Text {
-                    text: entry.text
-                    color: index === 0 ? Theme.label : menu.view.supplierColor(entry.text)
+                Accessible.checkable: true
+                Accessible.checked: entry.chosen
+
+                readonly property bool chosen: menu.view.selectedSupplier === modelData
+
+                contentItem: RowLayout {
+                    spacing: 8
                     opacity: entry.down ? 0.5 : 1
-                    font.pixelSize: Theme.body
-                    font.italic: menu.view.supplierItalic(entry.text)
-                    horizontalAlignment: Text.AlignLeft
+
+                    Text {
+                        Layout.fillWidth: true
+                        text: entry.text
+                        color: index === 0 ? Theme.label : menu.view.supplierColor(entry.text)
+                        font.pixelSize: Theme.body
+                        font.italic: menu.view.supplierItalic(entry.text)
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    SymbolIcon {
+                        symbol: "checkmark"
+                        size: Theme.checkboxSymbol
+                        color: Theme.accent
+                        visible: entry.chosen
+                    }
                 }
                 background: Item {}
             }

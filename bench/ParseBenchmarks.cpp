@@ -48,8 +48,9 @@ void portalAnswerRead(benchmark::State& state)
     const QString queryKey = bulk.article + QStringLiteral("|");
     qsizetype offers = 0;
     for (auto _ : state) {
-        offers = parsePortalOffers(body, 0).size();
-        tracker.record(body, queryKey);
+        const QJsonDocument answer = parsePortalDocument(body);
+        offers = parsePortalOffers(answer, 0).size();
+        tracker.record(answer, queryKey);
         benchmark::DoNotOptimize(offers);
     }
     state.counters["offers"] = double(offers);

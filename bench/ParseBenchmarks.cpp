@@ -3,10 +3,12 @@
 // the portal's 300 rows), so a change to a reader can be weighed on its own. Prints the time per answer
 // and per offer; no limits: bench/e2e.sh holds the targets.
 #include "supplier-sim/AutoEuroSimulator.h"
+#include "supplier-sim/AutoligaSimulator.h"
 #include "supplier-sim/AutopiterSimulator.h"
 #include "supplier-sim/DemoCatalog.h"
 #include "suppliers/autoeuro/AutoEuroEnvelope.h"
 #include "suppliers/autoeuro/AutoEuroRecords.h"
+#include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
 #include "suppliers/autoliga/PortalOfferParser.h"
 #include "suppliers/autopiter/AutopiterResponseParser.h"
 
@@ -31,6 +33,32 @@ QString autopiterPriceAnswer()
     const QList<AutopiterCatalogEntry> articles = catalog.find(bulk.article);
     return QString::fromUtf8(AutopiterSimulator::priceAnswer(catalog.prices(articles.first().articleId, true)));
 }
+
+QByteArray portalAnswer()
+{
+    return AutoligaSimulator::searchAnswer(DemoCatalog::autoliga(bulk).groups(bulk.article, QString(), true));
+}
+
+// Everything the portal provider does with an answer's bytes: the offers, and the identity tracker's
+// comparison with the previous answer to the same query.
+void portalAnswerRead(benchmark::State& state)
+{
+    const QByteArray body = portalAnswer();
+    KVPortalIDStabilityTracker tracker;
+    const QString queryKey = bulk.article + QStringLiteral("|");
+    qsizetype offers = 0;
+    for (auto _ : state) {
+        const QJsonDocument answer = parsePortalDocument(body);
+        offers = parsePortalOffers(answer, 0).size();
+        tracker.record(answer, queryKey);
+        benchmark::DoNotOptimize(offers);
+    }
+    state.counters["offers"] = double(offers);
+    state.counters["per offer"] = benchmark::Counter(double(offers) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetBytesProcessed(qint64(state.iterations()) * body.size());
+}
+BENCHMARK(portalAnswerRead)->Unit(benchmark::kMillisecond);
 
 void autoEuroItems(benchmark::State& state)
 {
@@ -68,6 +96,8 @@ BENCHMARK(autopiterPrices)->Unit(benchmark::kMillisecond);
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // The readers' log lines are still composed, but not written: the terminal would be timed instead.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

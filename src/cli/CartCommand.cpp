@@ -9,11 +9,11 @@
 #include "suppliers/SupplierPreferences.h"
 #include "ui/ContentView.h"
 #include "ui/ResultsTable.h"
+#include "ui/cart/CartItemsModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,13 +22,6 @@ namespace {
 
 const char* const usage =
     "usage: korvala-cli cart [--json] | cart quantity ID N | cart remove ID | cart check [--json]";
-
-// "Сумма: 251.00 RUB": the exact price times the quantity, two decimals and a decimal point.
-QString sumText(const SupplierOffer& offer, int quantity)
-{
-    return QStringLiteral("Сумма: ") + QLocale::c().toString(offer.price.toDouble() * quantity, 'f', 2) +
-           u' ' + offer.currency;
-}
 
 void printItems(const CartStore& cart, bool json, bool withStatus)
 {
@@ -66,7 +59,7 @@ void printItems(const CartStore& cart, bool json, bool withStatus)
         out << "  " << row.manufacturer << " · " << row.article << '\n';
         out << "  " << ResultsTable::formatPrice(row.price) << " · " << row.supplier << '\n';
         out << "  Количество: " << quantity << '\n';
-        out << "  " << sumText(offer, quantity) << '\n';
+        out << "  " << CartItemsModel::sumText(offer, quantity) << '\n';
         if (const std::optional<QString> status = cart.freshness(offer.id())) {
             if (withStatus)
                 out << "  " << *status << '\n';

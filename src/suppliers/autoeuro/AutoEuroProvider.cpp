@@ -1,16 +1,14 @@
 #include "suppliers/autoeuro/AutoEuroProvider.h"
 
 #include "model/Decimal.h"
-#include "model/KorvalaError.h"
 #include "model/OfferDeduplication.h"
-#include "model/PerformanceLog.h"
 #include "model/TextNormalization.h"
 #include "suppliers/CancellationToken.h"
+#include "suppliers/FanOut.h"
+#include "model/SupplierTable.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
 
 #include <exception>
-#include <memory>
-#include <vector>
 
 AutoEuroProvider::AutoEuroProvider(AutoEuroClient& client, Clock clock)
     : m_client(client)
@@ -22,11 +20,14 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
     const QString code = TextNormalization::trimmedUpper(article);
     if (code.isEmpty())
         co_return {};
+    // Copied before the first suspension: the brands' requests below do not touch the provider itself.
+    AutoEuroClient* const client = &m_client;
+    const Clock clock = m_clock;
 
     // Both requests are under way once these lines have run.
     CancellationToken deliveryCancellation;
-    QCoro::Task<QList<AutoEuroBrand>> brandsRequest = m_client.searchBrands(code);
-    QCoro::Task<AutoEuroDelivery> deliveryRequest = m_client.chelyabinskDelivery(&deliveryCancellation);
+    QCoro::Task<QList<AutoEuroBrand>> brandsRequest = client->searchBrands(code);
+    QCoro::Task<AutoEuroDelivery> deliveryRequest = client->chelyabinskDelivery(&deliveryCancellation);
 
     QList<AutoEuroBrand> brands;
     std::exception_ptr brandsFailure;
@@ -48,55 +49,39 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
     if (brands.isEmpty())
         co_return {};
 
-    // Each child appends its brand's outcome to a list it shares, when it ends, so the lists stand in the
-    // order the brands' answers finished; nothing of a child points into this frame.
-    auto outcomes = std::make_shared<QList<BrandOutcome>>();
-    std::vector<QCoro::Task<>> children;
-    children.reserve(std::size_t(brands.size()));
-    for (const AutoEuroBrand& brand : brands)
-        children.push_back(brandOffers(&m_client, m_clock, brand, delivery.deliveryKey, outcomes));
-    for (QCoro::Task<>& child : children)
-        co_await child;
+    const QString deliveryKey = delivery.deliveryKey;
+    const auto offersOfBrand = [client, clock, deliveryKey](AutoEuroBrand brand) {
+        return brandOffers(client, clock, std::move(brand), deliveryKey);
+    };
+    const auto brandLabel = [](const AutoEuroBrand& brand) {
+        return supplierName() + QStringLiteral(" · бренд ") + brand.brand;
+    };
+    QCoro::Task<FanOut::Joined<QList<SupplierOffer>>> fanOut = FanOut::all(brands, offersOfBrand, brandLabel);
+    FanOut::Joined<QList<SupplierOffer>> joined = co_await fanOut;
 
     QList<SupplierOffer> finished;
-    std::exception_ptr firstFailure;
-    qsizetype failures = 0;
-    for (BrandOutcome& outcome : *outcomes) {
-        if (outcome.failure) {
-            ++failures;
-            if (!firstFailure)
-                firstFailure = outcome.failure;
-            PerformanceLog::append(QStringLiteral("⚠️ ") + SupplierDescriptor::autoEuro().displayName +
-                                   QStringLiteral(" · бренд ") + outcome.brand + QStringLiteral(": ") +
-                                   describeFailure(outcome.failure));
-            continue;
-        }
-        finished.append(std::move(outcome.offers));
-    }
-    if (failures == outcomes->size())
-        std::rethrow_exception(firstFailure);
+    for (QList<SupplierOffer>& offers : joined.values)
+        finished.append(std::move(offers));
     co_return OfferDeduplication::deduplicated(std::move(finished));
 }
 
-QCoro::Task<> AutoEuroProvider::brandOffers(AutoEuroClient* client, Clock clock, AutoEuroBrand brand,
-                                            QString deliveryKey,
-                                            std::shared_ptr<QList<BrandOutcome>> outcomes)
+QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::brandOffers(AutoEuroClient* client, Clock clock,
+                                                                AutoEuroBrand brand, QString deliveryKey)
 {
-    BrandOutcome outcome;
-    outcome.brand = brand.brand;
-    try {
-        const QList<AutoEuroOffer> offers =
-            co_await client->searchItems(brand.brand, brand.code, deliveryKey);
-        const QString supplierName = SupplierDescriptor::autoEuro().displayName;
-        outcome.offers.reserve(offers.size());
-        for (const AutoEuroOffer& offer : offers) {
-            if (auto supplierOffer = makeOffer(offer, supplierName, clock()))
-                outcome.offers.append(std::move(*supplierOffer));
-        }
-    } catch (...) {
-        outcome.failure = std::current_exception();
+    const QList<AutoEuroOffer> offers = co_await client->searchItems(brand.brand, brand.code, deliveryKey);
+    const QString name = supplierName();
+    QList<SupplierOffer> converted;
+    converted.reserve(offers.size());
+    for (const AutoEuroOffer& offer : offers) {
+        if (auto supplierOffer = makeOffer(offer, name, clock()))
+            converted.append(std::move(*supplierOffer));
     }
-    outcomes->append(std::move(outcome));
+    co_return converted;
+}
+
+QString AutoEuroProvider::supplierName()
+{
+    return SupplierTable::entry(SupplierKind::autoEuro).displayName;
 }
 
 QCoro::Task<void> AutoEuroProvider::checkConnection()
@@ -115,7 +100,7 @@ std::optional<SupplierOffer> AutoEuroProvider::makeOffer(const AutoEuroOffer& of
         return std::nullopt;
 
     SupplierOffer result;
-    result.supplierID = SupplierDescriptor::autoEuro().id;
+    result.supplierID = SupplierTable::entry(SupplierKind::autoEuro).id;
     result.supplierName = supplierName;
     result.supplierOfferKey = key;
     result.brand = offer.brand.value_or(QString());

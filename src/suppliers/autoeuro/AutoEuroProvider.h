@@ -1,17 +1,15 @@
 #pragma once
 
 #include "model/ReferenceTime.h"
-#include "model/SupplierDescriptor.h"
 #include "model/SupplierOffer.h"
 #include "suppliers/SupplierContracts.h"
+#include "model/SupplierDescriptor.h"
 #include "suppliers/autoeuro/AutoEuroRecords.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <exception>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class AutoEuroClient;
@@ -40,15 +38,10 @@ public:
     makeOffer(const AutoEuroOffer& offer, const QString& supplierName, double updatedAt);
 
 private:
-    // One brand's offers, or the error its item search failed with.
-    struct BrandOutcome {
-        QString brand;
-        QList<SupplierOffer> offers;
-        std::exception_ptr failure;
-    };
-    // The client is the provider's, which outlives the search that awaits every child.
-    static QCoro::Task<> brandOffers(AutoEuroClient* client, Clock clock, AutoEuroBrand brand,
-                                     QString deliveryKey, std::shared_ptr<QList<BrandOutcome>> outcomes);
+    // One brand's offers. The client is the provider's, which outlives the search that awaits every brand.
+    static QCoro::Task<QList<SupplierOffer>> brandOffers(AutoEuroClient* client, Clock clock,
+                                                         AutoEuroBrand brand, QString deliveryKey);
+    [[nodiscard]] static QString supplierName();
 
     AutoEuroClient& m_client;
     Clock m_clock;

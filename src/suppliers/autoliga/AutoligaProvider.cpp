@@ -1,5 +1,6 @@
 #include "suppliers/autoliga/AutoligaProvider.h"
 
+#include "model/ReferenceTime.h"
 #include "model/SupplierTable.h"
 #include "suppliers/BuildSettings.h"
 #include "suppliers/CredentialReading.h"
@@ -123,13 +124,15 @@ QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(Call call, QString artic
     co_await sendChecked(sender, std::move(loginRequest), 200, 300);
 
     const QByteArray body = co_await sendChecked(sender, request(urls->search), 200, 300);
-    QList<SupplierOffer> offers = parsePortalOffers(body);
+    // Read once: the offers and the tracker take the same document.
+    const QJsonDocument answer = parsePortalDocument(body);
+    QList<SupplierOffer> offers = parsePortalOffers(answer, ReferenceTime::now());
     for (SupplierOffer& offer : offers) {
         offer.portalQueryArticle = article;
         offer.portalQueryBrand = brand;
     }
     // The tracker sees the answer before the context records its offers.
-    call.tracker->record(body, article + u'|' + brand);
+    call.tracker->record(answer, article + u'|' + brand);
     call.searchContext->record(offers, article, brand);
     co_return offers;
 }

@@ -81,7 +81,12 @@ KVPortalIDStabilityTracker& KVPortalIDStabilityTracker::shared()
 
 void KVPortalIDStabilityTracker::record(const QByteArray& body, const QString& queryKey)
 {
-    const std::optional<QJsonObject> groups = PortalRow::groups(QJsonDocument::fromJson(body));
+    record(QJsonDocument::fromJson(body), queryKey);
+}
+
+void KVPortalIDStabilityTracker::record(const QJsonDocument& answer, const QString& queryKey)
+{
+    const std::optional<QJsonObject> groups = PortalRow::groups(answer);
     if (!groups) {
         qCInfo(lcAutoliga, "KV_PORTAL_IDENTITY_V4 invalid_response");
         return;

@@ -133,13 +133,18 @@ std::optional<SupplierOffer> makeOffer(const QJsonObject& row, const QString& se
 
 } // namespace
 
-QList<SupplierOffer> parsePortalOffers(const QByteArray& body, double updatedAt)
+QJsonDocument parsePortalDocument(const QByteArray& body)
 {
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         throw PortalJsonError(parseError);
-    const std::optional<QJsonObject> groupsObject = PortalRow::groups(document);
+    return document;
+}
+
+QList<SupplierOffer> parsePortalOffers(const QJsonDocument& answer, double updatedAt)
+{
+    const std::optional<QJsonObject> groupsObject = PortalRow::groups(answer);
     if (!groupsObject)
         throw AutoligaPortalError::invalidResponse();
 
@@ -177,6 +182,11 @@ QList<SupplierOffer> parsePortalOffers(const QByteArray& body, double updatedAt)
         }
     }
     return offers;
+}
+
+QList<SupplierOffer> parsePortalOffers(const QByteArray& body, double updatedAt)
+{
+    return parsePortalOffers(parsePortalDocument(body), updatedAt);
 }
 
 QList<SupplierOffer> parsePortalOffers(const QByteArray& body)

@@ -3,6 +3,7 @@
 #include "model/SupplierOffer.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QList>
 
 // Turns the body of a portal search answer ({"data": {"rows": {group: [row, …]}}}) into offers, groups
@@ -14,3 +15,8 @@
 // updatedAt is the offers' time stamp in seconds since the reference date (see ReferenceTime).
 [[nodiscard]] QList<SupplierOffer> parsePortalOffers(const QByteArray& body, double updatedAt);
 [[nodiscard]] QList<SupplierOffer> parsePortalOffers(const QByteArray& body);
+
+// The same in two steps, for a caller that hands the read answer on (to the identity tracker) instead
+// of having it read again: the body as JSON, or PortalJsonError; then the offers of a read answer.
+[[nodiscard]] QJsonDocument parsePortalDocument(const QByteArray& body);
+[[nodiscard]] QList<SupplierOffer> parsePortalOffers(const QJsonDocument& answer, double updatedAt);

@@ -1,15 +1,13 @@
 #include "suppliers/autopiter/AutopiterProvider.h"
 
 #include "model/Decimal.h"
-#include "model/KorvalaError.h"
 #include "model/PartialOffersError.h"
-#include "model/PerformanceLog.h"
 #include "model/TextNormalization.h"
+#include "suppliers/FanOut.h"
 #include "suppliers/autopiter/AutopiterClient.h"
 #include "suppliers/autopiter/AutopiterResponseParser.h"
 
 #include <QSet>
-#include <vector>
 
 AutopiterProvider::AutopiterProvider(AutopiterClient& client, Clock clock)
     : m_client(client)
@@ -31,33 +29,21 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
         co_return {};
     const QList<AutopiterCatalogItem> chosen = chooseArticles(catalog, number);
 
-    // Each child appends its article's outcome to a list it shares, when it ends, so the lists stand in
-    // the order the price answers finished; nothing of a child points into this frame.
-    auto outcomes = std::make_shared<QList<PriceOutcome>>();
-    std::vector<QCoro::Task<>> children;
-    children.reserve(std::size_t(chosen.size()));
+    QList<qint64> articleIDs;
+    articleIDs.reserve(chosen.size());
     for (const AutopiterCatalogItem& item : chosen)
-        children.push_back(articlePrices(client, item.articleID, outcomes));
-    for (QCoro::Task<>& child : children)
-        co_await child;
+        articleIDs.append(item.articleID);
+    const auto pricesOfArticle = [client](qint64 articleID) { return articlePrices(client, articleID); };
+    const auto articleLabel = [](qint64 articleID) {
+        return supplier().displayName + QStringLiteral(" · ArticleId ") + QString::number(articleID);
+    };
+    QCoro::Task<FanOut::Joined<QList<AutopiterPriceItem>>> fanOut =
+        FanOut::all(articleIDs, pricesOfArticle, articleLabel);
+    FanOut::Joined<QList<AutopiterPriceItem>> joined = co_await fanOut;
 
     QList<AutopiterPriceItem> items;
-    std::exception_ptr firstFailure;
-    qsizetype failures = 0;
-    for (PriceOutcome& outcome : *outcomes) {
-        if (outcome.failure) {
-            ++failures;
-            if (!firstFailure)
-                firstFailure = outcome.failure;
-            PerformanceLog::append(QStringLiteral("⚠️ ") + descriptor().displayName +
-                                   QStringLiteral(" · ArticleId ") + QString::number(outcome.articleID) +
-                                   QStringLiteral(": ") + describeFailure(outcome.failure));
-            continue;
-        }
-        items.append(std::move(outcome.items));
-    }
-    if (failures == outcomes->size())
-        std::rethrow_exception(firstFailure);
+    for (QList<AutopiterPriceItem>& articleItems : joined.values)
+        items.append(std::move(articleItems));
 
     // Cross-references make the price lists of related articles overlap: the first copy wins.
     QSet<QString> seen;
@@ -73,8 +59,8 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
         seen.insert(item.detailUID);
         offers.append(makeOffer(item, clock()));
     }
-    if (failures > 0)
-        throw PartialOffersError(std::move(offers), missingPricesText(failures, outcomes->size()));
+    if (joined.failures > 0)
+        throw PartialOffersError(std::move(offers), missingPricesText(joined.failures, joined.items));
     co_return offers;
 }
 
@@ -86,18 +72,11 @@ QString AutopiterProvider::missingPricesText(qsizetype failed, qsizetype chosen)
            QString::number(chosen) + (singular ? QStringLiteral(" артикула") : QStringLiteral(" артикулов"));
 }
 
-QCoro::Task<> AutopiterProvider::articlePrices(AutopiterClient* client, qint64 articleID,
-                                               std::shared_ptr<QList<PriceOutcome>> outcomes)
+QCoro::Task<QList<AutopiterPriceItem>> AutopiterProvider::articlePrices(AutopiterClient* client,
+                                                                        qint64 articleID)
 {
-    PriceOutcome outcome;
-    outcome.articleID = articleID;
-    try {
-        const QString answer = co_await client->getPriceId(articleID, searchCross);
-        outcome.items = AutopiterResponseParser::parsePrices(answer);
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    outcomes->append(std::move(outcome));
+    const QString answer = co_await client->getPriceId(articleID, searchCross);
+    co_return AutopiterResponseParser::parsePrices(answer);
 }
 
 QList<AutopiterCatalogItem> AutopiterProvider::chooseArticles(const QList<AutopiterCatalogItem>& catalog,
@@ -115,9 +94,10 @@ QList<AutopiterCatalogItem> AutopiterProvider::chooseArticles(const QList<Autopi
 
 SupplierOffer AutopiterProvider::makeOffer(const AutopiterPriceItem& item, double updatedAt)
 {
+    const SupplierTableEntry& identity = supplier();
     SupplierOffer offer;
-    offer.supplierID = descriptor().id;
-    offer.supplierName = descriptor().displayName;
+    offer.supplierID = identity.id;
+    offer.supplierName = identity.displayName;
     offer.supplierOfferKey = item.detailUID;
     offer.brand = item.catalogName;
     offer.article = item.number;
@@ -137,4 +117,9 @@ SupplierOffer AutopiterProvider::makeOffer(const AutopiterPriceItem& item, doubl
         offer.rejectRate = hundred - *item.successfulOrdersPercent;
     offer.updatedAt = updatedAt;
     return offer;
+}
+
+const SupplierTableEntry& AutopiterProvider::supplier()
+{
+    return SupplierTable::entry(SupplierKind::autopiter);
 }

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "model/ReferenceTime.h"
-#include "model/SupplierDescriptor.h"
 #include "model/SupplierOffer.h"
+#include "model/SupplierDescriptor.h"
+#include "model/SupplierTable.h"
 #include "suppliers/autopiter/AutopiterRecords.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <exception>
 #include <functional>
-#include <memory>
 
 class AutopiterClient;
 
@@ -52,15 +51,11 @@ public:
     static constexpr int searchCross = 1;
 
 private:
-    // One catalog article's price items, or the error its request or answer failed with.
-    struct PriceOutcome {
-        qint64 articleID = 0;
-        QList<AutopiterPriceItem> items;
-        std::exception_ptr failure;
-    };
-    // The client is the provider's, which outlives the search that awaits every child.
-    static QCoro::Task<> articlePrices(AutopiterClient* client, qint64 articleID,
-                                       std::shared_ptr<QList<PriceOutcome>> outcomes);
+    // One catalog article's price items. The client is the provider's, which outlives the search that
+    // awaits every article.
+    static QCoro::Task<QList<AutopiterPriceItem>> articlePrices(AutopiterClient* client, qint64 articleID);
+    // Autopiter's entry of the supplier table: its id and name on every offer and log line.
+    [[nodiscard]] static const SupplierTableEntry& supplier();
 
     AutopiterClient& m_client;
     Clock m_clock;

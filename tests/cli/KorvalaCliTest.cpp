@@ -1,3 +1,4 @@
+#include "CliProfile.h"
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "supplier-sim/AutopiterSimulator.h"
 #include "support/TestRegistry.h"
@@ -19,11 +20,7 @@ class KorvalaCliTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_profile;
 
-    struct Run {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
+    using Run = CliRun;
 
     // Extra variables for the next runs (supplier URLs, the credential store's service).
     QHash<QString, QString> m_environment;
@@ -32,13 +29,7 @@ class KorvalaCliTest : public QObject {
     Run cli(const QStringList& arguments, const QByteArray& input = {})
     {
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_profile->path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_profile->filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_profile->filePath(QStringLiteral("data")));
-        for (auto it = m_environment.cbegin(); it != m_environment.cend(); ++it)
-            environment.insert(it.key(), it.value());
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(cliEnvironment(*m_profile, m_environment));
         QSignalSpy finished(&process, &QProcess::finished);
         process.start(QStringLiteral(KORVALA_CLI_PATH), arguments);
         process.write(input);

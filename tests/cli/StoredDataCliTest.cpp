@@ -1,5 +1,6 @@
 #include "cart/CartStore.h"
 #include "cart/StoredCart.h"
+#include "CliProfile.h"
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
 #include "support/UnwritableDirectory.h"
@@ -18,11 +19,7 @@ class StoredDataCliTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_profile;
 
-    struct Run {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
+    using Run = CliRun;
 
     [[nodiscard]] QString configFolder() const
     {
@@ -34,11 +31,7 @@ class StoredDataCliTest : public QObject {
     [[nodiscard]] QProcess* start(const QStringList& arguments)
     {
         auto* process = new QProcess(this);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_profile->path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_profile->filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_profile->filePath(QStringLiteral("data")));
-        process->setProcessEnvironment(environment);
+        process->setProcessEnvironment(cliEnvironment(*m_profile));
         process->start(QStringLiteral(KORVALA_CLI_PATH), arguments);
         return process;
     }

@@ -90,6 +90,25 @@ Item {
             compare(Fixture.view.panel, ContentView.None)
         }
     
+        function test_sheetClosesAsOnAPhone() {
+            // A swipe down on its bar.
+            let content = openSheet(ContentView.Settings)
+            waitForRendering(loader.item)
+            const bar = findChild(content, "sheet-bar-" + ContentView.Settings)
+            verify(bar, "sheet bar")
+            mouseDrag(bar, bar.width / 2, 10, 0, 200)
+            compare(Fixture.view.panel, ContentView.None)
+            // A short pull springs back.
+            content = openSheet(ContentView.Settings)
+            waitForRendering(loader.item)
+            mouseDrag(findChild(content, "sheet-bar-" + ContentView.Settings), bar.width / 2, 10, 0, 20)
+            compare(Fixture.view.panel, ContentView.Settings)
+            // A tap on the dimmed strip above it.
+            // (The sheet tells the screen once it has slid away.)
+            mouseClick(root, root.width / 2, 3)
+            tryCompare(Fixture.view, "panel", ContentView.None)
+        }
+
         // Opens a sheet and returns its content once it has slid into place. The sheet sits on the
         // window's overlay, so its items are found from its content, not from the screen.
         function openSheet(panel) {

@@ -28,7 +28,7 @@ Item {
         x: 16
         anchors.bottom: parent.bottom
         width: row.width - 16
-        height: 0.5
+        height: Theme.hairline(Screen.devicePixelRatio)
         color: Theme.separator
     }
 }

@@ -34,7 +34,7 @@ Item {
         }
         Rectangle {
             Layout.fillWidth: true
-            Layout.preferredHeight: 0.5
+            Layout.preferredHeight: Theme.hairline(Screen.devicePixelRatio)
             color: Theme.separator
         }
         Loader {

@@ -167,7 +167,7 @@ Item {
 
                         Rectangle {
                             width: parent.width
-                            height: 0.5
+                            height: Theme.hairline(Screen.devicePixelRatio)
                             color: Theme.separator
                         }
 

@@ -25,7 +25,8 @@ Popup {
     padding: 0
     modal: true
     focus: true
-    closePolicy: Popup.CloseOnEscape
+    // As on a phone: Escape, a tap on the dimmed strip above it, or a swipe down on its bar.
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     visible: view.panel === panel
 
     onClosed: {
@@ -72,8 +73,30 @@ Popup {
         Item {
             id: bar
 
+            objectName: "sheet-bar-" + sheet.panel
             width: parent.width
             height: 52
+
+            // The sheet follows the finger down; let go past a quarter of the way (or after a quick
+            // flick of 80 points) and it closes, otherwise it springs back.
+            DragHandler {
+                id: swipe
+
+                target: null
+                xAxis.enabled: false
+                onTranslationChanged: {
+                    if (active)
+                        sheet.y = sheet.topGap + Math.max(0, translation.y)
+                }
+                onActiveChanged: {
+                    if (active)
+                        return
+                    if (translation.y > Math.min(80, sheet.height / 4))
+                        sheet.view.closePanel()
+                    else
+                        sheet.y = sheet.topGap
+                }
+            }
 
             Text {
                 anchors.centerIn: parent
@@ -107,7 +130,7 @@ Popup {
             Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
-                height: 0.5
+                height: Theme.hairline(Screen.devicePixelRatio)
                 color: Theme.separator
             }
         }

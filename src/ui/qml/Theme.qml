@@ -88,4 +88,10 @@ QtObject {
     function withAlpha(colour, alpha) {
         return Qt.rgba(colour.r, colour.g, colour.b, alpha)
     }
+
+    // A separator's thickness: half a point where the screen has the pixels for it, never less than one
+    // device pixel (a half-pixel line vanishes on a screen at scale 1).
+    function hairline(devicePixelRatio) {
+        return Math.max(0.5, 1 / Math.max(1, devicePixelRatio))
+    }
 }

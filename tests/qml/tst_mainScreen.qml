@@ -80,6 +80,23 @@ Item {
             compare(field.text, "W712")
         }
 
+        function test_longPressCopiesBrandAndArticle() {
+            const summary = findChild(loader.item, "summary-autoeuro|c")
+            verify(summary, "row summary")
+            Clipboard.copy("")
+            mousePress(summary)
+            tryVerify(() => Clipboard.text() !== "", 3000)
+            mouseRelease(summary)
+            const copied = Clipboard.text()
+            // The row reads "BRAND, ARTICLE, price, delivery" to a screen reader.
+            compare(copied, summary.Accessible.name.split(", ").slice(0, 2).join(" "))
+            const toast = findChild(loader.item, "copy-toast")
+            verify(toast.visible)
+            compare(toast.text, "Скопировано: " + copied)
+            // The long press did not open the row.
+            verify(!Fixture.view.isExpanded("autoeuro|c"))
+        }
+
         function test_sheetClosesWithItsButton() {
             mouseClick(findChild(loader.item, "open-settings"))
             compare(Fixture.view.panel, ContentView.Settings)

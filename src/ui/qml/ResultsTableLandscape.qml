@@ -119,6 +119,17 @@ Item {
                 width: Math.max(ListView.view.width, table.rowWidth)
                 height: 39
                 color: background
+                objectName: "wide-row-" + row.offerId
+
+                // A long press, or the context button of a mouse, copies "BRAND ARTICLE".
+                TapHandler {
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    onLongPressed: copyToast.copy(row.manufacturer + " " + row.article)
+                    onTapped: (eventPoint, button) => {
+                        if (button === Qt.RightButton)
+                            copyToast.copy(row.manufacturer + " " + row.article)
+                    }
+                }
 
                 Row {
                     x: 12
@@ -164,5 +175,9 @@ Item {
                 }
             }
         }
+    }
+
+    CopyToast {
+        id: copyToast
     }
 }

@@ -124,6 +124,8 @@ Item {
                             table.view.searchFieldFocused = false
                             table.view.toggleExpanded(row.offerId)
                         }
+                        // A long press copies "BRAND ARTICLE" instead of opening the row.
+                        onPressAndHold: copyToast.copy(row.manufacturer + " " + row.article)
                         background: Rectangle {
                             color: summary.down ? Theme.pressedOverlay : Theme.clear
                         }
@@ -264,5 +266,9 @@ Item {
                 }
             }
         }
+    }
+
+    CopyToast {
+        id: copyToast
     }
 }

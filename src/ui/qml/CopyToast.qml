@@ -1,0 +1,47 @@
+import QtQuick
+import Korvala
+
+// A short confirmation at the bottom of the table: what was just copied.
+Rectangle {
+    id: toast
+
+    property alias text: label.text
+
+    // Copies the text and says so for a moment.
+    function copy(copied) {
+        Clipboard.copy(copied)
+        label.text = "Скопировано: " + copied
+        visible = true
+        hideTimer.restart()
+    }
+
+    objectName: "copy-toast"
+    visible: false
+    anchors.horizontalCenter: parent.horizontalCenter
+    anchors.bottom: parent.bottom
+    anchors.bottomMargin: 24
+    width: Math.min(label.implicitWidth + 32, parent.width - 24)
+    height: label.implicitHeight + 16
+    radius: height / 2
+    color: Theme.withAlpha(Theme.label, 0.8)
+    z: 10
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: label.text
+
+    Text {
+        id: label
+
+        anchors.centerIn: parent
+        width: parent.width - 32
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideMiddle
+        color: Theme.textOnFill
+        font.pixelSize: Theme.footnote
+    }
+    Timer {
+        id: hideTimer
+
+        interval: 1800
+        onTriggered: toast.visible = false
+    }
+}

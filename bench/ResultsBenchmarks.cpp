@@ -222,17 +222,19 @@ int main(int argc, char** argv)
         limits.push_back({name("displaySnapshotSortRules", rows), name("stableSortByPrice", rows), 4});
         limits.push_back({name("semanticGuard", rows), name("tokenizeNames", rows), 3});
     }
-    // Growth from the small to the large set: the work on top of the sort (or of the tokenizer) is linear,
-    // so each may grow at most a quarter faster than its yardstick grows in this same run. A fixed factor
-    // would judge the machine's caches rather than the code.
+    // Growth from the small to the large set: the snapshot's work on top of its sort is linear, so it may
+    // grow at most a quarter faster than the sort itself grows in this same run; a fixed factor would judge
+    // the machine's caches rather than the code (the sort alone grows 15–24× from 10,000 to 100,000 rows
+    // on our machines). The guard has no sort:
+    // it keeps the fixed bound of ten times the rows plus a fifth.
     constexpr double growthMargin = 1.25;
+    limits.push_back({name("semanticGuard", large), name("semanticGuard", small), 12});
     struct GrowthLimit {
         const char* measured;
         const char* yardstick;
     };
     const std::vector<GrowthLimit> growthLimits{{"displaySnapshotDefaultOrder", "stableSortByPrice"},
-                                                {"displaySnapshotSortRules", "stableSortByPrice"},
-                                                {"semanticGuard", "tokenizeNames"}};
+                                                {"displaySnapshotSortRules", "stableSortByPrice"}};
 
     bool allMet = true;
     std::printf("\n%-36s %-30s %8s %6s\n", "measured", "against", "ratio", "limit");

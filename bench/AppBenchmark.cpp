@@ -14,6 +14,9 @@
 #include "model/SupplierTable.h"
 #include "suppliers/SupplierPreferences.h"
 #include "ui/ContentView.h"
+#include "ui/OfferResults.h"
+#include "ui/ResultFilters.h"
+#include "ui/SearchField.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>
@@ -153,14 +156,14 @@ QCoro::Task<int> measureMemory(int rows)
     co_await QCoro::sleepFor(300ms);
     const long idleKb = statusKb("VmRSS");
 
-    view.setQuery(QStringLiteral("OC90"));
-    view.runSearch();
+    view.field()->setQuery(QStringLiteral("OC90"));
+    view.field()->runSearch();
     co_await qCoro(view.search(), &SearchViewModel::searchFinished);
-    view.setHideHighRisk(false);
-    view.setShowAllOffers(true);
+    view.filters()->setHideHighRisk(false);
+    view.filters()->setShowAllOffers(true);
     co_await QCoro::sleepFor(300ms);
     const long loadedKb = statusKb("VmRSS");
-    const int shown = view.displayedCount();
+    const int shown = view.results()->displayedCount();
 
     QList<QQuickItem*> views = listViews(window->contentItem());
     QQuickItem* table = nullptr;
@@ -169,7 +172,7 @@ QCoro::Task<int> measureMemory(int rows)
             table = candidate;
     if (!table || table->property("count").toInt() < shown) {
         std::fprintf(stderr, "korvala-app-bench: no table with %d rows on the screen (%lld lists; %s)\n",
-                     shown, qlonglong(views.size()), qPrintable(view.statusText()));
+                     shown, qlonglong(views.size()), qPrintable(view.field()->statusText()));
         co_return 2;
     }
     // A page at a time from the top to the bottom, each page drawn.

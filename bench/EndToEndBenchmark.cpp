@@ -23,6 +23,7 @@
 #include "suppliers/SupplierPreferences.h"
 #include "ui/ContentView.h"
 #include "ui/OfferDisplaySnapshot.h"
+#include "ui/OfferResults.h"
 
 #include <QCoreApplication>
 #include <QCoroProcess>
@@ -166,7 +167,7 @@ QCoro::Task<Measured> searchOnce(ContentView& view, Capture& capture, QString ar
     if (!view.search()->search())
         co_return result;
     co_await qCoro(view.search(), &SearchViewModel::searchFinished);
-    const OfferDisplaySnapshot& snapshot = view.snapshot();
+    const OfferDisplaySnapshot& snapshot = view.results()->snapshot();
     result.wallMs = double(capture.clock.nsecsElapsed()) / 1e6;
     result.cpuMs = threadCpuMs() - cpuStart;
     result.finishedMs = capture.finishedMs;

@@ -35,6 +35,8 @@
 #include "suppliers/autopiter/AutopiterClient.h"
 #include "suppliers/autopiter/AutopiterProvider.h"
 #include "ui/ContentView.h"
+#include "ui/OfferResults.h"
+#include "ui/SearchField.h"
 
 #include <QCoreApplication>
 #include <QCoroProcess>
@@ -277,11 +279,11 @@ QCoro::Task<int> run(Options options)
                 co_return 2;
             failing = shouldFail;
         }
-        view->setQuery(search % 2 == 0 ? QStringLiteral("OC90") : QStringLiteral("W712/75"));
-        view->runSearch();
+        view->field()->setQuery(search % 2 == 0 ? QStringLiteral("OC90") : QStringLiteral("W712/75"));
+        view->field()->runSearch();
         if (turn == 9) {
             co_await qCoro(view->search(), &SearchViewModel::isLoadingChanged);
-            view->runSearch();
+            view->field()->runSearch();
             if (view->search()->search())
                 fault(search, "was not refused while another ran");
             ++refused;
@@ -326,8 +328,8 @@ QCoro::Task<int> run(Options options)
     view = std::make_unique<ContentView>(preferences, clients.calls());
     QElapsedTimer clock;
     clock.start();
-    view->setQuery(LoadShape::article);
-    view->runSearch();
+    view->field()->setQuery(LoadShape::article);
+    view->field()->runSearch();
     co_await qCoro(view->search(), &SearchViewModel::searchFinished);
     const double seconds = double(clock.elapsed()) / 1000.0;
     const auto published = view->search()->offers().size();
@@ -336,7 +338,7 @@ QCoro::Task<int> run(Options options)
     if (view->search()->errorMessage() || status.contains(QStringLiteral(". ")))
         fault(0, "of the load failed a supplier");
     // Reading the rows as the table does: the display snapshot of every offer.
-    const int displayed = view->displayedCount();
+    const int displayed = view->results()->displayedCount();
     const double peak = statusMiB("VmHWM:");
     const bool loadMet = peak <= options.peakLimitMiB;
     std::printf("Load: AutoEuro %d brands, portal %d rows: %.1f s, %lld offers published, %d rows shown\n",

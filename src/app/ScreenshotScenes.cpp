@@ -4,6 +4,10 @@
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
 #include "ui/ContentView.h"
+#include "ui/OfferResults.h"
+#include "ui/ResultFilters.h"
+#include "ui/SearchField.h"
+#include "ui/SearchMood.h"
 #include "ui/cart/CartPanelState.h"
 #include "ui/settings/SupplierSettings.h"
 
@@ -88,8 +92,8 @@ QList<SupplierOffer> cannedOffers(SupplierKind kind)
 // The screen belongs to the screenshot run, which awaits every scene before the next.
 QCoro::Task<> searchFor(ContentView& view, QString article)
 {
-    view.setQuery(article);
-    view.runSearch();
+    view.field()->setQuery(article);
+    view.field()->runSearch();
     co_await qCoro(view.search(), &SearchViewModel::searchFinished);
 }
 
@@ -208,11 +212,11 @@ const QList<Scene>& all()
         {QStringLiteral("loading"),
          [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
              // One phrase for every picture, so that they can be compared.
-             view.searchMood()->setRandomSource([](int) { return 10; });
-             view.searchMood()->setInterval(1h);
+             view.field()->mood()->setRandomSource([](int) { return 10; });
+             view.field()->mood()->setInterval(1h);
              suppliers.answers = Answers::never;
-             view.setQuery(QStringLiteral("OC90"));
-             view.runSearch();
+             view.field()->setQuery(QStringLiteral("OC90"));
+             view.field()->runSearch();
              co_await qCoro(view.search(), &SearchViewModel::isLoadingChanged);
          }},
         {QStringLiteral("results"),
@@ -221,27 +225,27 @@ const QList<Scene>& all()
              view.toggleCart(QStringLiteral("autoeuro|ae-1"));
              view.toggleCart(QStringLiteral("autoliga|al-2"));
              view.cart()->setCartQuantity(QStringLiteral("autoeuro|ae-1"), 2);
-             view.toggleExpanded(QStringLiteral("autoeuro|ae-1"));
+             view.results()->toggleExpanded(QStringLiteral("autoeuro|ae-1"));
          }},
         {QStringLiteral("all-offers-sorted"),
          [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
              co_await showResults(view, suppliers);
-             view.toggleShowAllOffers();
-             view.setHideHighRisk(false);
-             view.toggleSortRuleForTitle(QStringLiteral("Цена"));
-             view.toggleSortRuleForTitle(QStringLiteral("Цена"));
-             view.toggleRiskSortRule();
+             view.filters()->toggleShowAllOffers();
+             view.filters()->setHideHighRisk(false);
+             view.filters()->toggleSortRuleForTitle(QStringLiteral("Цена"));
+             view.filters()->toggleSortRuleForTitle(QStringLiteral("Цена"));
+             view.filters()->toggleRiskSortRule();
          }},
         {QStringLiteral("supplier-menu"),
          [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
              co_await showResults(view, suppliers);
-             view.setSupplierMenuPresented(true);
+             view.filters()->setSupplierMenuPresented(true);
          }},
         {QStringLiteral("empty-filter"),
          [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
              suppliers.answers = Answers::autoEuroOnly;
              co_await searchFor(view, QStringLiteral("OC90"));
-             view.chooseSupplier(QStringLiteral("Автолига"));
+             view.filters()->chooseSupplier(QStringLiteral("Автолига"));
          }},
         {QStringLiteral("error"),
          [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {

@@ -7,6 +7,8 @@
 #include "search/SearchViewModel.h"
 #include "suppliers/SupplierPreferences.h"
 #include "ui/ContentView.h"
+#include "ui/OfferResults.h"
+#include "ui/ResultFilters.h"
 #include "ui/ResultsTable.h"
 
 #include <QCoreApplication>
@@ -78,10 +80,10 @@ SearchOptions parseOptions(const QStringList& arguments)
             options.hideHighRisk = false;
         } else if (argument == QLatin1String("--supplier")) {
             options.supplier = valueOf(i);
-            if (!ContentView::supplierChoices().contains(options.supplier))
+            if (!ResultFilters::supplierChoices().contains(options.supplier))
                 throw UsageError(QStringLiteral("unknown supplier filter: ") + options.supplier +
                                  QStringLiteral(" (") +
-                                 ContentView::supplierChoices().join(QStringLiteral(", ")) + u')');
+                                 ResultFilters::supplierChoices().join(QStringLiteral(", ")) + u')');
         } else if (argument == QLatin1String("--max-risk")) {
             const QString value = valueOf(i);
             const auto percent = TextNormalization::parseCDouble(value);
@@ -116,7 +118,7 @@ void printJson(const SearchViewModel& search, const ContentView& view)
     QJsonArray offers;
     for (const SupplierOffer& offer : search.offers())
         offers.append(offer.toJson());
-    const OfferDisplaySnapshot& snapshot = view.snapshot();
+    const OfferDisplaySnapshot& snapshot = view.results()->snapshot();
     QJsonArray displayed;
     for (const PartOffer& row : snapshot.displayed)
         displayed.append(row.id);
@@ -143,9 +145,9 @@ void printTable(const ContentView& view)
     QList<QStringList> lines;
     QStringList header;
     for (const QString& title : ResultsTable::wideTitles())
-        header.append(view.sortHeaderTitle(title));
+        header.append(view.filters()->sortHeaderTitle(title));
     lines.append(header);
-    for (const PartOffer& row : view.snapshot().displayed)
+    for (const PartOffer& row : view.results()->snapshot().displayed)
         lines.append(ResultsTable::wideCells(row));
 
     QList<qsizetype> widths(header.size(), 0);
@@ -175,9 +177,9 @@ void printSummary(const SearchViewModel& search, const ContentView& view)
     if (search.searchDurationDisplay())
         out << *search.searchDurationDisplay() << '\n';
     // As on the main screen: counters once there are rows, the table while any row passes the filters.
-    if (view.offerCount() > 0)
-        out << view.countersText() << '\n';
-    if (view.hasFilteredRows())
+    if (view.results()->offerCount() > 0)
+        out << view.results()->countersText() << '\n';
+    if (view.results()->hasFilteredRows())
         printTable(view);
 }
 
@@ -195,19 +197,19 @@ int runSearchCommand(const QStringList& arguments)
 
     ContentView view(SupplierPreferences::shared(), SupplierWiring::realSuppliers());
     SearchViewModel& search = *view.search();
-    view.setSelectedSupplier(options.supplier);
-    view.setShowAllOffers(options.showAllOffers);
-    view.setMaxRisk(options.maxRisk);
-    view.setHideHighRisk(options.hideHighRisk);
+    view.filters()->setSelectedSupplier(options.supplier);
+    view.filters()->setShowAllOffers(options.showAllOffers);
+    view.filters()->setMaxRisk(options.maxRisk);
+    view.filters()->setHideHighRisk(options.hideHighRisk);
     for (const KVSortRule& rule : options.sortRules) {
-        view.toggleSortRule(rule.column);
+        view.filters()->toggleSortRule(rule.column);
         if (!rule.ascending)
-            view.toggleSortRule(rule.column);
+            view.filters()->toggleSortRule(rule.column);
     }
     // The screen resets to the useful rows on every result; here the command line decides. Connected
     // after the screen's own reaction, so it comes last.
     QObject::connect(&search, &SearchViewModel::offersChanged, &view,
-                     [&view, &options] { view.setShowAllOffers(options.showAllOffers); });
+                     [&view, &options] { view.filters()->setShowAllOffers(options.showAllOffers); });
     QObject::connect(&search, &SearchViewModel::searchFinished, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
     search.setArticle(options.article);

@@ -1,33 +1,35 @@
 #include "ui/ResultRowsModel.h"
 
-#include "ui/ContentView.h"
+#include "cart/CartStore.h"
+#include "ui/OfferResults.h"
 #include "ui/ResultsTable.h"
 #include "ui/RowStyle.h"
 
-ResultRowsModel::ResultRowsModel(ContentView* view)
-    : QAbstractListModel(view)
-    , m_view(view)
+ResultRowsModel::ResultRowsModel(OfferResults* results, CartStore* cart)
+    : QAbstractListModel(results)
+    , m_results(results)
+    , m_cart(cart)
 {
     // The snapshot is read again only when the table asks for its rows.
-    connect(view, &ContentView::snapshotChanged, this, [this] {
+    connect(results, &OfferResults::snapshotChanged, this, [this] {
         beginResetModel();
         endResetModel();
     });
-    connect(view, &ContentView::expandedChanged, this,
+    connect(results, &OfferResults::expandedChanged, this,
             [this](const QString& id) { rowsChanged(id, {ExpandedRole}); });
-    connect(view->cart(), &CartStore::cartChanged, this, [this] { rowsChanged({}, {InCartRole}); });
+    connect(cart, &CartStore::cartChanged, this, [this] { rowsChanged({}, {InCartRole}); });
 }
 
 int ResultRowsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_view->snapshot().displayed.size());
+    return parent.isValid() ? 0 : int(m_results->snapshot().displayed.size());
 }
 
 QVariant ResultRowsModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const PartOffer& row = m_view->snapshot().displayed[index.row()];
+    const PartOffer& row = m_results->snapshot().displayed[index.row()];
     switch (Role(role)) {
     case OfferIdRole:
         return row.id;
@@ -56,9 +58,9 @@ QVariant ResultRowsModel::data(const QModelIndex& index, int role) const
     case TextColorRole:
         return RowStyle::rowTextColor(row.colorGroup);
     case ExpandedRole:
-        return m_view->isExpanded(row.id);
+        return m_results->isExpanded(row.id);
     case InCartRole:
-        return m_view->cart()->contains(row.id);
+        return m_cart->contains(row.id);
     case CartAccessibleNameRole:
         return QStringLiteral("Корзина: ") + row.manufacturer + QStringLiteral(", ") + row.article;
     }
@@ -90,9 +92,9 @@ QHash<int, QByteArray> ResultRowsModel::roleNames() const
 void ResultRowsModel::rowsChanged(const QString& id, const QList<int>& roles)
 {
     // An empty id stands for every row. The snapshot is not computed for a table that has not asked yet.
-    if (!m_view->snapshotReady())
+    if (!m_results->snapshotReady())
         return;
-    const DisplayedRows& rows = m_view->snapshot().displayed;
+    const DisplayedRows& rows = m_results->snapshot().displayed;
     if (rows.isEmpty())
         return;
     if (id.isEmpty()) {

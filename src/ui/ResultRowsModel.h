@@ -4,10 +4,11 @@
 #include <QByteArray>
 #include <QHash>
 
-class ContentView;
+class CartStore;
+class OfferResults;
 
-// The rows the results table draws: the screen's display snapshot, in display order, with every cell
-// text, colour and state of a row ready to draw. It follows the screen: a new snapshot resets it, an
+// The rows the results table draws: the results' display snapshot, in display order, with every cell
+// text, colour and state of a row ready to draw. It follows the results: a new snapshot resets it, an
 // opened row or a cart change updates the rows concerned.
 class ResultRowsModel : public QAbstractListModel {
     Q_OBJECT
@@ -34,7 +35,8 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit ResultRowsModel(ContentView* view);
+    // The cart tells which rows are in it; it must outlive the model.
+    ResultRowsModel(OfferResults* results, CartStore* cart);
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
@@ -43,5 +45,6 @@ public:
 private:
     void rowsChanged(const QString& id, const QList<int>& roles);
 
-    ContentView* m_view;
+    OfferResults* m_results;
+    CartStore* m_cart;
 };

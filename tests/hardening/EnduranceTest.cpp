@@ -5,6 +5,7 @@
 #include "support/TaskOutcome.h"
 #include "support/TestRegistry.h"
 #include "ui/ContentView.h"
+#include "ui/SearchField.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,15 +114,15 @@ private Q_SLOTS:
             const Turn turn = turnOf(search);
             setFailing(rig, turn == Turn::suppliersFail);
             QSignalSpy finished(view->search(), &SearchViewModel::searchFinished);
-            view->setQuery(search % 2 == 0 ? QStringLiteral("OC90") : QStringLiteral("W712/75"));
-            view->runSearch();
+            view->field()->setQuery(search % 2 == 0 ? QStringLiteral("OC90") : QStringLiteral("W712/75"));
+            view->field()->runSearch();
             if (search == 1) // the count sees a search's exchanges, so a count of none below means none
                 QTRY_VERIFY(LiveObjects::census().value(QStringLiteral("HttpExchange")) > 0);
             if (turn == Turn::secondSearchRefused) {
                 QTRY_VERIFY(view->search()->isLoading());
                 const QString running = view->search()->article();
-                view->setQuery(QStringLiteral("LX1566"));
-                view->runSearch();
+                view->field()->setQuery(QStringLiteral("LX1566"));
+                view->field()->runSearch();
                 QVERIFY(!view->search()->search());
                 QCOMPARE(view->search()->article(), running);
                 ++refused;

@@ -5,6 +5,8 @@
 #include "support/TaskOutcome.h"
 #include "support/TestRegistry.h"
 #include "ui/ContentView.h"
+#include "ui/OfferResults.h"
+#include "ui/SearchField.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -53,8 +55,8 @@ private Q_SLOTS:
         };
         ContentView view(preferences, calls);
         QSignalSpy finished(view.search(), &SearchViewModel::searchFinished);
-        view.setQuery(LoadShape::article);
-        view.runSearch();
+        view.field()->setQuery(LoadShape::article);
+        view.field()->runSearch();
         // Only a guard against a search that never ends; the time it takes is the bench's business.
         QVERIFY(finished.wait(120000));
 
@@ -90,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(portalSearches[0].queryItem(QStringLiteral("brand")), LoadShape::hintedBrand);
         QCOMPARE(*portalAnswered, qsizetype(portalRows));
         QVERIFY(portalPublished > portalRows / 2);
-        QCOMPARE(view.offerCount(), int(view.search()->offers().size()));
+        QCOMPARE(view.results()->offerCount(), int(view.search()->offers().size()));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "support/TaskOutcome.h"
 #include "support/TestRegistry.h"
 #include "ui/ContentView.h"
+#include "ui/SearchField.h"
 #include "ui/cart/CartPanelState.h"
 #include "ui/settings/SupplierSettings.h"
 
@@ -156,10 +157,10 @@ private Q_SLOTS:
 
         const auto search = [&](const QString& article) {
             QSignalSpy finished(view.search(), &SearchViewModel::searchFinished);
-            view.setQuery(article);
-            view.runSearch();
+            view.field()->setQuery(article);
+            view.field()->runSearch();
             QVERIFY(finished.wait(30000));
-            shown << view.statusText() << view.search()->errorMessage().value_or(QString());
+            shown << view.field()->statusText() << view.search()->errorMessage().value_or(QString());
         };
         search(QStringLiteral("OC90"));
         const QList<SupplierOffer> found = view.search()->offers();

@@ -6,6 +6,7 @@
 #include "support/InMemoryCredentialStore.h"
 #include "support/OfferFixtures.h"
 #include "ui/ContentView.h"
+#include "ui/OfferResults.h"
 #include "ui/RowFixtures.h"
 
 #include <QQmlEngine>
@@ -45,12 +46,13 @@ public:
         sheets.credentials = m_store.get();
         m_view = std::make_unique<ContentView>(m_preferences, SupplierSearchCalls{}, std::move(sheets));
         m_view->ensureCartLoaded();
-        m_view->setAllRealOffers({makeRow(QStringLiteral("a"), QStringLiteral("AutoEuro"),
-                                          QStringLiteral("MANN"), QStringLiteral("W712"), 300, 2),
-                                  makeRow(QStringLiteral("b"), QStringLiteral("AutoEuro"),
-                                          QStringLiteral("BOSCH"), QStringLiteral("F026"), 100, 5),
-                                  makeRow(QStringLiteral("c"), QStringLiteral("AutoEuro"),
-                                          QStringLiteral("KNECHT"), QStringLiteral("OC90"), 200, 1)});
+        m_view->results()->setAllRealOffers(
+            {makeRow(QStringLiteral("a"), QStringLiteral("AutoEuro"), QStringLiteral("MANN"),
+                     QStringLiteral("W712"), 300, 2),
+             makeRow(QStringLiteral("b"), QStringLiteral("AutoEuro"), QStringLiteral("BOSCH"),
+                     QStringLiteral("F026"), 100, 5),
+             makeRow(QStringLiteral("c"), QStringLiteral("AutoEuro"), QStringLiteral("KNECHT"),
+                     QStringLiteral("OC90"), 200, 1)});
         Q_EMIT viewChanged();
     }
 

@@ -37,26 +37,26 @@ Item {
             const price = findChild(loader.item, "header-Цена")
             verify(price, "price header")
             mouseClick(price)
-            compare(Fixture.view.portraitHeader[2], "Цена 1↑")
+            compare(Fixture.view.filters.portraitHeader[2], "Цена 1↑")
             tryCompare(findChild(price, "header-text-Цена"), "text", "Цена 1↑")
             // Cheapest first now: BOSCH, KNECHT, MANN.
             const first = findChild(loader.item, "summary-autoeuro|b")
             const last = findChild(loader.item, "summary-autoeuro|a")
             verify(first.mapToItem(root, 0, 0).y < last.mapToItem(root, 0, 0).y)
             mouseClick(price)
-            compare(Fixture.view.portraitHeader[2], "Цена 1↓")
+            compare(Fixture.view.filters.portraitHeader[2], "Цена 1↓")
         }
 
         function test_rowTapOpensAndClosesDetails() {
             const summary = findChild(loader.item, "summary-autoeuro|c")
             verify(summary, "row summary")
             mouseClick(summary)
-            verify(Fixture.view.isExpanded("autoeuro|c"))
+            verify(Fixture.view.results.isExpanded("autoeuro|c"))
             const cartButton = findChild(loader.item, "cart-autoeuro|c")
             verify(cartButton, "details with a cart button")
             compare(cartButton.text, "В корзину")
             mouseClick(summary)
-            verify(!Fixture.view.isExpanded("autoeuro|c"))
+            verify(!Fixture.view.results.isExpanded("autoeuro|c"))
             tryVerify(() => findChild(loader.item, "cart-autoeuro|c") === null)
         }
 
@@ -68,15 +68,15 @@ Item {
             for (const key of [Qt.Key_O, Qt.Key_C, Qt.Key_9, Qt.Key_0])
                 keyClick(key)
             compare(field.text, "OC90")
-            compare(Fixture.view.query, "OC90")
+            compare(Fixture.view.field.query, "OC90")
             // Typed in the middle, the letter is upper-cased and the cursor stays behind it.
             field.cursorPosition = 2
             keyClick(Qt.Key_X)
             compare(field.text, "OCX90")
             compare(field.cursorPosition, 3)
-            compare(Fixture.view.query, "OCX90")
+            compare(Fixture.view.field.query, "OCX90")
             // A query set by the screen reaches the field.
-            Fixture.view.query = "W712"
+            Fixture.view.field.query = "W712"
             compare(field.text, "W712")
         }
 
@@ -94,7 +94,7 @@ Item {
             verify(toast.visible)
             compare(toast.text, "Скопировано: " + copied)
             // The long press did not open the row.
-            verify(!Fixture.view.isExpanded("autoeuro|c"))
+            verify(!Fixture.view.results.isExpanded("autoeuro|c"))
         }
 
         function test_sheetClosesWithItsButton() {
@@ -192,6 +192,25 @@ Item {
             const status = findChild(sheet, "status-autoeuro")
             verify(status.visible)
             compare(status.tone, SupplierSettings.Success)
+        }
+
+        function test_tableWidthFollowsTheScreen_data() {
+            return [
+                {tag: "phone portrait", width: 390, height: 844, landscape: false, table: 366},
+                {tag: "narrow portrait", width: 320, height: 568, landscape: false, table: 300},
+                {tag: "phone landscape", width: 844, height: 390, landscape: true, table: 820},
+                {tag: "small landscape", width: 568, height: 320, landscape: true, table: 650},
+                {tag: "square", width: 500, height: 500, landscape: false, table: 476},
+            ]
+        }
+
+        function test_tableWidthFollowsTheScreen(data) {
+            const screen = loader.item
+            screen.anchors.fill = undefined
+            screen.width = data.width
+            screen.height = data.height
+            compare(screen.landscape, data.landscape)
+            compare(screen.tableWidth, data.table)
         }
     }
 }

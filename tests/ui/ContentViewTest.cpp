@@ -3,7 +3,10 @@
 #include "suppliers/SupplierPreferences.h"
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
+#include "ui/OfferResults.h"
+#include "ui/ResultFilters.h"
 #include "ui/RowFixtures.h"
+#include "ui/SearchField.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -51,13 +54,13 @@ private Q_SLOTS:
     {
         const auto screen = makeView();
         ContentView& view = *screen;
-        QCOMPARE(view.selectedSupplier(), QStringLiteral("Все"));
-        QVERIFY(view.hideHighRisk());
-        QCOMPARE(view.maxRisk(), 1.0);
-        QVERIFY(!view.showAllOffers());
-        QVERIFY(view.kvSortRules().isEmpty());
-        QVERIFY(view.allRealOffers().isEmpty());
-        QCOMPARE(ContentView::supplierChoices(), QStringList({"Все", "Автолига", "Autopiter", "AutoEuro"}));
+        QCOMPARE(view.filters()->selectedSupplier(), QStringLiteral("Все"));
+        QVERIFY(view.filters()->hideHighRisk());
+        QCOMPARE(view.filters()->maxRisk(), 1.0);
+        QVERIFY(!view.filters()->showAllOffers());
+        QVERIFY(view.filters()->kvSortRules().isEmpty());
+        QVERIFY(view.results()->allRealOffers().isEmpty());
+        QCOMPARE(ResultFilters::supplierChoices(), QStringList({"Все", "Автолига", "Autopiter", "AutoEuro"}));
     }
 
     void snapshotIsComputedOncePerChange_data()
@@ -66,22 +69,24 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("displayed"); // after the change
         // Before any change: r2, r3 (useful, safe), r5 (Autopiter); r1 is too risky, r4 not useful.
         QTest::addRow("rows") << Change([](ContentView& view) {
-            view.setAllRealOffers(sampleRows().mid(1, 1));
+            view.results()->setAllRealOffers(sampleRows().mid(1, 1));
         }) << QStringList{"r2"};
         QTest::addRow("supplier") << Change([](ContentView& view) {
-            view.setSelectedSupplier(QStringLiteral("Autopiter"));
+            view.filters()->setSelectedSupplier(QStringLiteral("Autopiter"));
         }) << QStringList{"r5"};
-        QTest::addRow("risk switch") << Change([](ContentView& view) { view.setHideHighRisk(false); })
-                                     << QStringList{"r1", "r2", "r3", "r5"};
-        QTest::addRow("risk limit") << Change([](ContentView& view) { view.setMaxRisk(2); })
+        QTest::addRow("risk switch") << Change([](ContentView& view) {
+            view.filters()->setHideHighRisk(false);
+        }) << QStringList{"r1", "r2", "r3", "r5"};
+        QTest::addRow("risk limit") << Change([](ContentView& view) { view.filters()->setMaxRisk(2); })
                                     << QStringList{"r1", "r2", "r3", "r5"};
-        QTest::addRow("all offers") << Change([](ContentView& view) { view.setShowAllOffers(true); })
-                                    << QStringList{"r2", "r3", "r4", "r5"};
+        QTest::addRow("all offers") << Change([](ContentView& view) {
+            view.filters()->setShowAllOffers(true);
+        }) << QStringList{"r2", "r3", "r4", "r5"};
         QTest::addRow("sort rule") << Change([](ContentView& view) {
-            view.toggleSortRule(KVSortColumn::price);
+            view.filters()->toggleSortRule(KVSortColumn::price);
         }) << QStringList{"r5", "r2", "r3"};
         QTest::addRow("sort title") << Change([](ContentView& view) {
-            view.toggleSortRuleForTitle(QStringLiteral("Доставка"));
+            view.filters()->toggleSortRuleForTitle(QStringLiteral("Доставка"));
         }) << QStringList{"r2", "r3", "r5"};
     }
 
@@ -91,53 +96,54 @@ private Q_SLOTS:
         QFETCH(QStringList, displayed);
         const auto screen = makeView();
         ContentView& view = *screen;
-        view.setAllRealOffers(sampleRows());
-        QSignalSpy changed(&view, &ContentView::snapshotChanged);
-        QCOMPARE(keysOf(view.snapshot().displayed), QStringList({"r2", "r3", "r5"}));
-        QCOMPARE(view.countersText(), QStringLiteral("Найдено: 5 · показано: 3 · скрыто: 1 · по риску: 1"));
-        QVERIFY(view.hasFilteredRows());
-        QCOMPARE(view.snapshotComputations(), 1);
+        view.results()->setAllRealOffers(sampleRows());
+        QSignalSpy changed(view.results(), &OfferResults::snapshotChanged);
+        QCOMPARE(keysOf(view.results()->snapshot().displayed), QStringList({"r2", "r3", "r5"}));
+        QCOMPARE(view.results()->countersText(),
+                 QStringLiteral("Найдено: 5 · показано: 3 · скрыто: 1 · по риску: 1"));
+        QVERIFY(view.results()->hasFilteredRows());
+        QCOMPARE(view.results()->snapshotComputations(), 1);
 
         change(view);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(view.snapshotComputations(), 1); // nothing is computed until somebody reads
-        QCOMPARE(keysOf(view.snapshot().displayed), displayed);
-        QCOMPARE(view.total(), int(view.snapshot().total));
-        QCOMPARE(view.snapshotComputations(), 2);
+        QCOMPARE(view.results()->snapshotComputations(), 1); // nothing is computed until somebody reads
+        QCOMPARE(keysOf(view.results()->snapshot().displayed), displayed);
+        QCOMPARE(view.results()->total(), int(view.results()->snapshot().total));
+        QCOMPARE(view.results()->snapshotComputations(), 2);
     }
 
     void settingTheSameValueChangesNothing()
     {
         const auto screen = makeView();
         ContentView& view = *screen;
-        view.setAllRealOffers(sampleRows());
-        (void)view.snapshot();
-        QSignalSpy changed(&view, &ContentView::snapshotChanged);
-        view.setSelectedSupplier(QStringLiteral("Все"));
-        view.setHideHighRisk(true);
-        view.setMaxRisk(1.0);
-        view.setShowAllOffers(false);
-        view.resetSortRules();
-        view.toggleSortRuleForTitle(QStringLiteral("Наименование"));
+        view.results()->setAllRealOffers(sampleRows());
+        (void)view.results()->snapshot();
+        QSignalSpy changed(view.results(), &OfferResults::snapshotChanged);
+        view.filters()->setSelectedSupplier(QStringLiteral("Все"));
+        view.filters()->setHideHighRisk(true);
+        view.filters()->setMaxRisk(1.0);
+        view.filters()->setShowAllOffers(false);
+        view.filters()->resetSortRules();
+        view.filters()->toggleSortRuleForTitle(QStringLiteral("Наименование"));
         QCOMPARE(changed.count(), 0);
-        (void)view.snapshot();
-        QCOMPARE(view.snapshotComputations(), 1);
+        (void)view.results()->snapshot();
+        QCOMPARE(view.results()->snapshotComputations(), 1);
     }
 
     void sortRulesThroughTheScreen()
     {
         const auto screen = makeView();
         ContentView& view = *screen;
-        QSignalSpy rulesChanged(&view, &ContentView::kvSortRulesChanged);
-        view.toggleSortRuleForTitle(QStringLiteral("Цена"));
-        view.toggleSortRuleForTitle(QStringLiteral("Цена"));
-        view.toggleSortRule(KVSortColumn::risk);
-        QCOMPARE(view.sortHeaderTitle(QStringLiteral("Цена")), QStringLiteral("Цена 1↓"));
-        QCOMPARE(view.sortHeaderTitle(QStringLiteral("Риск")), QStringLiteral("Риск 2↑"));
-        QVERIFY(view.hasSortRules());
-        view.resetSortRules();
-        QVERIFY(!view.hasSortRules());
-        QCOMPARE(view.sortHeaderTitle(QStringLiteral("Цена")), QStringLiteral("Цена"));
+        QSignalSpy rulesChanged(view.filters(), &ResultFilters::sortRulesChanged);
+        view.filters()->toggleSortRuleForTitle(QStringLiteral("Цена"));
+        view.filters()->toggleSortRuleForTitle(QStringLiteral("Цена"));
+        view.filters()->toggleSortRule(KVSortColumn::risk);
+        QCOMPARE(view.filters()->sortHeaderTitle(QStringLiteral("Цена")), QStringLiteral("Цена 1↓"));
+        QCOMPARE(view.filters()->sortHeaderTitle(QStringLiteral("Риск")), QStringLiteral("Риск 2↑"));
+        QVERIFY(view.filters()->hasSortRules());
+        view.filters()->resetSortRules();
+        QVERIFY(!view.filters()->hasSortRules());
+        QCOMPARE(view.filters()->sortHeaderTitle(QStringLiteral("Цена")), QStringLiteral("Цена"));
         QCOMPARE(rulesChanged.count(), 4);
     }
 
@@ -145,16 +151,17 @@ private Q_SLOTS:
     {
         const auto screen = makeView();
         ContentView& view = *screen;
-        view.setShowAllOffers(true);
+        view.filters()->setShowAllOffers(true);
         SupplierOffer offer = makeTestOffer(QStringLiteral("autoliga"), QStringLiteral("7"));
         offer.supplierName = QStringLiteral("Автолига");
         offer.deliveryDescription = QStringLiteral("2 дн.");
         offer.rowHighlightColor = QStringLiteral("#ccffff");
-        view.receiveSearchOffers({offer, makeTestOffer(QStringLiteral("autoeuro"), QStringLiteral("8"))});
-        QVERIFY(!view.showAllOffers());
-        QCOMPARE(view.offerCount(), 2);
-        QCOMPARE(view.allRealOffers().first(), PartOffer::fromSupplierOffer(offer));
-        QCOMPARE(keysOf(view.snapshot().displayed), QStringList({"7", "8"}));
+        view.results()->receiveSearchOffers(
+            {offer, makeTestOffer(QStringLiteral("autoeuro"), QStringLiteral("8"))});
+        QVERIFY(!view.filters()->showAllOffers());
+        QCOMPARE(view.results()->offerCount(), 2);
+        QCOMPARE(view.results()->allRealOffers().first(), PartOffer::fromSupplierOffer(offer));
+        QCOMPARE(keysOf(view.results()->snapshot().displayed), QStringList({"7", "8"}));
     }
 
     // Once "Найти" has started a search, a second tap before the search shows as loading changes nothing,
@@ -164,19 +171,19 @@ private Q_SLOTS:
         const auto screen = makeView();
         ContentView& view = *screen;
         QSignalSpy finished(view.search(), &SearchViewModel::searchFinished);
-        view.setQuery(QStringLiteral(" oc90 "));
-        view.runSearch();
+        view.field()->setQuery(QStringLiteral(" oc90 "));
+        view.field()->runSearch();
         QVERIFY(!view.search()->isLoading()); // the search reaches the event loop only later
-        QVERIFY(!view.canSearch());
-        view.setShowAllOffers(true);
-        view.setQuery(QStringLiteral("w712"));
-        view.runSearch();
+        QVERIFY(!view.field()->canSearch());
+        view.filters()->setShowAllOffers(true);
+        view.field()->setQuery(QStringLiteral("w712"));
+        view.field()->runSearch();
         QCOMPARE(view.search()->article(), QStringLiteral("OC90"));
-        QVERIFY(view.showAllOffers());
+        QVERIFY(view.filters()->showAllOffers());
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(view.search()->article(), QStringLiteral("OC90"));
-        QVERIFY(view.canSearch());
+        QVERIFY(view.field()->canSearch());
     }
 
     // A query that cannot be sent is refused on the screen with its reason; nothing starts.
@@ -185,13 +192,13 @@ private Q_SLOTS:
         const auto screen = makeView();
         ContentView& view = *screen;
         QSignalSpy loading(view.search(), &SearchViewModel::isLoadingChanged);
-        view.setQuery(u"OC\u001B90"_qs);
-        view.runSearch();
-        QCOMPARE(view.contentCase(), ContentView::ContentCase::SearchFailed);
+        view.field()->setQuery(u"OC\u001B90"_qs);
+        view.field()->runSearch();
+        QCOMPARE(view.results()->contentCase(), OfferResults::ContentCase::SearchFailed);
         QCOMPARE(
-            view.emptyStateDescription(),
+            view.results()->emptyStateDescription(),
             QStringLiteral("Артикул содержит недопустимый символ U+001B — уберите его и повторите поиск."));
-        QVERIFY(view.canSearch());
+        QVERIFY(view.field()->canSearch());
         QTest::qWait(20);
         QCOMPARE(loading.count(), 0);
     }
@@ -215,7 +222,7 @@ private Q_SLOTS:
         snapshot.total = 7;
         snapshot.usefulHidden = usefulHidden;
         snapshot.riskHidden = riskHidden;
-        QCOMPARE(ContentView::countersText(snapshot), text);
+        QCOMPARE(OfferResults::countersText(snapshot), text);
     }
 };
 

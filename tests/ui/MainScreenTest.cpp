@@ -3,9 +3,13 @@
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
 #include "ui/ContentView.h"
+#include "ui/OfferResults.h"
+#include "ui/ResultFilters.h"
 #include "ui/ResultRowsModel.h"
 #include "ui/RowFixtures.h"
 #include "ui/RowStyle.h"
+#include "ui/SearchField.h"
+#include "ui/SearchMood.h"
 
 #include <QCoroSignal>
 #include <QRegularExpression>
@@ -85,15 +89,15 @@ class MainScreenTest : public QObject {
     void searchAndWait(const QString& query)
     {
         QSignalSpy finished(m_view->search(), &SearchViewModel::searchFinished);
-        m_view->setQuery(query);
-        m_view->runSearch();
+        m_view->field()->setQuery(query);
+        m_view->field()->runSearch();
         QVERIFY(finished.wait(5000));
     }
 
     QStringList displayedIds() const
     {
         QStringList ids;
-        const ResultRowsModel& rows = *m_view->rows();
+        const ResultRowsModel& rows = *m_view->results()->rows();
         for (int row = 0; row < rows.rowCount(); ++row)
             ids.append(rows.index(row).data(ResultRowsModel::OfferIdRole).toString());
         return ids;
@@ -124,43 +128,44 @@ private Q_SLOTS:
 
     void phraseRotatesWhileLoadingAndStopsWithIt()
     {
-        QCOMPARE(m_view->searchMood()->interval(), 1800ms);
-        m_view->searchMood()->setRandomSource(scripted({7, 7, 99, 99, 3}));
-        m_view->searchMood()->setInterval(15ms);
+        QCOMPARE(m_view->field()->mood()->interval(), 1800ms);
+        m_view->field()->mood()->setRandomSource(scripted({7, 7, 99, 99, 3}));
+        m_view->field()->mood()->setInterval(15ms);
         Gate gate;
         m_next.gate = &gate;
         QList<int> shown;
-        connect(m_view.get(), &ContentView::searchMoodIndexChanged, this,
-                [&] { shown.append(m_view->searchMoodIndex()); });
+        connect(m_view->field(), &SearchField::moodChanged, this,
+                [&] { shown.append(m_view->field()->moodIndex()); });
         QSignalSpy loading(m_view->search(), &SearchViewModel::isLoadingChanged);
-        m_view->setQuery(QStringLiteral("OC90"));
-        m_view->runSearch();
+        m_view->field()->setQuery(QStringLiteral("OC90"));
+        m_view->field()->runSearch();
         QVERIFY(loading.wait());
 
         // A random start; a draw equal to the phrase shown moves on to the next one, past the end to the
         // first.
         QTRY_VERIFY(shown.size() >= 5);
         QCOMPARE(shown.mid(0, 5), QList<int>({7, 8, 99, 0, 3}));
-        QCOMPARE(m_view->contentCase(), ContentView::ContentCase::Progress);
-        QCOMPARE(m_view->statusText(), SearchMood::phrases().at(m_view->searchMoodIndex()));
-        QCOMPARE(m_view->searchMoodPhrase(), m_view->statusText());
+        QCOMPARE(m_view->results()->contentCase(), OfferResults::ContentCase::Progress);
+        QCOMPARE(m_view->field()->statusText(), SearchMood::phrases().at(m_view->field()->moodIndex()));
+        QCOMPARE(m_view->field()->moodPhrase(), m_view->field()->statusText());
 
         gate.open();
         QTRY_VERIFY(!m_view->search()->isLoading());
-        QVERIFY(!m_view->searchMood()->isRotating());
+        QVERIFY(!m_view->field()->mood()->isRotating());
         shown.clear();
         QTest::qWait(100);
         QCOMPARE(shown, QList<int>());
-        QVERIFY(m_view->statusText().endsWith(QStringLiteral(" · По артикулу OC90 предложения не найдены.")));
+        QVERIFY(m_view->field()->statusText().endsWith(
+            QStringLiteral(" · По артикулу OC90 предложения не найдены.")));
 
         // The next search starts from a fresh draw, not from where the last one stopped.
-        m_view->searchMood()->setRandomSource(scripted({55}));
-        m_view->searchMood()->setInterval(10s);
+        m_view->field()->mood()->setRandomSource(scripted({55}));
+        m_view->field()->mood()->setInterval(10s);
         m_next.gate = &gate;
-        m_view->runSearch();
+        m_view->field()->runSearch();
         QTRY_COMPARE(shown, QList<int>({55}));
         gate.open();
-        QTRY_VERIFY(!m_view->searchMood()->isRotating());
+        QTRY_VERIFY(!m_view->field()->mood()->isRotating());
     }
 
     void phrasesAreTheHundredOfTheScreen()
@@ -177,7 +182,7 @@ private Q_SLOTS:
     {
         using Steps = std::function<void(MainScreenTest&)>;
         QTest::addColumn<Steps>("steps");
-        QTest::addColumn<ContentView::ContentCase>("content");
+        QTest::addColumn<OfferResults::ContentCase>("content");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("description");
@@ -186,27 +191,27 @@ private Q_SLOTS:
 
         const QString duration = QStringLiteral("^Поиск: \\d+,\\d с · ");
         QTest::addRow("before any search")
-            << Steps([](MainScreenTest&) {}) << ContentView::ContentCase::ReadyToSearch
+            << Steps([](MainScreenTest&) {}) << OfferResults::ContentCase::ReadyToSearch
             << QStringLiteral("Готово к поиску") << QStringLiteral("magnifyingglass")
             << QStringLiteral("Введите учётные данные поставщиков в настройках, чтобы начать поиск.")
             << QStringLiteral("^Реальный поиск · AutoEuro / Autopiter / Автолига$") << false;
         QTest::addRow("rows found") << Steps([](MainScreenTest& test) {
             test.m_next.offers = {offer(QStringLiteral("1")), offer(QStringLiteral("2"))};
             test.searchAndWait(QStringLiteral("oc90"));
-        }) << ContentView::ContentCase::Table
+        }) << OfferResults::ContentCase::Table
                                     << QString() << QString() << QString()
                                     << duration + QStringLiteral("OC90 — найдено предложений: 2$") << true;
         QTest::addRow("failed") << Steps([](MainScreenTest& test) {
             test.m_next.failure = QStringLiteral("нет связи.");
             test.searchAndWait(QStringLiteral("OC90"));
-        }) << ContentView::ContentCase::SearchFailed
+        }) << OfferResults::ContentCase::SearchFailed
                                 << QStringLiteral("Поиск не выполнен")
                                 << QStringLiteral("exclamationmark.triangle")
                                 << QStringLiteral("AutoEuro: нет связи.")
                                 << duration + QStringLiteral("Поиск завершён$") << false;
         QTest::addRow("nothing found")
             << Steps([](MainScreenTest& test) { test.searchAndWait(QStringLiteral("OC90")); })
-            << ContentView::ContentCase::NoOffers << QStringLiteral("Предложения не найдены")
+            << OfferResults::ContentCase::NoOffers << QStringLiteral("Предложения не найдены")
             << QStringLiteral("line.3.horizontal.decrease.circle")
             << QStringLiteral("По артикулу OC90 предложения не найдены.")
             << duration + QStringLiteral("По артикулу OC90 предложения не найдены.$") << false;
@@ -215,7 +220,7 @@ private Q_SLOTS:
                    test.m_next.offers = {offer(QStringLiteral("1"), 5.0), offer(QStringLiteral("2"), 7.0)};
                    test.searchAndWait(QStringLiteral("OC90"));
                })
-            << ContentView::ContentCase::NoOffers << QStringLiteral("Предложения не найдены")
+            << OfferResults::ContentCase::NoOffers << QStringLiteral("Предложения не найдены")
             << QStringLiteral("line.3.horizontal.decrease.circle")
             << QStringLiteral("OC90 — найдено предложений: 2")
             << duration + QStringLiteral("OC90 — найдено предложений: 2$") << true;
@@ -223,29 +228,30 @@ private Q_SLOTS:
             << Steps([](MainScreenTest& test) {
                    test.m_next.offers = {offer(QStringLiteral("1"))};
                    test.searchAndWait(QStringLiteral("OC90"));
-                   test.m_view->chooseSupplier(QStringLiteral("Автолига"));
+                   test.m_view->filters()->chooseSupplier(QStringLiteral("Автолига"));
                })
-            << ContentView::ContentCase::NoOffers << QStringLiteral("Предложения не найдены")
+            << OfferResults::ContentCase::NoOffers << QStringLiteral("Предложения не найдены")
             << QStringLiteral("line.3.horizontal.decrease.circle")
             << QStringLiteral("OC90 — найдено предложений: 1")
             << duration + QStringLiteral("OC90 — найдено предложений: 1$") << true;
         // The search ignores a blank article, but the screen has searched and dropped its rows: the
         // earlier search's texts stay.
-        QTest::addRow("blank query after rows") << Steps([](MainScreenTest& test) {
-            test.m_next.offers = {offer(QStringLiteral("1"))};
-            test.searchAndWait(QStringLiteral("OC90"));
-            test.m_view->setQuery(QStringLiteral("  \n"));
-            QVERIFY(!test.m_view->canSearch());
-            test.m_view->runSearch();
-            QVERIFY(!test.m_view->search()->isLoading());
-        }) << ContentView::ContentCase::NoOffers << QStringLiteral("Предложения не найдены")
-                                                << QStringLiteral("line.3.horizontal.decrease.circle")
-                                                << QStringLiteral("OC90 — найдено предложений: 1")
-                                                << duration + QStringLiteral("OC90 — найдено предложений: 1$")
-                                                << false;
+        QTest::addRow("blank query after rows")
+            << Steps([](MainScreenTest& test) {
+                   test.m_next.offers = {offer(QStringLiteral("1"))};
+                   test.searchAndWait(QStringLiteral("OC90"));
+                   test.m_view->field()->setQuery(QStringLiteral("  \n"));
+                   QVERIFY(!test.m_view->field()->canSearch());
+                   test.m_view->field()->runSearch();
+                   QVERIFY(!test.m_view->search()->isLoading());
+               })
+            << OfferResults::ContentCase::NoOffers << QStringLiteral("Предложения не найдены")
+            << QStringLiteral("line.3.horizontal.decrease.circle")
+            << QStringLiteral("OC90 — найдено предложений: 1")
+            << duration + QStringLiteral("OC90 — найдено предложений: 1$") << false;
         QTest::addRow("blank query first")
-            << Steps([](MainScreenTest& test) { test.m_view->runSearch(); })
-            << ContentView::ContentCase::NoOffers << QStringLiteral("Предложения не найдены")
+            << Steps([](MainScreenTest& test) { test.m_view->field()->runSearch(); })
+            << OfferResults::ContentCase::NoOffers << QStringLiteral("Предложения не найдены")
             << QStringLiteral("line.3.horizontal.decrease.circle")
             << QStringLiteral("Измените поставщиков или фильтр риска.") << QStringLiteral("^Поиск завершён$")
             << false;
@@ -255,20 +261,20 @@ private Q_SLOTS:
     {
         using Steps = std::function<void(MainScreenTest&)>;
         QFETCH(Steps, steps);
-        QFETCH(ContentView::ContentCase, content);
+        QFETCH(OfferResults::ContentCase, content);
         QFETCH(QString, title);
         QFETCH(QString, symbol);
         QFETCH(QString, description);
         QFETCH(QString, status);
         QFETCH(bool, counters);
         steps(*this);
-        QCOMPARE(m_view->contentCase(), content);
-        QCOMPARE(m_view->emptyStateTitle(), title);
-        QCOMPARE(m_view->emptyStateSymbol(), symbol);
-        QCOMPARE(m_view->emptyStateDescription(), description);
-        QVERIFY2(QRegularExpression(status).match(m_view->statusText()).hasMatch(),
-                 qPrintable(m_view->statusText()));
-        QCOMPARE(m_view->countersVisible(), counters);
+        QCOMPARE(m_view->results()->contentCase(), content);
+        QCOMPARE(m_view->results()->emptyStateTitle(), title);
+        QCOMPARE(m_view->results()->emptyStateSymbol(), symbol);
+        QCOMPARE(m_view->results()->emptyStateDescription(), description);
+        QVERIFY2(QRegularExpression(status).match(m_view->field()->statusText()).hasMatch(),
+                 qPrintable(m_view->field()->statusText()));
+        QCOMPARE(m_view->results()->countersVisible(), counters);
     }
 
     void countersParts_data()
@@ -299,11 +305,11 @@ private Q_SLOTS:
         }
         m_next.offers = offers;
         searchAndWait(QStringLiteral("OC90"));
-        m_view->setShowAllOffers(showAll);
-        m_view->setHideHighRisk(hideRisky);
-        QVERIFY(m_view->countersVisible());
-        QCOMPARE(m_view->countersParts(), parts);
-        QCOMPARE(m_view->allOffersButtonText(),
+        m_view->filters()->setShowAllOffers(showAll);
+        m_view->filters()->setHideHighRisk(hideRisky);
+        QVERIFY(m_view->results()->countersVisible());
+        QCOMPARE(m_view->results()->countersParts(), parts);
+        QCOMPARE(m_view->filters()->allOffersButtonText(),
                  showAll ? QStringLiteral("Лучшие") : QStringLiteral("Все предложения"));
     }
 
@@ -311,34 +317,34 @@ private Q_SLOTS:
     {
         m_next.offers = {offer(QStringLiteral("1")), offer(QStringLiteral("2"))};
         searchAndWait(QStringLiteral("OC90"));
-        m_view->toggleExpanded(QStringLiteral("autoeuro|1"));
-        m_view->toggleExpanded(QStringLiteral("autoeuro|2"));
-        m_view->toggleExpanded(QStringLiteral("autoeuro|2")); // a second tap closes it again
-        QCOMPARE(m_view->expanded(), QSet<QString>({"autoeuro|1"}));
+        m_view->results()->toggleExpanded(QStringLiteral("autoeuro|1"));
+        m_view->results()->toggleExpanded(QStringLiteral("autoeuro|2"));
+        m_view->results()->toggleExpanded(QStringLiteral("autoeuro|2")); // a second tap closes it again
+        QCOMPARE(m_view->results()->expanded(), QSet<QString>({"autoeuro|1"}));
         QCOMPARE(displayedIds(), QStringList({"autoeuro|1", "autoeuro|2"}));
-        QVERIFY(m_view->rows()->index(0).data(ResultRowsModel::ExpandedRole).toBool());
-        QVERIFY(!m_view->rows()->index(1).data(ResultRowsModel::ExpandedRole).toBool());
-        m_view->toggleShowAllOffers();
+        QVERIFY(m_view->results()->rows()->index(0).data(ResultRowsModel::ExpandedRole).toBool());
+        QVERIFY(!m_view->results()->rows()->index(1).data(ResultRowsModel::ExpandedRole).toBool());
+        m_view->filters()->toggleShowAllOffers();
 
         // The same result published again still counts as new.
-        QSignalSpy expandedChanged(m_view.get(), &ContentView::expandedChanged);
+        QSignalSpy expandedChanged(m_view->results(), &OfferResults::expandedChanged);
         searchAndWait(QStringLiteral("OC90"));
         QVERIFY(expandedChanged.count() >= 1);
-        QVERIFY(m_view->expanded().isEmpty());
-        QVERIFY(!m_view->showAllOffers());
-        QVERIFY(!m_view->rows()->index(0).data(ResultRowsModel::ExpandedRole).toBool());
+        QVERIFY(m_view->results()->expanded().isEmpty());
+        QVERIFY(!m_view->filters()->showAllOffers());
+        QVERIFY(!m_view->results()->rows()->index(0).data(ResultRowsModel::ExpandedRole).toBool());
     }
 
     void runSearchHandsTheQueryAsTyped()
     {
-        m_view->setSearchFieldFocused(true);
-        m_view->setQuery(QStringLiteral(" oc90 "));
-        QVERIFY(m_view->canSearch());
-        QVERIFY(!m_view->hasSearched());
+        m_view->field()->setFocused(true);
+        m_view->field()->setQuery(QStringLiteral(" oc90 "));
+        QVERIFY(m_view->field()->canSearch());
+        QVERIFY(!m_view->field()->hasSearched());
         QSignalSpy finished(m_view->search(), &SearchViewModel::searchFinished);
-        m_view->runSearch();
-        QVERIFY(!m_view->searchFieldFocused());
-        QVERIFY(m_view->hasSearched());
+        m_view->field()->runSearch();
+        QVERIFY(!m_view->field()->focused());
+        QVERIFY(m_view->field()->hasSearched());
         QCOMPARE(m_view->search()->article(), QStringLiteral("OC90"));
         QVERIFY(finished.wait());
     }
@@ -349,71 +355,51 @@ private Q_SLOTS:
         searchAndWait(QStringLiteral("OC90"));
         m_view->ensureCartLoaded();
         QCOMPARE(m_view->cartBadge(), 0);
-        QCOMPARE(m_view->rows()->rowCount(), 2); // as a table drawing the rows would
+        QCOMPARE(m_view->results()->rows()->rowCount(), 2); // as a table drawing the rows would
         QSignalSpy badgeChanged(m_view.get(), &ContentView::cartBadgeChanged);
-        QSignalSpy rowsChanged(m_view->rows(), &QAbstractItemModel::dataChanged);
+        QSignalSpy rowsChanged(m_view->results()->rows(), &QAbstractItemModel::dataChanged);
         m_view->toggleCart(QStringLiteral("autoeuro|1"));
         m_view->toggleCart(QStringLiteral("autoeuro|2"));
         m_view->cart()->setCartQuantity(QStringLiteral("autoeuro|1"), 3);
         QCOMPARE(m_view->cartBadge(), 4);
         QCOMPARE(badgeChanged.count(), 3);
         QVERIFY(!rowsChanged.isEmpty());
-        QVERIFY(m_view->rows()->index(1).data(ResultRowsModel::InCartRole).toBool());
+        QVERIFY(m_view->results()->rows()->index(1).data(ResultRowsModel::InCartRole).toBool());
         m_view->toggleCart(QStringLiteral("autoeuro|1"));
         QCOMPARE(m_view->cartBadge(), 1);
-        QVERIFY(!m_view->rows()->index(0).data(ResultRowsModel::InCartRole).toBool());
+        QVERIFY(!m_view->results()->rows()->index(0).data(ResultRowsModel::InCartRole).toBool());
     }
 
     void filterControls()
     {
         m_next.offers = {offer(QStringLiteral("1"), 0.5), offer(QStringLiteral("2"), 0.0)};
-        QCOMPARE(m_view->riskThresholdText(), QStringLiteral("≤ 1%"));
+        QCOMPARE(m_view->filters()->riskThresholdText(), QStringLiteral("≤ 1%"));
         searchAndWait(QStringLiteral("OC90"));
         // The slider runs against the threshold: its right end is 0 %.
-        QCOMPARE(m_view->riskSliderPosition(), 99.0);
-        QCOMPARE(m_view->riskThresholdText(), QStringLiteral("≤ 1%"));
-        m_view->setRiskSliderPosition(100);
-        QCOMPARE(m_view->maxRisk(), 0.0);
-        QCOMPARE(m_view->riskThresholdText(), QStringLiteral("≤ 0%"));
+        QCOMPARE(m_view->filters()->riskSliderPosition(), 99.0);
+        QCOMPARE(m_view->filters()->riskThresholdText(), QStringLiteral("≤ 1%"));
+        m_view->filters()->setRiskSliderPosition(100);
+        QCOMPARE(m_view->filters()->maxRisk(), 0.0);
+        QCOMPARE(m_view->filters()->riskThresholdText(), QStringLiteral("≤ 0%"));
         QCOMPARE(displayedIds(), QStringList({"autoeuro|2"}));
-        m_view->toggleHideHighRisk();
-        QCOMPARE(m_view->riskSliderPosition(), 100.0);
-        QCOMPARE(m_view->riskHidden(), 0);
-        m_view->setMaxRisk(2.7);
-        QCOMPARE(m_view->riskThresholdText(), QStringLiteral("≤ 2%"));
+        m_view->filters()->toggleHideHighRisk();
+        QCOMPARE(m_view->filters()->riskSliderPosition(), 100.0);
+        QCOMPARE(m_view->results()->riskHidden(), 0);
+        m_view->filters()->setMaxRisk(2.7);
+        QCOMPARE(m_view->filters()->riskThresholdText(), QStringLiteral("≤ 2%"));
 
-        m_view->setSupplierMenuPresented(true);
-        m_view->chooseSupplier(QStringLiteral("Autopiter"));
-        QVERIFY(!m_view->supplierMenuPresented());
-        QCOMPARE(m_view->rows()->rowCount(), 0);
+        m_view->filters()->setSupplierMenuPresented(true);
+        m_view->filters()->chooseSupplier(QStringLiteral("Autopiter"));
+        QVERIFY(!m_view->filters()->supplierMenuPresented());
+        QCOMPARE(m_view->results()->rows()->rowCount(), 0);
 
-        QCOMPARE(m_view->riskSortTitle(), QStringLiteral("Риск"));
-        m_view->toggleRiskSortRule();
-        QCOMPARE(m_view->riskSortTitle(), QStringLiteral("Риск 1↑"));
-        QCOMPARE(m_view->wideHeader().at(6), QStringLiteral("Риск 1↑"));
-        m_view->toggleSortRuleForTitle(QStringLiteral("Цена"));
-        QCOMPARE(m_view->portraitHeader(), QStringList({"Производитель", "Артикул", "Цена 2↑", "Срок"}));
-    }
-
-    void tableWidthFollowsTheScreen_data()
-    {
-        QTest::addColumn<QSizeF>("screen");
-        QTest::addColumn<bool>("landscape");
-        QTest::addColumn<double>("width");
-        QTest::addRow("phone portrait") << QSizeF(390, 844) << false << 366.0;
-        QTest::addRow("narrow portrait") << QSizeF(320, 568) << false << 300.0;
-        QTest::addRow("phone landscape") << QSizeF(844, 390) << true << 820.0;
-        QTest::addRow("small landscape") << QSizeF(568, 320) << true << 650.0;
-        QTest::addRow("square") << QSizeF(500, 500) << false << 476.0;
-    }
-
-    void tableWidthFollowsTheScreen()
-    {
-        QFETCH(QSizeF, screen);
-        QFETCH(bool, landscape);
-        QFETCH(double, width);
-        QCOMPARE(ContentView::isLandscape(screen.width(), screen.height()), landscape);
-        QCOMPARE(ContentView::tableWidth(screen.width(), screen.height()), width);
+        QCOMPARE(m_view->filters()->riskSortTitle(), QStringLiteral("Риск"));
+        m_view->filters()->toggleRiskSortRule();
+        QCOMPARE(m_view->filters()->riskSortTitle(), QStringLiteral("Риск 1↑"));
+        QCOMPARE(m_view->filters()->wideHeader().at(6), QStringLiteral("Риск 1↑"));
+        m_view->filters()->toggleSortRuleForTitle(QStringLiteral("Цена"));
+        QCOMPARE(m_view->filters()->portraitHeader(),
+                 QStringList({"Производитель", "Артикул", "Цена 2↑", "Срок"}));
     }
 };
 
@@ -459,8 +445,8 @@ private Q_SLOTS:
                               makeRow(QStringLiteral("c"), QStringLiteral("AutoEuro"), QStringLiteral("C")),
                               makeRow(QStringLiteral("d"), QStringLiteral("AutoEuro"), QStringLiteral("D"))};
         rows[2].colorGroup = PartOffer::ColorGroup::yellow;
-        view.setAllRealOffers(rows);
-        const ResultRowsModel& model = *view.rows();
+        view.results()->setAllRealOffers(rows);
+        const ResultRowsModel& model = *view.results()->rows();
         QStringList backgrounds;
         QStringList keys;
         for (int row = 0; row < model.rowCount(); ++row) {

@@ -14,7 +14,7 @@ Item {
     implicitHeight: (landscape ? wideLine.implicitHeight + 7 : portraitLines.implicitHeight + 8)
 
     function dismissKeyboard() {
-        view.searchFieldFocused = false
+        view.field.focused = false
     }
 
     TapHandler {
@@ -67,13 +67,13 @@ Item {
         id: supplierButton
 
         symbol: "line.3.horizontal.decrease"
-        text: controls.view.selectedSupplier
+        text: controls.view.filters.selectedSupplier
         textSize: Theme.footnote
-        italic: controls.view.supplierItalic(controls.view.selectedSupplier)
+        italic: controls.view.supplierItalic(controls.view.filters.selectedSupplier)
         Accessible.name: "Фильтр поставщиков"
         onClicked: {
             controls.dismissKeyboard()
-            controls.view.supplierMenuPresented = true
+            controls.view.filters.supplierMenuPresented = true
         }
 
         SupplierMenu {
@@ -90,20 +90,20 @@ Item {
             Layout.fillWidth: true
             Layout.maximumWidth: implicitWidth
             symbol: "arrow.up.arrow.down"
-            text: controls.view.riskSortTitle
+            text: controls.view.filters.riskSortTitle
             Accessible.name: "Риск: добавить приоритет или сменить направление"
             onClicked: {
                 controls.dismissKeyboard()
-                controls.view.toggleRiskSortRule()
+                controls.view.filters.toggleRiskSortRule()
             }
         }
         TintedButton {
-            visible: controls.view.hasSortRules
+            visible: controls.view.filters.hasSortRules
             symbol: "arrow.counterclockwise"
             Accessible.name: "Сбросить приоритеты сортировки"
             onClicked: {
                 controls.dismissKeyboard()
-                controls.view.resetSortRules()
+                controls.view.filters.resetSortRules()
             }
         }
     }
@@ -116,18 +116,18 @@ Item {
         bottomPadding: 4
         Accessible.role: Accessible.CheckBox
         Accessible.checkable: true
-        Accessible.checked: controls.view.hideHighRisk
+        Accessible.checked: controls.view.filters.hideHighRisk
         Accessible.name: "Скрывать высокий риск отказа"
         onClicked: {
             controls.dismissKeyboard()
-            controls.view.toggleHideHighRisk()
+            controls.view.filters.toggleHideHighRisk()
         }
 
         contentItem: RowLayout {
             spacing: 3
             opacity: riskSwitch.down ? 0.5 : 1
             SymbolIcon {
-                symbol: controls.view.hideHighRisk ? "checkmark.square.fill" : "square"
+                symbol: controls.view.filters.hideHighRisk ? "checkmark.square.fill" : "square"
                 size: Theme.checkboxSymbol
                 color: Theme.label
             }
@@ -149,11 +149,11 @@ Item {
         to: 100
         stepSize: 1
         snapMode: Slider.SnapAlways
-        value: controls.view.riskSliderPosition
+        value: controls.view.filters.riskSliderPosition
         Accessible.name: "Порог риска отказа"
         onMoved: {
             controls.dismissKeyboard()
-            controls.view.riskSliderPosition = value
+            controls.view.filters.riskSliderPosition = value
         }
 
         background: Rectangle {
@@ -169,7 +169,7 @@ Item {
                 width: slider.visualPosition * (parent.width - 22) + 11
                 height: parent.height
                 radius: 2
-                color: controls.view.hideHighRisk ? Theme.accent : Theme.tertiaryLabel
+                color: controls.view.filters.hideHighRisk ? Theme.accent : Theme.tertiaryLabel
             }
         }
         handle: Rectangle {
@@ -185,8 +185,8 @@ Item {
     }
 
     component Threshold: Text {
-        text: controls.view.riskThresholdText
-        color: controls.view.hideHighRisk ? Theme.label : Theme.secondaryLabel
+        text: controls.view.filters.riskThresholdText
+        color: controls.view.filters.hideHighRisk ? Theme.label : Theme.secondaryLabel
         font.pixelSize: Theme.caption
         horizontalAlignment: Text.AlignRight
         Accessible.name: "Порог риска " + text

@@ -9,7 +9,11 @@ Item {
     id: screen
 
     required property ContentView view
-    readonly property bool landscape: view.isLandscape(width, height)
+    // Landscape when wider than high; the table then has all its columns.
+    readonly property bool landscape: width > height
+    readonly property real tableWidth: Math.max(width - 2 * Theme.screenMargin,
+                                                landscape ? Theme.wideTableMinimumWidth
+                                                          : Theme.portraitTableMinimumWidth)
 
     ColumnLayout {
         anchors.fill: parent
@@ -43,10 +47,10 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             sourceComponent: {
-                switch (screen.view.contentCase) {
-                case ContentView.Progress:
+                switch (screen.view.results.contentCase) {
+                case OfferResults.Progress:
                     return progress
-                case ContentView.Table:
+                case OfferResults.Table:
                     return screen.landscape ? wideTable : portraitTable
                 default:
                     return emptyState
@@ -58,29 +62,29 @@ Item {
     Component {
         id: progress
         SearchProgress {
-            phrase: screen.view.searchMoodPhrase
+            phrase: screen.view.field.moodPhrase
         }
     }
     Component {
         id: emptyState
         EmptyStateView {
-            symbol: screen.view.emptyStateSymbol
-            title: screen.view.emptyStateTitle
-            description: screen.view.emptyStateDescription
+            symbol: screen.view.results.emptyStateSymbol
+            title: screen.view.results.emptyStateTitle
+            description: screen.view.results.emptyStateDescription
         }
     }
     Component {
         id: portraitTable
         ResultsTablePortrait {
             view: screen.view
-            tableWidth: screen.view.tableWidth(screen.width, screen.height)
+            tableWidth: screen.tableWidth
         }
     }
     Component {
         id: wideTable
         ResultsTableLandscape {
             view: screen.view
-            tableWidth: screen.view.tableWidth(screen.width, screen.height)
+            tableWidth: screen.tableWidth
         }
     }
 

@@ -4,7 +4,10 @@
 #include "search/SearchViewModel.h"
 #include "suppliers/SupplierPreferences.h"
 #include "ui/ContentView.h"
+#include "ui/OfferResults.h"
+#include "ui/ResultFilters.h"
 #include "ui/ResultRowsModel.h"
+#include "ui/SearchField.h"
 #include "ui/cart/CartItemsModel.h"
 #include "ui/cart/CartPanelState.h"
 #include "ui/settings/SupplierSettings.h"
@@ -20,6 +23,27 @@ struct ContentViewForeign {
     QML_FOREIGN(ContentView)
     QML_NAMED_ELEMENT(ContentView)
     QML_UNCREATABLE("The screen is created by the application and given to the window.")
+};
+
+struct SearchFieldForeign {
+    Q_GADGET
+    QML_FOREIGN(SearchField)
+    QML_NAMED_ELEMENT(SearchField)
+    QML_UNCREATABLE("Owned by the screen.")
+};
+
+struct ResultFiltersForeign {
+    Q_GADGET
+    QML_FOREIGN(ResultFilters)
+    QML_NAMED_ELEMENT(ResultFilters)
+    QML_UNCREATABLE("Owned by the screen.")
+};
+
+struct OfferResultsForeign {
+    Q_GADGET
+    QML_FOREIGN(OfferResults)
+    QML_NAMED_ELEMENT(OfferResults)
+    QML_UNCREATABLE("Owned by the screen.")
 };
 
 struct SearchViewModelForeign {

@@ -18,7 +18,7 @@ Item {
     readonly property var tappable: [true, true, true, true, true, true, true, false, false]
 
     TapHandler {
-        onTapped: table.view.searchFieldFocused = false
+        onTapped: table.view.field.focused = false
     }
 
     // The table's width counts its side margins: the cells start 12 points in from the screen's edge and the
@@ -37,7 +37,7 @@ Item {
             spacing: 6
 
             Repeater {
-                model: table.view.wideTitles.concat([""])
+                model: table.view.filters.wideTitles.concat([""])
 
                 AbstractButton {
                     id: headerCell
@@ -48,16 +48,16 @@ Item {
                     height: header.height
                     enabled: table.tappable[index]
                     Accessible.role: Accessible.ColumnHeader
-                    Accessible.name: isCart ? "Корзина" : table.view.wideHeader[index]
+                    Accessible.name: isCart ? "Корзина" : table.view.filters.wideHeader[index]
                     onClicked: {
-                        table.view.searchFieldFocused = false
-                        table.view.toggleSortRuleForTitle(modelData)
+                        table.view.field.focused = false
+                        table.view.filters.toggleSortRuleForTitle(modelData)
                     }
                     contentItem: Item {
                         Text {
                             visible: !headerCell.isCart
                             anchors.fill: parent
-                            text: headerCell.isCart ? "" : table.view.wideHeader[index]
+                            text: headerCell.isCart ? "" : table.view.filters.wideHeader[index]
                             color: Theme.label
                             font.pixelSize: Theme.caption2
                             font.weight: Theme.medium
@@ -91,8 +91,8 @@ Item {
             flickableDirection: Flickable.HorizontalAndVerticalFlick
             contentWidth: table.rowWidth
             boundsBehavior: Flickable.StopAtBounds
-            model: table.view.rows
-            onMovementStarted: table.view.searchFieldFocused = false
+            model: table.view.results.rows
+            onMovementStarted: table.view.field.focused = false
             ScrollIndicator.vertical: ScrollIndicator {}
             ScrollIndicator.horizontal: ScrollIndicator {}
 
@@ -167,7 +167,7 @@ Item {
                             symbolSize: Theme.tableCartSymbol
                             text: row.cartAccessibleName
                             onClicked: {
-                                table.view.searchFieldFocused = false
+                                table.view.field.focused = false
                                 table.view.toggleCart(row.offerId)
                             }
                         }

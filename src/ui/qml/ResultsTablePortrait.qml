@@ -14,7 +14,7 @@ Item {
     readonly property real rowWidth: tableWidth + 24
 
     TapHandler {
-        onTapped: table.view.searchFieldFocused = false
+        onTapped: table.view.field.focused = false
     }
 
     // The table's width counts its side margins: the cells start 12 points in from the screen's edge and the
@@ -32,7 +32,7 @@ Item {
             spacing: 5
 
             Repeater {
-                model: table.view.portraitTitles
+                model: table.view.filters.portraitTitles
 
                 AbstractButton {
                     id: headerCell
@@ -41,15 +41,15 @@ Item {
                     width: table.widths[index]
                     height: header.height
                     Accessible.role: Accessible.ColumnHeader
-                    Accessible.name: table.view.portraitHeader[index]
+                    Accessible.name: table.view.filters.portraitHeader[index]
                     Accessible.description: "Нажмите для приоритета, повторно для смены направления"
                     onClicked: {
-                        table.view.searchFieldFocused = false
-                        table.view.toggleSortRuleForTitle(modelData)
+                        table.view.field.focused = false
+                        table.view.filters.toggleSortRuleForTitle(modelData)
                     }
                     contentItem: Text {
                         objectName: "header-text-" + modelData
-                        text: table.view.portraitHeader[index]
+                        text: table.view.filters.portraitHeader[index]
                         color: Theme.secondaryLabel
                         font.pixelSize: Theme.portraitHeader
                         font.weight: Theme.semibold
@@ -77,8 +77,8 @@ Item {
                                                       : Flickable.VerticalFlick
             contentWidth: Math.max(width, table.rowWidth)
             boundsBehavior: Flickable.StopAtBounds
-            model: table.view.rows
-            onMovementStarted: table.view.searchFieldFocused = false
+            model: table.view.results.rows
+            onMovementStarted: table.view.field.focused = false
             ScrollIndicator.vertical: ScrollIndicator {}
 
             delegate: Rectangle {
@@ -121,8 +121,8 @@ Item {
                         Accessible.name: [row.manufacturer, row.article, row.priceText, row.deliveryText].join(", ")
                         Accessible.description: "Показать или скрыть детали предложения"
                         onClicked: {
-                            table.view.searchFieldFocused = false
-                            table.view.toggleExpanded(row.offerId)
+                            table.view.field.focused = false
+                            table.view.results.toggleExpanded(row.offerId)
                         }
                         // A long press copies "BRAND ARTICLE" instead of opening the row.
                         onPressAndHold: copyToast.copy(row.manufacturer + " " + row.article)
@@ -236,7 +236,7 @@ Item {
                                     Accessible.role: Accessible.Button
                                     Accessible.name: text
                                     onClicked: {
-                                        table.view.searchFieldFocused = false
+                                        table.view.field.focused = false
                                         table.view.toggleCart(row.offerId)
                                     }
                                     contentItem: RowLayout {

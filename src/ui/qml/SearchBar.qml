@@ -57,22 +57,22 @@ Item {
                     text = upper
                     cursorPosition = Math.max(0, Math.min(cursor, upper.length))
                 }
-                searchBar.view.query = text
+                searchBar.view.field.query = text
             }
-            onAccepted: searchBar.view.runSearch()
-            onActiveFocusChanged: searchBar.view.searchFieldFocused = activeFocus
+            onAccepted: searchBar.view.field.runSearch()
+            onActiveFocusChanged: searchBar.view.field.focused = activeFocus
 
             // The field follows the query (no binding: upper-casing assigns the text while typing, which
             // would end a binding).
-            Component.onCompleted: text = searchBar.view.query
+            Component.onCompleted: text = searchBar.view.field.query
             Connections {
-                target: searchBar.view
+                target: searchBar.view.field
                 function onQueryChanged() {
-                    if (field.text !== searchBar.view.query)
-                        field.text = searchBar.view.query
+                    if (field.text !== searchBar.view.field.query)
+                        field.text = searchBar.view.field.query
                 }
-                function onSearchFieldFocusedChanged() {
-                    if (searchBar.view.searchFieldFocused)
+                function onFocusedChanged() {
+                    if (searchBar.view.field.focused)
                         field.forceActiveFocus()
                     else
                         field.focus = false
@@ -84,7 +84,7 @@ Item {
             id: findButton
 
             text: "Найти"
-            enabled: searchBar.view.canSearch
+            enabled: searchBar.view.field.canSearch
             font.pixelSize: Theme.body
             font.weight: Theme.semibold
             leftPadding: 14
@@ -92,7 +92,7 @@ Item {
             topPadding: 7
             bottomPadding: 7
             Accessible.name: text
-            onClicked: searchBar.view.runSearch()
+            onClicked: searchBar.view.field.runSearch()
 
             contentItem: Text {
                 text: findButton.text

@@ -12,7 +12,7 @@ Item {
     implicitHeight: column.implicitHeight + 4
 
     TapHandler {
-        onTapped: area.view.searchFieldFocused = false
+        onTapped: area.view.field.focused = false
     }
 
     ColumnLayout {
@@ -29,7 +29,7 @@ Item {
             Layout.fillWidth: true
             spacing: 5
             Accessible.role: Accessible.StaticText
-            Accessible.name: area.view.statusText
+            Accessible.name: area.view.field.statusText
 
             SymbolIcon {
                 symbol: "info.circle"
@@ -38,7 +38,7 @@ Item {
             }
             Text {
                 Layout.fillWidth: true
-                text: area.view.statusText
+                text: area.view.field.statusText
                 color: Theme.secondaryLabel
                 font.pixelSize: Theme.caption2
                 maximumLineCount: 1
@@ -53,12 +53,12 @@ Item {
 
             readonly property real fit: Math.max(Theme.countersMinimumScale, Math.min(1, width / Math.max(1, counters.implicitWidth)))
 
-            visible: area.view.countersVisible
+            visible: area.view.results.countersVisible
             Layout.fillWidth: true
             implicitHeight: counters.implicitHeight
             clip: true
             Accessible.role: Accessible.StaticText
-            Accessible.name: area.view.countersParts.join(" ")
+            Accessible.name: area.view.results.countersParts.join(" ")
 
             Row {
                 id: counters
@@ -68,7 +68,7 @@ Item {
                 transformOrigin: Item.Left
 
                 Repeater {
-                    model: area.view.countersParts
+                    model: area.view.results.countersParts
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData
@@ -81,14 +81,14 @@ Item {
                     id: allOffers
 
                     anchors.verticalCenter: parent.verticalCenter
-                    text: area.view.allOffersButtonText
+                    text: area.view.filters.allOffersButtonText
                     topPadding: 2
                     bottomPadding: 2
                     Accessible.role: Accessible.Button
-                    Accessible.name: area.view.allOffersButtonAccessibleName
+                    Accessible.name: area.view.filters.allOffersButtonAccessibleName
                     onClicked: {
-                        area.view.searchFieldFocused = false
-                        area.view.toggleShowAllOffers()
+                        area.view.field.focused = false
+                        area.view.filters.toggleShowAllOffers()
                     }
                     contentItem: Text {
                         text: allOffers.text

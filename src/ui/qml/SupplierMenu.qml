@@ -11,7 +11,7 @@ Popup {
     // The filter button is laid out twice (portrait and landscape); only the shown one opens its menu.
     property bool anchorShown: true
 
-    visible: view.supplierMenuPresented && anchorShown
+    visible: view.filters.supplierMenuPresented && anchorShown
     width: 255
     padding: 0
     topPadding: 8
@@ -22,7 +22,7 @@ Popup {
 
     onClosed: {
         if (anchorShown)
-            view.supplierMenuPresented = false
+            view.filters.supplierMenuPresented = false
     }
 
     background: Rectangle {
@@ -43,7 +43,7 @@ Popup {
 
     contentItem: Column {
         Repeater {
-            model: menu.view.suppliers
+            model: menu.view.filters.suppliers
 
             AbstractButton {
                 id: entry
@@ -56,12 +56,12 @@ Popup {
                 bottomPadding: 9
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData
-                onClicked: menu.view.chooseSupplier(modelData)
+                onClicked: menu.view.filters.chooseSupplier(modelData)
 
                 Accessible.checkable: true
                 Accessible.checked: entry.chosen
 
-                readonly property bool chosen: menu.view.selectedSupplier === modelData
+                readonly property bool chosen: menu.view.filters.selectedSupplier === modelData
 
                 contentItem: RowLayout {
                     spacing: 8

@@ -43,6 +43,11 @@ QtObject {
     readonly property int cartButtonSymbol: 15 // "В корзину" in an opened portrait row
     readonly property int tintedButtonSymbolGrowth: 2 // a tinted button's symbol over its text size
 
+    // Layout: the screen's side margin, and the narrowest each table form gets before it scrolls sideways.
+    readonly property int screenMargin: 12
+    readonly property int portraitTableMinimumWidth: 300
+    readonly property int wideTableMinimumWidth: 650
+
     readonly property int regular: Font.Normal
     readonly property int medium: Font.Medium
     readonly property int semibold: Font.DemiBold

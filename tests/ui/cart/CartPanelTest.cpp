@@ -3,6 +3,7 @@
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
 #include "ui/ContentView.h"
+#include "ui/SearchField.h"
 #include "ui/cart/CartItemsModel.h"
 #include "ui/cart/CartPanelState.h"
 
@@ -87,8 +88,8 @@ class CartPanelTest : public QObject {
     void searchAndWait()
     {
         QSignalSpy finished(m_view->search(), &SearchViewModel::searchFinished);
-        m_view->setQuery(QStringLiteral("OC90"));
-        m_view->runSearch();
+        m_view->field()->setQuery(QStringLiteral("OC90"));
+        m_view->field()->runSearch();
         QVERIFY(finished.wait(5000));
     }
 

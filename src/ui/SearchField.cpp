@@ -1,0 +1,91 @@
+#include "ui/SearchField.h"
+
+#include "search/SearchViewModel.h"
+#include "ui/SearchMood.h"
+
+SearchField::SearchField(SearchViewModel* search, QObject* parent)
+    : QObject(parent)
+    , m_search(search)
+    , m_mood(new SearchMood(this))
+{
+    connect(m_search, &SearchViewModel::isLoadingChanged, this, [this] {
+        m_mood->restart(m_search->isLoading());
+        Q_EMIT canSearchChanged();
+        Q_EMIT statusTextChanged();
+    });
+    for (const auto signal :
+         {&SearchViewModel::statusMessageChanged, &SearchViewModel::searchDurationDisplayChanged})
+        connect(m_search, signal, this, &SearchField::statusTextChanged);
+    connect(m_mood, &SearchMood::indexChanged, this, [this] {
+        Q_EMIT moodChanged();
+        Q_EMIT statusTextChanged();
+    });
+}
+
+void SearchField::setQuery(const QString& query)
+{
+    if (m_query == query)
+        return;
+    m_query = query;
+    Q_EMIT queryChanged();
+    Q_EMIT canSearchChanged();
+}
+
+void SearchField::setFocused(bool focused)
+{
+    if (m_focused == focused)
+        return;
+    m_focused = focused;
+    Q_EMIT focusedChanged();
+}
+
+bool SearchField::canSearch() const
+{
+    return !m_search->isBusy() && !m_query.trimmed().isEmpty();
+}
+
+void SearchField::runSearch()
+{
+    setFocused(false);
+    // An accepted search counts as running before its isLoading turns true: a second tap in between
+    // must leave its rows and article alone, as a tap during the search does.
+    if (m_search->isBusy())
+        return;
+    setHasSearched(true);
+    Q_EMIT searchStarting();
+    m_search->setArticle(m_query);
+    if (m_search->search())
+        Q_EMIT canSearchChanged();
+}
+
+void SearchField::setHasSearched(bool searched)
+{
+    if (m_hasSearched == searched)
+        return;
+    m_hasSearched = searched;
+    Q_EMIT hasSearchedChanged();
+    Q_EMIT statusTextChanged();
+}
+
+int SearchField::moodIndex() const
+{
+    return m_mood->index();
+}
+
+QString SearchField::moodPhrase() const
+{
+    return m_mood->phrase();
+}
+
+QString SearchField::statusText() const
+{
+    if (m_search->isLoading())
+        return m_mood->phrase();
+    QString text;
+    if (const auto& duration = m_search->searchDurationDisplay())
+        text = *duration + QStringLiteral(" · ");
+    if (const auto& status = m_search->statusMessage())
+        return text + *status;
+    return text + (m_hasSearched ? QStringLiteral("Поиск завершён")
+                                 : QStringLiteral("Реальный поиск · AutoEuro / Autopiter / Автолига"));
+}

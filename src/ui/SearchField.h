@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class SearchMood;
+class SearchViewModel;
+
+// The search field, its "Найти" button, the keyboard's search key and the status line under them. It
+// starts the screen's search; the rows of the previous search are cleared by whoever listens to
+// searchStarting.
+class SearchField : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(bool focused READ focused WRITE setFocused NOTIFY focusedChanged)
+    Q_PROPERTY(bool canSearch READ canSearch NOTIFY canSearchChanged)
+    Q_PROPERTY(bool hasSearched READ hasSearched NOTIFY hasSearchedChanged)
+    Q_PROPERTY(int moodIndex READ moodIndex NOTIFY moodChanged)
+    Q_PROPERTY(QString moodPhrase READ moodPhrase NOTIFY moodChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+
+public:
+    // The search must outlive the field.
+    explicit SearchField(SearchViewModel* search, QObject* parent = nullptr);
+
+    [[nodiscard]] QString query() const { return m_query; }
+    void setQuery(const QString& query);
+    [[nodiscard]] bool focused() const { return m_focused; }
+    void setFocused(bool focused);
+    // "Найти" is off while searching and for a query of white space; the keyboard's key is never off.
+    [[nodiscard]] bool canSearch() const;
+    [[nodiscard]] bool hasSearched() const { return m_hasSearched; }
+    // Starts a search for the query as typed; the search model trims it and refuses an empty one, but
+    // the screen still counts it as searched and clears its rows.
+    Q_INVOKABLE void runSearch();
+
+    [[nodiscard]] SearchMood* mood() const { return m_mood; }
+    [[nodiscard]] int moodIndex() const;
+    [[nodiscard]] QString moodPhrase() const;
+
+    // The status line: the waiting phrase while searching, else the duration, if any, and what the last
+    // search said.
+    [[nodiscard]] QString statusText() const;
+
+Q_SIGNALS:
+    void queryChanged();
+    void focusedChanged();
+    void canSearchChanged();
+    void hasSearchedChanged();
+    void moodChanged();
+    void statusTextChanged();
+    // A search was accepted and is about to be sent: the previous rows go now.
+    void searchStarting();
+
+private:
+    void setHasSearched(bool searched);
+
+    SearchViewModel* m_search;
+    SearchMood* m_mood;
+    QString m_query;
+    bool m_focused = false;
+    bool m_hasSearched = false;
+};

@@ -148,7 +148,18 @@ class Session:
         self.sim_lines = []
         self.app = None
         self.atspi = None
-        self.step = "start"
+        self.step = None
+        self.step_started = time.monotonic()
+
+    def begin(self, step):
+        """Names the step that runs now; the one before it has passed."""
+        self.end_step()
+        self.step, self.step_started = step, time.monotonic()
+
+    def end_step(self):
+        if self.step:
+            print(f"window test: {self.step}: {time.monotonic() - self.step_started:.1f} s", flush=True)
+        self.step = None
 
     def spawn(self, command, **kwargs):
         process = subprocess.Popen(command, env=self.env, start_new_session=True, **kwargs)
@@ -329,6 +340,7 @@ class Session:
         return count
 
     def report_failure(self, message):
+        self.step = self.step or "the end"
         print(f"window test: FAILED at step '{self.step}': {message}")
         try:
             print(f"window test: screenshot {self.screenshot(self.step)}")
@@ -356,11 +368,11 @@ def money(text):
 
 
 def scenario(s):
-    s.step = "the window opens"
+    s.begin("the window opens")
     field = s.one("the article field", role="text", name="Артикул для поиска")
     s.one("the find button", role="push button", name="Найти")
 
-    s.step = "type the article"
+    s.begin("type the article")
     s.tap(field)
     wait_until("the article field to take the focus",
                lambda: s.one("the article field", role="text", name="Артикул для поиска").focused)
@@ -369,25 +381,29 @@ def scenario(s):
     wait_until("the field to show OC90",
                lambda: s.one("the article field", role="text", name="Артикул для поиска").text == "OC90")
 
-    s.step = "search with Enter"
+    s.begin("search with Enter")
     s.key("Return")
+    # The status line names the search's time once it has ended; the rows are there from then on.
+    s.one("the status line of the ended search", role="label", name=re.compile(r"Поиск: \d+,\d с · .*OC90.*"))
     counters = s.one("the counters line", role="label", name=re.compile(r"Найдено: \d+ · показано: \d+.*"))
     found = int(re.search(r"Найдено: (\d+)", counters.name).group(1))
     rows = wait_until("result rows", lambda: s.showing(role="push button", description=ROW_DESCRIPTION))
     if found < 3:
         raise StepFailed(f"the counters say {counters.name!r}: the three suppliers offer more for OC90")
-    # The OC90 offers themselves, not one of the crosses the suppliers add.
-    wanted = [row for row in rows if re.fullmatch(r"[^,]+, OC ?90, .+", row.name)]
+    # An OC90 offer itself, not one of the crosses the suppliers add, and one that no other row's
+    # summary reads like, so that the cart can be matched to it.
+    names = [row.name for row in rows]
+    wanted = [row for row in rows if re.fullmatch(r"[^,]+, OC ?90, .+", row.name) and names.count(row.name) == 1]
     if not wanted:
         raise StepFailed("no row of article OC90: " + "; ".join(row.name for row in rows))
     row = wanted[0]
     brand, article, price = row.name.split(", ")[:3]
 
-    s.step = "open a row"
-    s.tap(row)
+    s.begin("open a row")
+    s.tap(s.settled("the row " + row.name, role="push button", name=row.name, description=ROW_DESCRIPTION))
     s.one("the row's cart button", role="push button", name="В корзину")
 
-    s.step = "add the row to the cart"
+    s.begin("add the row to the cart")
     cart = s.one("the cart button in the bar", role="push button", name="Корзина")
     # The bar's cart button carries a red badge with the number of pieces; it is drawn only, not named.
     if s.pixels(cart.box, RED, margin=12) > 0:
@@ -396,7 +412,7 @@ def scenario(s):
     s.one("the row's cart button saying it is in the cart", role="push button", name="В корзине")
     wait_until("the red badge on the cart button", lambda: s.pixels(cart.box, RED, margin=12) >= 40)
 
-    s.step = "open the cart"
+    s.begin("open the cart")
     s.tap(cart)
     s.one("the cart sheet's title", role="heading", name="Корзина")
     s.one("the cart entry's headline", role="label", name=f"{brand} · {article}")
@@ -408,24 +424,27 @@ def scenario(s):
     if abs(sum_one - money(price)) > 0.005:
         raise StepFailed(f"the sum of one piece is {sum_one}, the row's price {price}")
 
-    s.step = "raise the quantity"
+    s.begin("raise the quantity")
     s.tap(s.settled("the 'more' button", role="push button", name="Больше"))
     s.one("the quantity 2", role="label", name="Количество в корзине", description="Количество: 2")
     wait_until("the sum of two pieces",
                lambda: abs(money(s.one("the sum", role="label", name=re.compile(r"Сумма: .+")).name)
                            - 2 * money(price)) <= 0.005)
 
-    s.step = "check freshness"
+    s.begin("check freshness")
     s.tap(s.settled("the freshness check button", role="push button", name="Проверить актуальность"))
     verdict = s.one("the verdict 'Актуально'", role="label", name="Актуально")
     wait_until("the verdict drawn in green", lambda: s.pixels(verdict.box, GREEN) >= 5)
     s.one("the check button ready again", role="push button", name="Проверить актуальность")
 
-    s.step = "check freshness after the supplier's prices changed"
+    s.begin("check freshness after the supplier's prices changed")
     if s.switch_prices() != "changed":
         raise StepFailed("supplier-sim did not switch to the changed prices")
     s.tap(s.settled("the freshness check button", role="push button", name="Проверить актуальность"))
-    verdict = s.one("the verdict 'Не актуально'", role="label", name="Не актуально")
+    # The simulator's changed catalog moves some prices, stock and terms, not all: the row chosen above is
+    # one of the offers it moves. Another choice of row would have to keep to such an offer.
+    verdict = s.one(f"the verdict 'Не актуально' for {brand} {article} at {price}", role="label",
+                    name="Не актуально")
     wait_until("the verdict drawn in red", lambda: s.pixels(verdict.box, RED) >= 5)
 
 
@@ -448,12 +467,13 @@ def main():
     session = Session(args, artifacts, xvfb[1])
     session.processes.append(xvfb[0])
     try:
-        session.step = "start the suppliers and the profile"
+        session.begin("start the suppliers and the profile")
         session.start_simulator()
         session.set_up_profile()
-        session.step = "start korvala"
+        session.begin("start korvala")
         session.start_app()
         scenario(session)
+        session.end_step()
     except Exception as failure:  # an unexpected error fails the step just the same, with its evidence
         session.report_failure(str(failure) if isinstance(failure, StepFailed) else repr(failure))
         return 1

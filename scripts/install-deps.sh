@@ -14,6 +14,9 @@ packages=(
   libbenchmark-dev
   clang libclang-rt-14-dev  # the fuzz targets: clang with libFuzzer and the sanitizer runtimes
   dbus dbus-bin dbus-daemon gnome-keyring libsecret-tools
+  # the window test: the app under Xvfb, input through xdotool, its accessibility tree read over AT-SPI,
+  # screen grabs with ImageMagick
+  xvfb libgl1-mesa-dri xdotool imagemagick at-spi2-core python3 python3-gi gir1.2-atspi-2.0
 )
 
 missing=()

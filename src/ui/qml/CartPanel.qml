@@ -90,6 +90,7 @@ Flickable {
                             font.pixelSize: Theme.headline
                             font.weight: Theme.semibold
                             wrapMode: Text.Wrap
+                            Accessible.name: text
                         }
                         Text {
                             Layout.fillWidth: true
@@ -141,6 +142,7 @@ Flickable {
                             text: entry.sumText
                             color: Theme.label
                             font.pixelSize: Theme.caption
+                            Accessible.name: text
                         }
                         Text {
                             objectName: "cart-verdict-" + entry.offerId
@@ -151,6 +153,7 @@ Flickable {
                                  : Theme.secondaryLabel
                             font.pixelSize: Theme.caption
                             font.weight: Theme.semibold
+                            Accessible.name: text
                         }
                         AbstractButton {
                             id: removeButton

@@ -536,6 +536,7 @@ QCoro::Task<int> run(Options options)
         const QString article = QStringLiteral("OC90");
         const Measured first = co_await countedSearch(*view, *capture, article, false);
         printRow("first", offers, latencyMs, first, criticalPath(false), first.stallMs);
+        std::printf("        %s\n", qPrintable(first.status));
         QList<Measured> measured;
         double worstStallMs = 0;
         for (int i = 0; i < options.runs; ++i) {

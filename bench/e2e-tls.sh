@@ -68,6 +68,14 @@ for i in 0 1 2; do
   done
 done
 
+for i in 0 1 2; do
+  if ! kill -0 "${proxies[i]}" 2>/dev/null; then
+    echo "e2e-tls: the TLS front of ${names[i]} did not start:" >&2
+    cat "$work/error-$i.log" >&2 || true
+    exit 2
+  fi
+done
+
 KORVALA_BENCH_CA_FILE="$work/cert.pem" \
   dbus-run-session -- bash scripts/with-keyring.sh "$bench" --sim-ports "$sim_ports" \
   --via-https-ports "$tls_ports" "$@" 2>&1 | grep -v -e '^dbus-daemon' -e 'KV_PORTAL_'
@@ -77,10 +85,13 @@ echo "What the TLS fronts saw (a connection = a TLS handshake; resumed = an abbr
 printf '%-10s %9s %12s %8s  %s\n' origin requests connections resumed protocols
 for i in 0 1 2; do
   log=$work/access-$i.log
-  # The probe that waited for the port left an empty connection: only connections with requests count.
+  # Connections without a request (the probe that waited for the port) are not in the log.
   requests=$(wc -l <"$log")
   connections=$(awk '{print $1}' "$log" | sort -u | wc -l)
   resumed=$(awk '$4 == "r" {print $1}' "$log" | sort -u | wc -l)
   protocols=$(awk '{print $2 "/" $3}' "$log" | sort | uniq -c | awk '{printf "%s×%s ", $2, $1}')
   printf '%-10s %9d %12d %8d  %s\n' "${names[i]}" "$requests" "$connections" "$resumed" "$protocols"
+  if ((requests == 0)); then
+    echo "  ${names[i]} sent nothing through its front: the figures above lack it (see the status line)" >&2
+  fi
 done

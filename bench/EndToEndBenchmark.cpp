@@ -90,10 +90,28 @@ double processCpuMs()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// The calling thread's voluntary and involuntary context switches so far.
+std::pair<long, long> threadSwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nvcsw, usage.ru_nivcsw};
+}
+
 // A timer on the main thread that should fire every few milliseconds: how late it fires is how long the
 // thread was busy with something else in one go.
 class Heartbeat {
 public:
+    struct Stall {
+        double lateMs = 0;
+        // What the thread did in it: its own CPU time (work on the main thread), the times it waited of
+        // its own accord (a blocking call) and the times it was preempted (on a loaded machine a stall is
+        // also time the thread was ready but another process ran).
+        double cpuMs = 0;
+        long waits = 0;
+        long preemptions = 0;
+    };
+
     Heartbeat()
     {
         m_timer.setTimerType(Qt::PreciseTimer);
@@ -102,30 +120,42 @@ public:
     }
     void start()
     {
-        m_worstLatenessMs = 0;
+        m_worst = {};
         m_clock.start();
         m_last = 0;
+        m_lastCpuMs = threadCpuMs();
+        m_lastSwitches = threadSwitches();
         m_timer.start();
     }
-    // The worst lateness so far, counting the beat that is overdue now.
-    double stop()
+    // The worst stall so far, counting the beat that is overdue now.
+    Stall stop()
     {
         beat();
         m_timer.stop();
-        return m_worstLatenessMs;
+        return m_worst;
     }
 
 private:
     void beat()
     {
         const qint64 now = m_clock.nsecsElapsed();
-        m_worstLatenessMs = std::max(m_worstLatenessMs, double(now - m_last) / 1e6 - heartbeatMs);
+        const double cpuMs = threadCpuMs();
+        const auto switches = threadSwitches();
+        const double lateMs = double(now - m_last) / 1e6 - heartbeatMs;
+        if (lateMs > m_worst.lateMs) {
+            m_worst = {lateMs, cpuMs - m_lastCpuMs, switches.first - m_lastSwitches.first,
+                       switches.second - m_lastSwitches.second};
+        }
         m_last = now;
+        m_lastCpuMs = cpuMs;
+        m_lastSwitches = switches;
     }
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
-    double m_worstLatenessMs = 0;
+    double m_lastCpuMs = 0;
+    std::pair<long, long> m_lastSwitches;
+    Stall m_worst;
 };
 
 int roundsFor(int requests)
@@ -222,6 +252,7 @@ struct Measured {
     double cpuMs = 0;
     double processCpuMs = 0;
     double stallMs = 0;
+    Heartbeat::Stall stall;
     std::optional<double> dedupGuardMs;
     std::optional<double> snapshotMs;
     qsizetype supplierOffers = 0;
@@ -265,7 +296,9 @@ QCoro::Task<Measured> searchOnce(ContentView& view, Capture& capture, QString ar
     co_await qCoro(view.search(), &SearchViewModel::searchFinished);
     const OfferDisplaySnapshot& snapshot = view.snapshot();
     result.wallMs = double(capture.clock.nsecsElapsed()) / 1e6;
-    result.stallMs = heartbeat.stop();
+    const Heartbeat::Stall stall = heartbeat.stop();
+    result.stallMs = stall.lateMs;
+    result.stall = stall;
     result.cpuMs = threadCpuMs() - cpuStart;
     result.processCpuMs = processCpuMs() - processCpuStart;
     result.finishedMs = capture.finishedMs;
@@ -396,7 +429,12 @@ Measured medianRun(const QList<Measured>& measured)
     median.wallMs = medianOf(measured, &Measured::wallMs);
     median.cpuMs = medianOf(measured, &Measured::cpuMs);
     median.processCpuMs = medianOf(measured, &Measured::processCpuMs);
-    median.stallMs = medianOf(measured, &Measured::stallMs);
+    // The stall of the run with the median stall, with that run's CPU time in it.
+    QList<Measured> byStall = measured;
+    std::sort(byStall.begin(), byStall.end(),
+              [](const Measured& a, const Measured& b) { return a.stallMs < b.stallMs; });
+    median.stallMs = byStall[byStall.size() / 2].stallMs;
+    median.stall = byStall[byStall.size() / 2].stall;
     median.published = medianOf(measured, &Measured::published);
     median.displayed = medianOf(measured, &Measured::displayed);
     median.supplierOffers = medianOf(measured, &Measured::supplierOffers);
@@ -441,7 +479,7 @@ void printRow(const char* label, int offers, int latencyMs, const Measured& m, c
         return value ? QString::number(*value, 'f', 2) : QStringLiteral("-");
     };
     std::printf("%-7s %6d %6lld %6lld %6lld  %8.1f  %5.0f (%d×%d) %5.3f %s  %5.0f (%d×%d) %5.3f %s  %7.1f %s "
-                "%7.1f  %6.1f %6.1f  %7s %7s   %5.0f/%d %5.0f/%d %5.0f/%d",
+                "%7.1f  %6.1f (%5.1f %2ld/%-2ld) %6.1f  %7s %7s   %5.0f/%d %5.0f/%d %5.0f/%d",
                 label, offers, qlonglong(m.supplierOffers), qlonglong(m.published), qlonglong(m.displayed),
                 m.wallMs, bound7, rounds.total(), latencyMs, m.wallMs / bound7, verdict(m.wallMs / bound7),
                 bound5, rounds.overlapped(), latencyMs, m.wallMs / bound5, verdict(m.wallMs / bound5),
@@ -449,7 +487,7 @@ void printRow(const char* label, int offers, int latencyMs, const Measured& m, c
                 offers > 5000     ? "      "
                 : m.cpuMs <= 50.0 ? "met   "
                                   : "MISSED",
-                m.processCpuMs, m.stallMs, worstStallMs, qPrintable(optional(m.dedupGuardMs)),
+                m.processCpuMs, m.stallMs, m.stall.cpuMs, m.stall.waits, m.stall.preemptions, worstStallMs, qPrintable(optional(m.dedupGuardMs)),
                 qPrintable(optional(m.snapshotMs)), m.finishedMs[0], rounds.autoEuro * latencyMs,
                 m.finishedMs[1], rounds.autopiter * latencyMs, m.finishedMs[2], rounds.total() * latencyMs);
     if (replyWatcher)
@@ -503,7 +541,7 @@ QCoro::Task<int> run(Options options)
         options.httpsPorts.isEmpty() ? "" : "; through a TLS front per origin");
     std::printf("Targets: wall/bound <= 1.10; pipeline (main-thread CPU) <= 50 ms at 5,000 offers.\n\n");
     std::printf("search  offers answer publ.  shown   wall ms  7-round bound   ratio          5-round bound   "
-                "ratio          UI CPU ms      all CPU  stall ms med/max  dedup+g snapshot  finished "
+                "ratio          UI CPU ms      all CPU  stall ms (CPU wait/pre.) worst  dedup+g snapshot  finished "
                 "ms/bound: AutoEuro Autopiter portal%s\n",
                 replyWatcher ? "   h2/replies TLS-handshakes" : "");
     QStringList ports = simulatorPorts(options.simPorts);
@@ -558,7 +596,8 @@ QCoro::Task<int> run(Options options)
     }
     std::printf("\nwall: search() until the snapshot is ready; UI CPU: main-thread CPU time in that span; all "
                 "CPU: the whole process's; stall: the worst lateness of a %d ms timer on the main thread in that "
-                "span (median of the runs / worst run); dedup+guard and snapshot: the offers of one more "
+                "span: the run with the median stall, with the main thread's CPU time, blocking waits and "
+                "preemptions within it, then the worst run's; dedup+guard and snapshot: the offers of one more "
                 "search, best of 3.\n",
                 heartbeatMs);
     co_return failures == 0 ? 0 : 1;

@@ -281,7 +281,8 @@ template<typename F> double bestOf(int times, F&& work)
 // The screen and the capture belong to the benchmark run, which awaits every search it starts. With
 // keepOffers the search is not one to measure: it keeps the suppliers' offers and times the parts of the
 // pipeline that do not wait on them again.
-QCoro::Task<Measured> searchOnce(ContentView& view, Capture& capture, QString article, bool keepOffers = false)
+QCoro::Task<Measured> searchOnce(ContentView& view, Capture& capture, QString article,
+                                 bool keepOffers = false)
 {
     Measured result;
     capture.reset(keepOffers);
@@ -393,8 +394,8 @@ public:
         if (event->type() == QEvent::ChildAdded && qobject_cast<QNetworkAccessManager*>(watched)) {
             // The child is still being constructed: look at it once the event loop runs again.
             const QPointer<QObject> child = static_cast<QChildEvent*>(event)->child();
-            QMetaObject::invokeMethod(this, [this, child] { watch(qobject_cast<QNetworkReply*>(child)); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, child] { watch(qobject_cast<QNetworkReply*>(child)); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -487,9 +488,10 @@ void printRow(const char* label, int offers, int latencyMs, const Measured& m, c
                 offers > 5000     ? "      "
                 : m.cpuMs <= 50.0 ? "met   "
                                   : "MISSED",
-                m.processCpuMs, m.stallMs, m.stall.cpuMs, m.stall.waits, m.stall.preemptions, worstStallMs, qPrintable(optional(m.dedupGuardMs)),
-                qPrintable(optional(m.snapshotMs)), m.finishedMs[0], rounds.autoEuro * latencyMs,
-                m.finishedMs[1], rounds.autopiter * latencyMs, m.finishedMs[2], rounds.total() * latencyMs);
+                m.processCpuMs, m.stallMs, m.stall.cpuMs, m.stall.waits, m.stall.preemptions, worstStallMs,
+                qPrintable(optional(m.dedupGuardMs)), qPrintable(optional(m.snapshotMs)), m.finishedMs[0],
+                rounds.autoEuro * latencyMs, m.finishedMs[1], rounds.autopiter * latencyMs, m.finishedMs[2],
+                rounds.total() * latencyMs);
     if (replyWatcher)
         std::printf("   %3d/%-3d %3d", m.http2, m.replies, m.handshakes);
     std::printf("\n");
@@ -499,7 +501,7 @@ QStringList simulatorPorts(const QList<int>& ports)
 {
     if (ports.size() != 3)
         return {};
-    return {QStringLiteral("--port"), QString::number(ports[0]), QStringLiteral("--autopiter-port"),
+    return {QStringLiteral("--port"),  QString::number(ports[0]),         QStringLiteral("--autopiter-port"),
             QString::number(ports[1]), QStringLiteral("--autoliga-port"), QString::number(ports[2])};
 }
 
@@ -540,10 +542,11 @@ QCoro::Task<int> run(Options options)
         latencyMs, autoEuroBrands, autopiterArticles, options.runs,
         options.httpsPorts.isEmpty() ? "" : "; through a TLS front per origin");
     std::printf("Targets: wall/bound <= 1.10; pipeline (main-thread CPU) <= 50 ms at 5,000 offers.\n\n");
-    std::printf("search  offers answer publ.  shown   wall ms  7-round bound   ratio          5-round bound   "
-                "ratio          UI CPU ms      all CPU  stall ms (CPU wait/pre.) worst  dedup+g snapshot  finished "
-                "ms/bound: AutoEuro Autopiter portal%s\n",
-                replyWatcher ? "   h2/replies TLS-handshakes" : "");
+    std::printf(
+        "search  offers answer publ.  shown   wall ms  7-round bound   ratio          5-round bound   "
+        "ratio          UI CPU ms      all CPU  stall ms (CPU wait/pre.) worst  dedup+g snapshot  finished "
+        "ms/bound: AutoEuro Autopiter portal%s\n",
+        replyWatcher ? "   h2/replies TLS-handshakes" : "");
     QStringList ports = simulatorPorts(options.simPorts);
     int failures = 0;
     for (const int offers : options.sizes) {
@@ -594,12 +597,13 @@ QCoro::Task<int> run(Options options)
         sim->process->terminate();
         co_await qCoro(sim->process.get()).waitForFinished(5s);
     }
-    std::printf("\nwall: search() until the snapshot is ready; UI CPU: main-thread CPU time in that span; all "
-                "CPU: the whole process's; stall: the worst lateness of a %d ms timer on the main thread in that "
-                "span: the run with the median stall, with the main thread's CPU time, blocking waits and "
-                "preemptions within it, then the worst run's; dedup+guard and snapshot: the offers of one more "
-                "search, best of 3.\n",
-                heartbeatMs);
+    std::printf(
+        "\nwall: search() until the snapshot is ready; UI CPU: main-thread CPU time in that span; all "
+        "CPU: the whole process's; stall: the worst lateness of a %d ms timer on the main thread in that "
+        "span: the run with the median stall, with the main thread's CPU time, blocking waits and "
+        "preemptions within it, then the worst run's; dedup+guard and snapshot: the offers of one more "
+        "search, best of 3.\n",
+        heartbeatMs);
     co_return failures == 0 ? 0 : 1;
 }
 

@@ -76,26 +76,36 @@ SupplierCall articleCall(const SupplierSearchCalls::ArticleSearch& search, const
     return [search, article] { return search(article); };
 }
 
-// Merges in supplier order, removes duplicates, applies the guard, and words the outcome.
+// Merges in supplier order, removes duplicates, applies the guard, and words the outcome. The results
+// are those of the suppliers in SupplierKind order, nothing for a switched-off one.
 SearchOutcome conclude(const QString& article, QList<SupplierRunResult> results)
 {
     QList<SupplierOffer> merged;
     QStringList failures;
+    QList<SupplierOutcome> supplierOutcomes;
     qsizetype total = 0;
     for (const SupplierRunResult& result : results) {
         if (const auto* success = result ? std::get_if<SupplierSearchSuccess>(&*result) : nullptr)
             total += success->offers.size();
     }
     merged.reserve(total);
-    for (SupplierRunResult& result : results) {
+    for (qsizetype position = 0; position < results.size(); ++position) {
+        SupplierRunResult& result = results[position];
         if (!result)
             continue;
+        SupplierOutcome supplierOutcome{SupplierKind(position)};
         if (auto* success = std::get_if<SupplierSearchSuccess>(&*result)) {
+            supplierOutcome.offerCount = success->offers.size();
+            supplierOutcome.problem = success->shortfall;
             merged.append(std::move(success->offers));
             if (!success->shortfall.isEmpty())
                 failures.append(success->shortfall);
-        } else
-            failures.append(std::get<SupplierSearchFailure>(*result).text);
+        } else {
+            supplierOutcome.failed = true;
+            supplierOutcome.problem = std::get<SupplierSearchFailure>(*result).text;
+            failures.append(supplierOutcome.problem);
+        }
+        supplierOutcomes.append(std::move(supplierOutcome));
     }
 
     QElapsedTimer step;
@@ -110,6 +120,7 @@ SearchOutcome conclude(const QString& article, QList<SupplierRunResult> results)
     step.restart();
     const auto beforeGuard = unique.size();
     SearchOutcome outcome;
+    outcome.suppliers = std::move(supplierOutcomes);
     outcome.offers = OfferSemanticGuard::apply(std::move(unique), article);
     PerformanceLog::append(QStringLiteral("🧠 Semantic Guard: ") + secondsText(step.nsecsElapsed()) +
                            QStringLiteral(" с · ") + QString::number(beforeGuard) + QStringLiteral(" → ") +

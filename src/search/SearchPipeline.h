@@ -21,9 +21,19 @@ struct SupplierSearchCalls {
     PortalSearch autoliga;
 };
 
+// How one switched-on supplier's run ended.
+struct SupplierOutcome {
+    SupplierKind supplier = SupplierKind::autoEuro;
+    qsizetype offerCount = 0; // offers it gave, before duplicates and other kinds of part were dropped
+    bool failed = false;      // it gave nothing: `problem` says why
+    QString problem;          // "run name: description" of a failure or of what it left out; else empty
+};
+
 // What a search publishes when it ends.
 struct SearchOutcome {
     QList<SupplierOffer> offers;
+    // One per switched-on supplier, in the order they are asked.
+    QList<SupplierOutcome> suppliers;
     std::optional<QString> errorMessage;
     std::optional<QString> statusMessage;
     double seconds = 0;

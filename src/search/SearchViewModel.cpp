@@ -28,6 +28,7 @@ bool SearchViewModel::search()
         return false;
     if (std::optional<QString> refusal = TextNormalization::articleRefusal(normalized)) {
         setOffers({});
+        setSupplierOutcomes({});
         setStatusMessage(std::nullopt);
         setSearchDurationDisplay(std::nullopt);
         setErrorMessage(std::move(refusal));
@@ -36,6 +37,7 @@ bool SearchViewModel::search()
     m_searchActive = true;
     setArticle(normalized);
     setOffers({});
+    setSupplierOutcomes({});
     setErrorMessage(std::nullopt);
     setStatusMessage(std::nullopt);
     setSearchDurationDisplay(std::nullopt);
@@ -64,6 +66,7 @@ void SearchViewModel::publish(SearchOutcome outcome)
     setErrorMessage(std::move(outcome.errorMessage));
     setStatusMessage(std::move(outcome.statusMessage));
     setSearchDurationDisplay(durationDisplay(outcome.seconds));
+    setSupplierOutcomes(std::move(outcome.suppliers));
     m_searchActive = false;
     setIsLoading(false);
     Q_EMIT searchFinished();
@@ -75,6 +78,14 @@ QString SearchViewModel::durationDisplay(double seconds)
     russian.setNumberOptions(QLocale::OmitGroupSeparator);
     return QStringLiteral("Поиск: ") + russian.toString(seconds > 0 ? seconds : 0.0, 'f', 1) +
            QStringLiteral(" с");
+}
+
+void SearchViewModel::setSupplierOutcomes(QList<SupplierOutcome> outcomes)
+{
+    if (outcomes.isEmpty() && m_supplierOutcomes.isEmpty())
+        return;
+    m_supplierOutcomes = std::move(outcomes);
+    Q_EMIT supplierOutcomesChanged();
 }
 
 void SearchViewModel::setOffers(QList<SupplierOffer> offers)

@@ -41,6 +41,9 @@ public:
     {
         return m_searchDurationDisplay;
     }
+    // How each switched-on supplier's run in the last finished search ended; empty before the first and
+    // while a search runs.
+    [[nodiscard]] const QList<SupplierOutcome>& supplierOutcomes() const { return m_supplierOutcomes; }
 
     // Starts a search for the current article and returns at once; the search goes on in the event
     // loop, and its outcome is published here unless this object has gone by then. False, and nothing
@@ -63,6 +66,7 @@ Q_SIGNALS:
     void errorMessageChanged();
     void statusMessageChanged();
     void searchDurationDisplayChanged();
+    void supplierOutcomesChanged();
     // Emitted after the last field of a search is published.
     void searchFinished();
 
@@ -75,6 +79,7 @@ private:
     void setErrorMessage(std::optional<QString> message);
     void setStatusMessage(std::optional<QString> message);
     void setSearchDurationDisplay(std::optional<QString> display);
+    void setSupplierOutcomes(QList<SupplierOutcome> outcomes);
 
     [[nodiscard]] QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     [[nodiscard]] QString statusMessageText() const { return m_statusMessage.value_or(QString()); }
@@ -95,4 +100,5 @@ private:
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_statusMessage;
     std::optional<QString> m_searchDurationDisplay;
+    QList<SupplierOutcome> m_supplierOutcomes;
 };

@@ -1,9 +1,12 @@
 #include "ui/ContentView.h"
 
+#include "search/LastSearchStore.h"
+#include "search/RecentSearches.h"
 #include "suppliers/SupplierPreferences.h"
 #include "ui/OfferResults.h"
 #include "ui/ResultFilters.h"
 #include "ui/RowStyle.h"
+#include "ui/SavedResults.h"
 #include "ui/SearchField.h"
 #include "ui/cart/CartPanelState.h"
 #include "ui/settings/SupplierSettings.h"
@@ -16,10 +19,12 @@ ContentView::ContentView(SupplierPreferences& preferences, SupplierSearchCalls s
                          SheetDependencies sheets, QObject* parent)
     : QObject(parent)
     , m_search(new SearchViewModel(preferences, std::move(suppliers), this))
-    , m_field(new SearchField(m_search, this))
+    , m_field(new SearchField(m_search, new RecentSearches(preferences.settings(), this), this))
     , m_filters(new ResultFilters(this))
     , m_cart(new CartStore(preferences.settings(), this))
     , m_results(new OfferResults(m_search, m_field, m_filters, m_cart, this))
+    , m_savedResults(new SavedResults(LastSearchStore::pathBeside(preferences.settings()), m_search, m_field,
+                                      m_results, this))
     , m_cartPanel(new CartPanelState(m_cart, std::move(sheets.freshness), this))
 {
     if (sheets.credentials)

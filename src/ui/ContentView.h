@@ -12,10 +12,12 @@ class CartPanelState;
 class CredentialStore;
 class OfferResults;
 class ResultFilters;
+class SavedResults;
 class SearchField;
 class SupplierSettings;
 Q_MOC_INCLUDE("ui/OfferResults.h")
 Q_MOC_INCLUDE("ui/ResultFilters.h")
+Q_MOC_INCLUDE("ui/SavedResults.h")
 Q_MOC_INCLUDE("ui/SearchField.h")
 Q_MOC_INCLUDE("ui/cart/CartPanelState.h")
 Q_MOC_INCLUDE("ui/settings/SupplierSettings.h")
@@ -41,6 +43,7 @@ class ContentView : public QObject {
     Q_PROPERTY(SearchField* field READ field CONSTANT)
     Q_PROPERTY(ResultFilters* filters READ filters CONSTANT)
     Q_PROPERTY(OfferResults* results READ results CONSTANT)
+    Q_PROPERTY(SavedResults* savedResults READ savedResults CONSTANT)
     Q_PROPERTY(CartStore* cart READ cart CONSTANT)
     Q_PROPERTY(CartPanelState* cartPanel READ cartPanel CONSTANT)
     Q_PROPERTY(int cartBadge READ cartBadge NOTIFY cartBadgeChanged)
@@ -49,7 +52,7 @@ class ContentView : public QObject {
 
 public:
     // The sheet open over the screen.
-    enum class AppPanel { None, Feedback, Settings, Cart };
+    enum class AppPanel { None, Feedback, Settings, Cart, SupplierOutcome };
     Q_ENUM(AppPanel)
 
     // The preferences (and the settings store under them, which also keeps the cart) must outlive the
@@ -63,6 +66,8 @@ public:
     [[nodiscard]] SearchField* field() const { return m_field; }
     [[nodiscard]] ResultFilters* filters() const { return m_filters; }
     [[nodiscard]] OfferResults* results() const { return m_results; }
+    // The last search's offers kept for the next start.
+    [[nodiscard]] SavedResults* savedResults() const { return m_savedResults; }
     [[nodiscard]] CartStore* cart() const { return m_cart; }
     // The cart sheet's entries and check button.
     [[nodiscard]] CartPanelState* cartPanel() const { return m_cartPanel; }
@@ -97,6 +102,7 @@ private:
     ResultFilters* m_filters;
     CartStore* m_cart;
     OfferResults* m_results;
+    SavedResults* m_savedResults;
     CartPanelState* m_cartPanel;
     SupplierSettings* m_settings = nullptr;
     bool m_cartLoaded = false;

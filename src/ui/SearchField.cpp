@@ -1,12 +1,16 @@
 #include "ui/SearchField.h"
 
+#include "search/RecentSearches.h"
 #include "search/SearchViewModel.h"
 #include "ui/SearchMood.h"
+#include "ui/SupplierOutcomes.h"
 
-SearchField::SearchField(SearchViewModel* search, QObject* parent)
+SearchField::SearchField(SearchViewModel* search, RecentSearches* recent, QObject* parent)
     : QObject(parent)
     , m_search(search)
+    , m_recent(recent)
     , m_mood(new SearchMood(this))
+    , m_outcomes(new SupplierOutcomes(search, this))
 {
     connect(m_search, &SearchViewModel::isLoadingChanged, this, [this] {
         m_mood->restart(m_search->isLoading());
@@ -36,6 +40,9 @@ void SearchField::setFocused(bool focused)
     if (m_focused == focused)
         return;
     m_focused = focused;
+    // The recent searches are offered on focus; the CLI may have searched since.
+    if (focused)
+        m_recent->reload();
     Q_EMIT focusedChanged();
 }
 
@@ -54,8 +61,16 @@ void SearchField::runSearch()
     setHasSearched(true);
     Q_EMIT searchStarting();
     m_search->setArticle(m_query);
-    if (m_search->search())
+    if (m_search->search()) {
+        m_recent->record(m_search->article());
         Q_EMIT canSearchChanged();
+    }
+}
+
+void SearchField::searchAgain(const QString& article)
+{
+    setQuery(article);
+    runSearch();
 }
 
 void SearchField::setHasSearched(bool searched)

@@ -3,12 +3,16 @@
 #include <QObject>
 #include <QString>
 
+class RecentSearches;
 class SearchMood;
 class SearchViewModel;
+class SupplierOutcomes;
+Q_MOC_INCLUDE("search/RecentSearches.h")
+Q_MOC_INCLUDE("ui/SupplierOutcomes.h")
 
-// The search field, its "Найти" button, the keyboard's search key and the status line under them. It
-// starts the screen's search; the rows of the previous search are cleared by whoever listens to
-// searchStarting.
+// The search field, its "Найти" button, the keyboard's search key, the recent searches offered under the
+// empty field, and the status line with each supplier's outcome under them. It starts the screen's
+// search; the rows of the previous search are cleared by whoever listens to searchStarting.
 class SearchField : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -18,10 +22,12 @@ class SearchField : public QObject {
     Q_PROPERTY(int moodIndex READ moodIndex NOTIFY moodChanged)
     Q_PROPERTY(QString moodPhrase READ moodPhrase NOTIFY moodChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    Q_PROPERTY(SupplierOutcomes* outcomes READ outcomes CONSTANT)
+    Q_PROPERTY(RecentSearches* recent READ recent CONSTANT)
 
 public:
-    // The search must outlive the field.
-    explicit SearchField(SearchViewModel* search, QObject* parent = nullptr);
+    // The search and the recent searches must outlive the field; every search it starts is recorded there.
+    SearchField(SearchViewModel* search, RecentSearches* recent, QObject* parent = nullptr);
 
     [[nodiscard]] QString query() const { return m_query; }
     void setQuery(const QString& query);
@@ -41,6 +47,10 @@ public:
     // The status line: the waiting phrase while searching, else the duration, if any, and what the last
     // search said.
     [[nodiscard]] QString statusText() const;
+    [[nodiscard]] SupplierOutcomes* outcomes() const { return m_outcomes; }
+    [[nodiscard]] RecentSearches* recent() const { return m_recent; }
+    // A recent article tapped: searched again.
+    Q_INVOKABLE void searchAgain(const QString& article);
 
 Q_SIGNALS:
     void queryChanged();
@@ -56,7 +66,9 @@ private:
     void setHasSearched(bool searched);
 
     SearchViewModel* m_search;
+    RecentSearches* m_recent;
     SearchMood* m_mood;
+    SupplierOutcomes* m_outcomes;
     QString m_query;
     bool m_focused = false;
     bool m_hasSearched = false;

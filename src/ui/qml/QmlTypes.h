@@ -1,13 +1,16 @@
 #pragma once
 
 #include "cart/CartStore.h"
+#include "search/RecentSearches.h"
 #include "search/SearchViewModel.h"
 #include "suppliers/SupplierPreferences.h"
 #include "ui/ContentView.h"
 #include "ui/OfferResults.h"
 #include "ui/ResultFilters.h"
 #include "ui/ResultRowsModel.h"
+#include "ui/SavedResults.h"
 #include "ui/SearchField.h"
+#include "ui/SupplierOutcomes.h"
 #include "ui/cart/CartItemsModel.h"
 #include "ui/cart/CartPanelState.h"
 #include "ui/settings/SupplierSettings.h"
@@ -43,6 +46,27 @@ struct OfferResultsForeign {
     Q_GADGET
     QML_FOREIGN(OfferResults)
     QML_NAMED_ELEMENT(OfferResults)
+    QML_UNCREATABLE("Owned by the screen.")
+};
+
+struct SupplierOutcomesForeign {
+    Q_GADGET
+    QML_FOREIGN(SupplierOutcomes)
+    QML_NAMED_ELEMENT(SupplierOutcomes)
+    QML_UNCREATABLE("Owned by the screen.")
+};
+
+struct RecentSearchesForeign {
+    Q_GADGET
+    QML_FOREIGN(RecentSearches)
+    QML_NAMED_ELEMENT(RecentSearches)
+    QML_UNCREATABLE("Owned by the screen.")
+};
+
+struct SavedResultsForeign {
+    Q_GADGET
+    QML_FOREIGN(SavedResults)
+    QML_NAMED_ELEMENT(SavedResults)
     QML_UNCREATABLE("Owned by the screen.")
 };
 

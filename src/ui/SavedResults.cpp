@@ -1,0 +1,82 @@
+#include "ui/SavedResults.h"
+
+#include "search/SearchViewModel.h"
+#include "ui/OfferResults.h"
+#include "ui/SearchField.h"
+
+SavedResults::SavedResults(QString path, SearchViewModel* search, SearchField* field, OfferResults* results,
+                           QObject* parent)
+    : QObject(parent)
+    , m_path(std::move(path))
+    , m_search(search)
+    , m_results(results)
+    , m_field(field)
+{
+    connect(m_search, &SearchViewModel::searchFinished, this, &SavedResults::keepFinishedSearch);
+    connect(m_field, &SearchField::searchStarting, this, [this] { setShowing(false); });
+}
+
+void SavedResults::load()
+{
+    m_saved = LastSearchStore::load(m_path);
+    Q_EMIT savedChanged();
+}
+
+QString SavedResults::offerText() const
+{
+    if (!m_saved)
+        return {};
+    return QStringLiteral("Последний поиск: ") + m_saved->article + QStringLiteral(" · ") +
+           timeText(m_saved->time, QDateTime::currentDateTime());
+}
+
+void SavedResults::show()
+{
+    if (!m_saved || m_search->isBusy())
+        return;
+    m_field->setQuery(m_saved->article);
+    m_results->receiveSearchOffers(m_saved->offers);
+    setShowing(true);
+}
+
+QString SavedResults::label() const
+{
+    if (!m_showing || !m_saved)
+        return {};
+    return QStringLiteral("Сохранённые результаты · ") + m_saved->article + QStringLiteral(" · ") +
+           timeText(m_saved->time, QDateTime::currentDateTime());
+}
+
+QString SavedResults::timeText(const QDateTime& time, const QDateTime& now)
+{
+    const QDateTime local = time.toLocalTime();
+    if (local.date() == now.toLocalTime().date())
+        return local.toString(QStringLiteral("HH:mm"));
+    return local.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+void SavedResults::keepFinishedSearch()
+{
+    if (m_search->offers().isEmpty())
+        return;
+    SavedSearch search{m_search->article(), QDateTime::currentDateTime(),
+                       m_search->offers().mid(0, LastSearchStore::maximumOffers)};
+    const std::optional<QString> failure = LastSearchStore::save(m_path, search);
+    const QString error = failure.value_or(QString());
+    if (error != m_writeError) {
+        m_writeError = error;
+        Q_EMIT writeErrorChanged();
+    }
+    if (failure)
+        return;
+    m_saved = std::move(search);
+    Q_EMIT savedChanged();
+}
+
+void SavedResults::setShowing(bool showing)
+{
+    if (m_showing == showing)
+        return;
+    m_showing = showing;
+    Q_EMIT showingChanged();
+}

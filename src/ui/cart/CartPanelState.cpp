@@ -1,5 +1,6 @@
 #include "ui/cart/CartPanelState.h"
 
+#include "cart/CartOrder.h"
 #include "cart/CartStore.h"
 #include "ui/cart/CartItemsModel.h"
 
@@ -27,6 +28,16 @@ QString CartPanelState::checkButtonText() const
 {
     return m_cart->isCheckingCart() ? QStringLiteral("Проверяем актуальность…")
                                     : QStringLiteral("Проверить актуальность");
+}
+
+QStringList CartPanelState::totalTexts() const
+{
+    return CartOrder::of(*m_cart).totalTexts();
+}
+
+QString CartPanelState::orderText() const
+{
+    return CartOrder::of(*m_cart).text();
 }
 
 bool CartPanelState::startCartCheck()

@@ -35,6 +35,15 @@ QStringList CartPanelState::totalTexts() const
     return CartOrder::of(*m_cart).totalTexts();
 }
 
+QString CartPanelState::emptyHint(bool landscape)
+{
+    // A no-break space keeps the portrait button's name on one line.
+    return landscape ? QStringLiteral("Нажмите значок корзины в конце строки результата, чтобы добавить "
+                                      "предложение.")
+                     : QStringLiteral("Откройте строку результата и нажмите «В\u00A0корзину», чтобы "
+                                      "добавить предложение.");
+}
+
 QString CartPanelState::orderText() const
 {
     return CartOrder::of(*m_cart).text();

@@ -33,6 +33,10 @@ public:
     [[nodiscard]] QString checkButtonText() const;
     [[nodiscard]] QStringList totalTexts() const;
 
+    // How to fill the empty cart, worded after the results table's cart button: "В корзину" under an
+    // opened row in portrait, a cart symbol at the end of every row in landscape.
+    [[nodiscard]] Q_INVOKABLE static QString emptyHint(bool landscape);
+
     // The order list as plain text, for "Поделиться списком": what korvala-cli cart --text prints.
     [[nodiscard]] Q_INVOKABLE QString orderText() const;
 

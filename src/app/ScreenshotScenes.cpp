@@ -202,7 +202,12 @@ QCoro::Task<QList<SupplierOffer>> CannedSuppliers::answer(SupplierKind kind)
         throw KorvalaError(QStringLiteral("сервер не отвечает (время ожидания истекло)."));
     if (given == Answers::autoEuroOnly && kind != SupplierKind::autoEuro)
         co_return QList<SupplierOffer>{};
-    co_return cannedOffers(kind);
+    QList<SupplierOffer> offers = cannedOffers(kind);
+    if (given == Answers::twoCurrencies && kind == SupplierKind::autopiter) {
+        offers[1].price = *Decimal::fromString(u"5.4");
+        offers[1].currency = QStringLiteral("EUR");
+    }
+    co_return offers;
 }
 
 const QList<Scene>& all()
@@ -261,6 +266,17 @@ const QList<Scene>& all()
          [](ContentView& view, CannedSuppliers&) -> QCoro::Task<> {
              view.setPanel(ContentView::AppPanel::Cart);
              co_return;
+         }},
+        {QStringLiteral("cart-currencies"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             suppliers.answers = Answers::twoCurrencies;
+             co_await searchFor(view, QStringLiteral("OC90"));
+             view.toggleCart(QStringLiteral("autoeuro|ae-1"));
+             view.toggleCart(QStringLiteral("autopiter|ap-2"));
+             view.toggleCart(QStringLiteral("autoliga|al-2"));
+             view.cart()->setCartQuantity(QStringLiteral("autoeuro|ae-1"), 2);
+             view.cart()->setCartQuantity(QStringLiteral("autopiter|ap-2"), 3);
+             view.setPanel(ContentView::AppPanel::Cart);
          }},
         {QStringLiteral("cart-checked"),
          [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {

@@ -18,8 +18,9 @@ class ContentView;
 // pictures show the real screen and its real decisions.
 namespace ScreenshotScenes {
 
-// What the canned suppliers answer to the next search.
-enum class Answers { catalog, autoEuroOnly, failure, never };
+// What the canned suppliers answer to the next search; twoCurrencies is the catalog with Autopiter's
+// BOSCH offer quoted in euros.
+enum class Answers { catalog, autoEuroOnly, failure, never, twoCurrencies };
 
 // A credential store in memory that answers after a moment, as the platform's does; it can refuse
 // everything, like a machine whose store is locked or missing.

@@ -344,7 +344,8 @@ QCoro::Task<> checkCartFreshness(QPointer<CartStore> cart, QList<SupplierOffer> 
         if (!cart || !verdict)
             co_return;
         if (cartStillHolds(*cart, row))
-            cart->setFreshness(row.id(), *verdict);
+            cart->setCheckResult(row.id(),
+                                 {*verdict, calls.clock ? calls.clock() : QDateTime::currentDateTime()});
     }
     if (cart)
         cart->setIsCheckingCart(false);

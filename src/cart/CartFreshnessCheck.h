@@ -5,6 +5,7 @@
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -30,6 +31,8 @@ struct CartFreshnessCalls {
     ArticleSearch autopiter;        // the Autopiter search flow for an article
     PortalSearch autoligaPortal;    // the portal search (article, brand)
     OriginLookup autoligaOrigin;    // the query that last returned a portal offer key
+    // When a row's verdict is reached; the wall clock when not wired.
+    std::function<QDateTime()> clock;
 
     // Fills the two AutoEuro calls from the client.
     void useAutoEuroClient(AutoEuroClient& client);

@@ -106,6 +106,14 @@ std::optional<QString> CartStore::freshness(const QString& id) const
     return *it;
 }
 
+std::optional<CartStore::CheckResult> CartStore::lastCheck(const QString& id) const
+{
+    const auto it = m_lastChecks.constFind(id);
+    if (it == m_lastChecks.cend())
+        return std::nullopt;
+    return *it;
+}
+
 int CartStore::totalQuantity() const
 {
     int total = 0;
@@ -143,7 +151,8 @@ bool CartStore::toggleCart(const QString& id, const QList<SupplierOffer>& curren
         items.insert(id, Item{*added, minimumQuantity});
         return true;
     });
-    if (m_freshness.remove(id))
+    const bool hadCheck = m_lastChecks.remove(id) > 0;
+    if (m_freshness.remove(id) || hadCheck)
         Q_EMIT freshnessChanged();
     return stored;
 }
@@ -170,6 +179,23 @@ void CartStore::setFreshness(const QString& id, const QString& text)
     if (it != m_freshness.cend() && *it == text)
         return;
     m_freshness.insert(id, text);
+    Q_EMIT freshnessChanged();
+}
+
+void CartStore::setCheckResult(const QString& id, const CheckResult& result)
+{
+    if (!m_items.contains(id))
+        return;
+    const auto it = m_lastChecks.constFind(id);
+    const bool checkChanged = it == m_lastChecks.cend() || !(*it == result);
+    m_lastChecks.insert(id, result);
+    const auto shown = m_freshness.constFind(id);
+    if (shown != m_freshness.cend() && *shown == result.status) {
+        if (checkChanged)
+            Q_EMIT freshnessChanged();
+        return;
+    }
+    m_freshness.insert(id, result.status);
     Q_EMIT freshnessChanged();
 }
 
@@ -278,6 +304,7 @@ void CartStore::setMessages(const QString& saveError, const QString& storageWarn
 void CartStore::show(Items items, bool keepFreshness)
 {
     QHash<QString, QString> freshness;
+    QHash<QString, CheckResult> lastChecks;
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
         const auto shown = m_items.constFind(it.key());
         const auto verdict = m_freshness.constFind(it.key());
@@ -285,6 +312,8 @@ void CartStore::show(Items items, bool keepFreshness)
         if (keepFreshness && unchanged) {
             if (verdict != m_freshness.cend())
                 freshness.insert(it.key(), *verdict);
+            if (const auto check = m_lastChecks.constFind(it.key()); check != m_lastChecks.cend())
+                lastChecks.insert(it.key(), *check);
         } else {
             freshness.insert(it.key(), recheckNeededText());
         }
@@ -300,9 +329,10 @@ void CartStore::show(Items items, bool keepFreshness)
         }
         return false;
     }();
-    const bool freshnessChanged = freshness != m_freshness;
+    const bool freshnessChanged = freshness != m_freshness || lastChecks != m_lastChecks;
     m_items = std::move(items);
     m_freshness = std::move(freshness);
+    m_lastChecks = std::move(lastChecks);
     // A load announces the cart even when it holds what was shown: it is the first look at the store.
     if (itemsChanged || !keepFreshness)
         Q_EMIT cartChanged();

@@ -2,6 +2,7 @@
 
 #include "model/SupplierOffer.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -39,6 +40,14 @@ public:
     static constexpr int minimumQuantity = 1;
     static constexpr int maximumQuantity = 999;
 
+    // An item's last finished freshness check: its verdict text and when it was reached.
+    struct CheckResult {
+        QString status;
+        QDateTime checkedAt;
+
+        friend bool operator==(const CheckResult&, const CheckResult&) = default;
+    };
+
     // The status of every item read from the store: verdicts are not kept across restarts.
     [[nodiscard]] static QString recheckNeededText();
 
@@ -56,6 +65,9 @@ public:
     [[nodiscard]] Q_INVOKABLE int quantity(const QString& id) const;
     [[nodiscard]] std::optional<SupplierOffer> snapshot(const QString& id) const;
     [[nodiscard]] std::optional<QString> freshness(const QString& id) const;
+    // Nothing until a check has finished the item; kept while a new check runs, dropped with the
+    // item's freshness text otherwise (removal, a changed snapshot, a load).
+    [[nodiscard]] std::optional<CheckResult> lastCheck(const QString& id) const;
 
     [[nodiscard]] int itemCount() const { return int(m_items.size()); }
     [[nodiscard]] bool isEmpty() const { return m_items.isEmpty(); }
@@ -83,6 +95,8 @@ public:
     // For the freshness check. Texts for ids no longer in the cart are dropped: the item was removed
     // while its check was under way, and a later add must start without a verdict.
     void setFreshness(const QString& id, const QString& text);
+    // A check's verdict for an item: its freshness text, and its last check with the time.
+    void setCheckResult(const QString& id, const CheckResult& result);
     void setIsCheckingCart(bool checking);
 
     // Replaces the cart with the stored one, every readable item of it; every item needs a new
@@ -119,6 +133,7 @@ private:
     QSettings& m_settings;
     Items m_items;
     QHash<QString, QString> m_freshness;
+    QHash<QString, CheckResult> m_lastChecks;
     bool m_isCheckingCart = false;
     QString m_saveError;
     QString m_storageWarning;

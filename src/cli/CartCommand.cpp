@@ -2,6 +2,7 @@
 
 #include "assembly/SupplierWiring.h"
 #include "cart/CartFreshnessCheck.h"
+#include "cart/CartOrder.h"
 #include "cart/FreshnessBadge.h"
 #include "cli/CliCommand.h"
 #include "cli/CliRun.h"
@@ -19,9 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-const char* const usage =
-    "usage: korvala-cli cart [--json] | cart quantity ID N | cart remove ID | cart check [--json]";
 
 void printItems(const CartStore& cart, bool json, bool withStatus)
 {
@@ -68,18 +66,33 @@ void printItems(const CartStore& cart, bool json, bool withStatus)
     }
 }
 
-QCoro::Task<int> check(ContentView* view, bool json)
+const char* const usage = "usage: korvala-cli cart [--json | --text] | cart quantity ID N | cart remove ID | "
+                          "cart check [--json | --text]";
+
+enum class Form { lines, json, text };
+
+void printCart(const CartStore& cart, Form form, bool withStatus)
+{
+    if (form == Form::text) {
+        // The very text the cart panel shares.
+        standardOutput() << CartOrder::of(cart).text();
+        return;
+    }
+    printItems(cart, form == Form::json, withStatus);
+}
+
+QCoro::Task<int> check(ContentView* view, Form form)
 {
     CartStore& cart = *view->cart();
     if (cart.isEmpty()) {
-        printItems(cart, json, true);
+        printCart(cart, form, true);
         co_return CliExit::ran;
     }
     std::optional<QCoro::Task<>> running =
         CartFreshnessCheck::startCartCheck(cart, SupplierWiring::realFreshnessCalls());
     if (running)
         co_await *running;
-    printItems(cart, json, true);
+    printCart(cart, form, true);
     co_return CliExit::ran;
 }
 
@@ -115,18 +128,23 @@ int runCartCommand(const QStringList& arguments)
     CartStore& cart = *view.cart();
     reportStorageWarning(cart);
     const bool json = arguments.contains(QStringLiteral("--json"));
+    const bool text = arguments.contains(QStringLiteral("--text"));
+    if (json && text)
+        throw UsageError(QString::fromLatin1(usage));
+    const Form form = json ? Form::json : text ? Form::text : Form::lines;
     QStringList words = arguments;
     words.removeAll(QStringLiteral("--json"));
+    words.removeAll(QStringLiteral("--text"));
 
     if (words.isEmpty()) {
-        printItems(cart, json, false);
+        printCart(cart, form, false);
         standardOutput().flush();
         return CliExit::ran;
     }
     const QString& action = words[0];
     if (action == QLatin1String("check") && words.size() == 1)
-        return runToCompletion(check(&view, json));
-    if (json)
+        return runToCompletion(check(&view, form));
+    if (form != Form::lines)
         throw UsageError(QString::fromLatin1(usage));
     if (action == QLatin1String("quantity") && words.size() == 3) {
         const std::optional<int> quantity = clampedQuantityArgument(words[2]);

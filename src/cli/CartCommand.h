@@ -3,8 +3,9 @@
 #include <QStringList>
 #include <optional>
 
-// korvala-cli cart [--json] | cart quantity ID N | cart remove ID | cart check [--json]: the saved cart
-// as the cart panel shows it after the app starts, its buttons, and the freshness check.
+// korvala-cli cart [--json | --text] | cart quantity ID N | cart remove ID | cart check [--json | --text]:
+// the saved cart as the cart panel shows it after the app starts (or as the order list it shares), its
+// buttons, and the freshness check.
 int runCartCommand(const QStringList& arguments);
 
 class CartStore;

@@ -642,6 +642,48 @@ private Q_SLOTS:
         QVERIFY(!fixture.cart->isCheckingCart());
     }
 
+    // What the shared order list says about an item's check: the verdict with the time it was reached,
+    // standing while the next check runs, gone with the item or a fresh load.
+    void lastCheckCarriesItsTime()
+    {
+        using Check = CartStore::CheckResult;
+        CartFixture fixture;
+        CartStore& cart = *fixture.cart;
+        const SupplierOffer row = autopiterRow();
+        fixture.add(row);
+        auto fake = std::make_shared<FakeSuppliers>();
+        fake->autopiterOffers.insert(row.article, {autopiterMatch()});
+        QDateTime now(QDate(2025, 3, 14), QTime(10, 42));
+        CartFreshnessCalls calls = wire(fake);
+        calls.clock = [&now] { return now; };
+        const QString verdict = QStringLiteral("Совпадает по Autopiter API (не гарантия заказа)");
+        const Check first{verdict, now};
+        QVERIFY(!cart.lastCheck(row.id()));
+
+        runTask(std::move(*CartFreshnessCheck::startCartCheck(cart, calls)));
+        QCOMPARE(cart.lastCheck(row.id()), std::optional<Check>(first));
+        QCOMPARE(cart.freshness(row.id()), verdict);
+
+        std::optional<Check> seenDuringSecond;
+        fake->during = [&](const QString&) { seenDuringSecond = cart.lastCheck(row.id()); };
+        now = now.addSecs(3600);
+        runTask(std::move(*CartFreshnessCheck::startCartCheck(cart, calls)));
+        QCOMPARE(seenDuringSecond, std::optional<Check>(first));
+        QCOMPARE(cart.lastCheck(row.id()), std::optional<Check>(Check{verdict, now}));
+
+        cart.reloadCart();
+        QCOMPARE(cart.lastCheck(row.id()), std::optional<Check>(Check{verdict, now}));
+        cart.loadCart();
+        QVERIFY(!cart.lastCheck(row.id()));
+
+        fake->during = nullptr;
+        runTask(std::move(*CartFreshnessCheck::startCartCheck(cart, calls)));
+        QVERIFY(cart.lastCheck(row.id()));
+        cart.toggleCart(row.id(), {});
+        cart.toggleCart(row.id(), {row});
+        QVERIFY(!cart.lastCheck(row.id()));
+    }
+
     void onlyOneCheckAtATime()
     {
         CartFixture fixture;

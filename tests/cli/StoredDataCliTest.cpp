@@ -1,6 +1,7 @@
+#include "CliProfile.h"
+#include "cart/CartOrder.h"
 #include "cart/CartStore.h"
 #include "cart/StoredCart.h"
-#include "CliProfile.h"
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
 #include "support/UnwritableDirectory.h"
@@ -233,6 +234,33 @@ private Q_SLOTS:
         QFile copy(copyPath);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), damaged);
+    }
+
+    // The order list on the terminal is the one the cart panel shares, byte for byte.
+    void textIsTheSharedOrderList()
+    {
+        StoredCart stored;
+        stored.offers = {makeTestOffer(QStringLiteral("test"), QStringLiteral("1")),
+                         makeTestOffer(QStringLiteral("test"), QStringLiteral("2"), QStringLiteral("BOSCH"),
+                                       QStringLiteral("0 451 103 316"))};
+        stored.offers[1].price = *Decimal::fromString(u"7.25");
+        stored.offers[1].currency = QStringLiteral("USD");
+        stored.quantities = {{id(1), 2}, {id(2), 4}};
+        storeBytes(*stored.encode());
+
+        const Run run = cli({QStringLiteral("cart"), QStringLiteral("--text")});
+        QCOMPARE(run.exitCode, 0);
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        CartStore cart(settings);
+        cart.loadCart();
+        const QString expected = CartOrder::of(cart).text();
+        QVERIFY2(expected.endsWith(QStringLiteral("\nИтого: 200.00 RUB\nИтого: 29.00 USD\n")),
+                 qPrintable(expected));
+        QCOMPARE(QString::fromUtf8(run.out), expected);
+        QVERIFY(run.err.isEmpty());
+
+        QCOMPARE(cli({QStringLiteral("cart"), QStringLiteral("--json"), QStringLiteral("--text")}).exitCode,
+                 2);
     }
 
     void anyWholeQuantityIsClamped_data()

@@ -144,6 +144,34 @@ Item {
             const check = findChild(sheet, "cart-check")
             verify(!check.enabled)
             compare(check.text, "Проверить актуальность")
+            // How to add an offer, in the portrait table's words; nothing to total or share yet.
+            const hint = findChild(sheet, "cart-empty-hint")
+            verify(hint && hint.visible, "hint")
+            compare(hint.text, "Откройте строку результата и нажмите «В\u00a0корзину», чтобы добавить предложение.")
+            verify(!findChild(sheet, "cart-footer").visible)
+        }
+
+        function test_cartShareCopiesTheOrderList() {
+            Fixture.addToCart("autopiter", "P1")
+            const id = Fixture.addToCart("autoeuro", "E1")
+            Fixture.view.cart.setCartQuantity(id, 2)
+            const sheet = openSheet(ContentView.Cart)
+            verify(!findChild(sheet, "cart-empty-hint").visible)
+            const footer = findChild(sheet, "cart-footer")
+            verify(footer.visible)
+            compare(findChild(sheet, "cart-total-0").text, "Итого: 300.00 RUB")
+            verify(!findChild(sheet, "cart-total-1"))
+            const share = findChild(sheet, "cart-share")
+            compare(share.text, "Поделиться списком")
+            waitForRendering(loader.item)
+            Clipboard.copy("")
+            mouseClick(share)
+            const copied = Clipboard.text()
+            compare(copied, Fixture.view.cartPanel.orderText())
+            verify(copied.startsWith("Список заказа\n1. MANN · OC90"), copied)
+            const toast = findChild(sheet, "copy-toast")
+            verify(toast.visible)
+            compare(toast.text, "Список скопирован")
         }
 
         function test_cartPlusFollowsOnEntryAndBadge() {

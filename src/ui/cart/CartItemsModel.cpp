@@ -1,11 +1,11 @@
 #include "ui/cart/CartItemsModel.h"
 
+#include "cart/CartOrder.h"
 #include "cart/CartStore.h"
 #include "cart/FreshnessBadge.h"
 #include "ui/ResultsTable.h"
 #include "ui/RowStyle.h"
 
-#include <QLocale>
 #include <QSet>
 
 CartItemsModel::CartItemsModel(CartStore* cart, QObject* parent)
@@ -116,8 +116,7 @@ QVariant CartItemsModel::value(const QString& id, Role role) const
 
 QString CartItemsModel::sumText(const SupplierOffer& offer, int quantity)
 {
-    return QStringLiteral("Сумма: ") + QLocale::c().toString(offer.price.toDouble() * quantity, 'f', 2) +
-           u' ' + offer.currency;
+    return QStringLiteral("Сумма: ") + CartOrder::money(offer.price.toDouble() * quantity, offer.currency);
 }
 
 void CartItemsModel::decrease(const QString& id)

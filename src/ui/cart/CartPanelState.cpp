@@ -1,5 +1,6 @@
 #include "ui/cart/CartPanelState.h"
 
+#include "cart/CartOrder.h"
 #include "cart/CartStore.h"
 #include "ui/cart/CartItemsModel.h"
 
@@ -27,6 +28,25 @@ QString CartPanelState::checkButtonText() const
 {
     return m_cart->isCheckingCart() ? QStringLiteral("Проверяем актуальность…")
                                     : QStringLiteral("Проверить актуальность");
+}
+
+QStringList CartPanelState::totalTexts() const
+{
+    return CartOrder::of(*m_cart).totalTexts();
+}
+
+QString CartPanelState::emptyHint(bool landscape)
+{
+    // A no-break space keeps the portrait button's name on one line.
+    return landscape ? QStringLiteral("Нажмите значок корзины в конце строки результата, чтобы добавить "
+                                      "предложение.")
+                     : QStringLiteral("Откройте строку результата и нажмите «В\u00A0корзину», чтобы "
+                                      "добавить предложение.");
+}
+
+QString CartPanelState::orderText() const
+{
+    return CartOrder::of(*m_cart).text();
 }
 
 bool CartPanelState::startCartCheck()

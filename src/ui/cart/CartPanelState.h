@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class CartItemsModel;
 class CartStore;
@@ -18,6 +19,8 @@ class CartPanelState : public QObject {
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
     Q_PROPERTY(bool canCheck READ canCheck NOTIFY changed)
     Q_PROPERTY(QString checkButtonText READ checkButtonText NOTIFY changed)
+    // "Итого: 251.00 RUB", one per currency of the cart; none while it is empty.
+    Q_PROPERTY(QStringList totalTexts READ totalTexts NOTIFY changed)
 
 public:
     // The cart must outlive this object or be its parent; so must whatever the calls capture.
@@ -28,6 +31,14 @@ public:
     // Off while the cart is empty or a check runs.
     [[nodiscard]] bool canCheck() const;
     [[nodiscard]] QString checkButtonText() const;
+    [[nodiscard]] QStringList totalTexts() const;
+
+    // How to fill the empty cart, worded after the results table's cart button: "В корзину" under an
+    // opened row in portrait, a cart symbol at the end of every row in landscape.
+    [[nodiscard]] Q_INVOKABLE static QString emptyHint(bool landscape);
+
+    // The order list as plain text, for "Поделиться списком": what korvala-cli cart --text prints.
+    [[nodiscard]] Q_INVOKABLE QString orderText() const;
 
     // The check button. False when a check is already running (nothing starts then). The check runs on
     // its own; its end shows as the cart's checking flag going down.

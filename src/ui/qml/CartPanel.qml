@@ -3,230 +3,359 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvala
 
-// The cart sheet: one entry per item (or the empty text), the freshness check button and its notice, as
-// one grouped list. Every text and state comes from the screen's cart panel state; taps go back to it.
-Flickable {
+// The cart sheet: one entry per item (or the empty text with how to add one), the freshness check button
+// and its notice, as one grouped list; below it, while the cart holds something, the totals per currency
+// and the button that copies the order list. Every text and state comes from the screen's cart panel
+// state; taps go back to it.
+Item {
     id: panel
 
     required property ContentView view
     readonly property CartPanelState state: view.cartPanel
 
-    contentWidth: width
-    contentHeight: list.implicitHeight + 40
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
-    ScrollIndicator.vertical: ScrollIndicator {}
+    Flickable {
+        id: scroller
 
-    Column {
-        id: list
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: footer.visible ? footer.top : parent.bottom
+        contentWidth: width
+        contentHeight: list.implicitHeight + 40
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollIndicator.vertical: ScrollIndicator {}
 
-        x: 16
-        y: 20
-        width: panel.width - 32
-        spacing: 16
+        Column {
+            id: list
 
-        // What the cart could not read or store: shown until the next change succeeds.
-        Repeater {
-            model: [panel.view.cart.storageWarning, panel.view.cart.saveError].filter(text => text !== "")
+            x: 16
+            y: 20
+            width: panel.width - 32
+            spacing: 16
 
-            Text {
-                required property string modelData
+            // What the cart could not read or store: shown until the next change succeeds.
+            Repeater {
+                model: [panel.view.cart.storageWarning, panel.view.cart.saveError].filter(text => text !== "")
 
-                objectName: "cart-storage-message"
-                width: list.width
-                text: modelData
-                color: Theme.red
-                font.pixelSize: Theme.footnote
-                wrapMode: Text.Wrap
-            }
-        }
-
-        FormSection {
-            width: list.width
-
-            FormRow {
-                visible: panel.state.isEmpty
                 Text {
-                    objectName: "cart-empty"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width
-                    text: "Корзина пока пуста."
-                    color: Theme.label
-                    font.pixelSize: Theme.body
+                    required property string modelData
+
+                    objectName: "cart-storage-message"
+                    width: list.width
+                    text: modelData
+                    color: Theme.red
+                    font.pixelSize: Theme.footnote
                     wrapMode: Text.Wrap
                 }
             }
 
-            Repeater {
-                model: panel.state.items
+            FormSection {
+                width: list.width
 
                 FormRow {
-                    id: entry
-
-                    required property string offerId
-                    required property string headline
-                    required property string priceText
-                    required property string supplier
-                    required property string supplierColor
-                    required property bool supplierItalic
-                    required property string quantityText
-                    required property bool canDecrease
-                    required property bool canIncrease
-                    required property string sumText
-                    required property bool hasVerdict
-                    required property string verdictText
-                    required property int verdictTone
-
-                    objectName: "cart-entry-" + offerId
-
+                    visible: panel.state.isEmpty
                     ColumnLayout {
+                        anchors.verticalCenter: parent.verticalCenter
                         width: parent.width
-                        spacing: 5
+                        spacing: 6
 
                         Text {
+                            objectName: "cart-empty"
                             Layout.fillWidth: true
-                            text: entry.headline
-                            color: Theme.label
-                            font.pixelSize: Theme.headline
-                            font.weight: Theme.semibold
-                            wrapMode: Text.Wrap
-                            Accessible.name: text
-                        }
-                        Text {
-                            Layout.fillWidth: true
-                            textFormat: Text.StyledText
-                            // The price in the label colour, the supplier in its own colour and type.
-                            text: entry.priceText + " · " + "<font color=\"" + entry.supplierColor + "\">"
-                                  + (entry.supplierItalic ? "<i>" : "")
-                                  + entry.supplier.replace(/&/g, "&amp;").replace(/</g, "&lt;")
-                                  + (entry.supplierItalic ? "</i>" : "") + "</font>"
+                            text: "Корзина пока пуста."
                             color: Theme.label
                             font.pixelSize: Theme.body
                             wrapMode: Text.Wrap
-                            Accessible.name: entry.priceText + " · " + entry.supplier
                         }
+                        // The symbol of the results table's cart button, so the hint points at what to tap.
                         RowLayout {
-                            spacing: 14
+                            Layout.fillWidth: true
+                            spacing: 8
 
-                            IconButton {
-                                objectName: "cart-minus-" + entry.offerId
-                                implicitWidth: 28
-                                implicitHeight: 28
-                                symbol: "minus.circle"
-                                symbolSize: Theme.cartStepperSymbol
-                                text: "Меньше"
-                                enabled: entry.canDecrease
-                                onClicked: panel.state.items.decrease(entry.offerId)
+                            SymbolIcon {
+                                Layout.alignment: Qt.AlignTop
+                                symbol: "cart.badge.plus"
+                                size: Theme.subheadline
+                                color: Theme.accent
+                                Accessible.ignored: true
                             }
                             Text {
-                                objectName: "cart-quantity-" + entry.offerId
-                                text: entry.quantityText
+                                objectName: "cart-empty-hint"
+                                Layout.fillWidth: true
+                                text: panel.state.emptyHint(panel.view.isLandscape(panel.Window.width,
+                                                                                   panel.Window.height))
+                                color: Theme.secondaryLabel
+                                font.pixelSize: Theme.footnote
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
+                }
+
+                Repeater {
+                    model: panel.state.items
+
+                    FormRow {
+                        id: entry
+
+                        required property string offerId
+                        required property string headline
+                        required property string priceText
+                        required property string supplier
+                        required property string supplierColor
+                        required property bool supplierItalic
+                        required property string quantityText
+                        required property bool canDecrease
+                        required property bool canIncrease
+                        required property string sumText
+                        required property bool hasVerdict
+                        required property string verdictText
+                        required property int verdictTone
+
+                        objectName: "cart-entry-" + offerId
+
+                        ColumnLayout {
+                            width: parent.width
+                            spacing: 5
+
+                            Text {
+                                Layout.fillWidth: true
+                                text: entry.headline
                                 color: Theme.label
-                                font.pixelSize: Theme.subheadline
-                                Accessible.role: Accessible.StaticText
-                                Accessible.name: "Количество в корзине"
-                                Accessible.description: text
+                                font.pixelSize: Theme.headline
+                                font.weight: Theme.semibold
+                                wrapMode: Text.Wrap
+                                Accessible.name: text
                             }
-                            IconButton {
-                                objectName: "cart-plus-" + entry.offerId
-                                implicitWidth: 28
-                                implicitHeight: 28
-                                symbol: "plus.circle"
-                                symbolSize: Theme.cartStepperSymbol
-                                text: "Больше"
-                                enabled: entry.canIncrease
-                                onClicked: panel.state.items.increase(entry.offerId)
+                            Text {
+                                Layout.fillWidth: true
+                                textFormat: Text.StyledText
+                                // The price in the label colour, the supplier in its own colour and type.
+                                text: entry.priceText + " · " + "<font color=\"" + entry.supplierColor + "\">"
+                                      + (entry.supplierItalic ? "<i>" : "")
+                                      + entry.supplier.replace(/&/g, "&amp;").replace(/</g, "&lt;")
+                                      + (entry.supplierItalic ? "</i>" : "") + "</font>"
+                                color: Theme.label
+                                font.pixelSize: Theme.body
+                                wrapMode: Text.Wrap
+                                Accessible.name: entry.priceText + " · " + entry.supplier
                             }
-                        }
-                        Text {
-                            text: entry.sumText
-                            color: Theme.label
-                            font.pixelSize: Theme.caption
-                            Accessible.name: text
-                        }
-                        Text {
-                            objectName: "cart-verdict-" + entry.offerId
-                            visible: entry.hasVerdict
-                            text: entry.verdictText
-                            color: entry.verdictTone === CartItemsModel.Current ? Theme.green
-                                 : entry.verdictTone === CartItemsModel.NotCurrent ? Theme.red
-                                 : Theme.secondaryLabel
-                            font.pixelSize: Theme.caption
-                            font.weight: Theme.semibold
-                            Accessible.name: text
-                        }
-                        AbstractButton {
-                            id: removeButton
+                            RowLayout {
+                                spacing: 14
 
-                            objectName: "cart-remove-" + entry.offerId
-                            text: "Убрать из корзины"
-                            topPadding: 2
-                            bottomPadding: 2
-                            Accessible.role: Accessible.Button
-                            Accessible.name: text
-                            onClicked: panel.view.toggleCart(entry.offerId)
-                            contentItem: Text {
-                                text: removeButton.text
-                                color: Theme.accent
-                                opacity: removeButton.down ? 0.4 : 1
+                                IconButton {
+                                    objectName: "cart-minus-" + entry.offerId
+                                    implicitWidth: 28
+                                    implicitHeight: 28
+                                    symbol: "minus.circle"
+                                    symbolSize: Theme.cartStepperSymbol
+                                    text: "Меньше"
+                                    enabled: entry.canDecrease
+                                    onClicked: panel.state.items.decrease(entry.offerId)
+                                }
+                                Text {
+                                    objectName: "cart-quantity-" + entry.offerId
+                                    text: entry.quantityText
+                                    color: Theme.label
+                                    font.pixelSize: Theme.subheadline
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: "Количество в корзине"
+                                    Accessible.description: text
+                                }
+                                IconButton {
+                                    objectName: "cart-plus-" + entry.offerId
+                                    implicitWidth: 28
+                                    implicitHeight: 28
+                                    symbol: "plus.circle"
+                                    symbolSize: Theme.cartStepperSymbol
+                                    text: "Больше"
+                                    enabled: entry.canIncrease
+                                    onClicked: panel.state.items.increase(entry.offerId)
+                                }
+                            }
+                            Text {
+                                text: entry.sumText
+                                color: Theme.label
                                 font.pixelSize: Theme.caption
+                                Accessible.name: text
                             }
-                            background: Item {}
+                            Text {
+                                objectName: "cart-verdict-" + entry.offerId
+                                visible: entry.hasVerdict
+                                text: entry.verdictText
+                                color: entry.verdictTone === CartItemsModel.Current ? Theme.green
+                                     : entry.verdictTone === CartItemsModel.NotCurrent ? Theme.red
+                                     : Theme.secondaryLabel
+                                font.pixelSize: Theme.caption
+                                font.weight: Theme.semibold
+                                Accessible.name: text
+                            }
+                            AbstractButton {
+                                id: removeButton
+
+                                objectName: "cart-remove-" + entry.offerId
+                                text: "Убрать из корзины"
+                                topPadding: 2
+                                bottomPadding: 2
+                                Accessible.role: Accessible.Button
+                                Accessible.name: text
+                                onClicked: panel.view.toggleCart(entry.offerId)
+                                contentItem: Text {
+                                    text: removeButton.text
+                                    color: Theme.accent
+                                    opacity: removeButton.down ? 0.4 : 1
+                                    font.pixelSize: Theme.caption
+                                }
+                                background: Item {}
+                            }
                         }
                     }
                 }
-            }
 
-            FormRow {
-                id: checkRow
+                FormRow {
+                    id: checkRow
 
-                AbstractButton {
-                    id: checkButton
+                    AbstractButton {
+                        id: checkButton
 
-                    objectName: "cart-check"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width
-                    text: panel.state.checkButtonText
-                    enabled: panel.state.canCheck
-                    Accessible.role: Accessible.Button
-                    Accessible.name: text
-                    onClicked: panel.state.startCartCheck()
-                    contentItem: RowLayout {
-                        spacing: 8
-                        SymbolIcon {
-                            symbol: "arrow.clockwise"
-                            size: Theme.body
-                            color: checkButton.enabled ? Theme.accent : Theme.secondaryLabel
+                        objectName: "cart-check"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        text: panel.state.checkButtonText
+                        enabled: panel.state.canCheck
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        onClicked: panel.state.startCartCheck()
+                        contentItem: RowLayout {
+                            spacing: 8
+                            SymbolIcon {
+                                symbol: "arrow.clockwise"
+                                size: Theme.body
+                                color: checkButton.enabled ? Theme.accent : Theme.secondaryLabel
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: checkButton.text
+                                color: checkButton.enabled ? Theme.accent : Theme.secondaryLabel
+                                font.pixelSize: Theme.body
+                                wrapMode: Text.Wrap
+                            }
                         }
-                        Text {
-                            Layout.fillWidth: true
-                            text: checkButton.text
-                            color: checkButton.enabled ? Theme.accent : Theme.secondaryLabel
-                            font.pixelSize: Theme.body
-                            wrapMode: Text.Wrap
+                        background: Rectangle {
+                            x: -16
+                            y: -11
+                            width: checkRow.width
+                            height: checkRow.height
+                            color: checkButton.down ? Theme.pressedOverlay : Theme.clear
                         }
-                    }
-                    background: Rectangle {
-                        x: -16
-                        y: -11
-                        width: checkRow.width
-                        height: checkRow.height
-                        color: checkButton.down ? Theme.pressedOverlay : Theme.clear
                     }
                 }
-            }
 
-            FormRow {
-                separator: false
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width
-                    text: "Данные проверяются у поставщика перед заказом. Если проверка не удалась, это не означает отсутствие товара."
-                    color: Theme.secondaryLabel
-                    font.pixelSize: Theme.caption
-                    wrapMode: Text.Wrap
+                FormRow {
+                    separator: false
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        text: "Данные проверяются у поставщика перед заказом. Если проверка не удалась, это не означает отсутствие товара."
+                        color: Theme.secondaryLabel
+                        font.pixelSize: Theme.caption
+                        wrapMode: Text.Wrap
+                    }
                 }
             }
         }
+    }
+
+    // The totals and the list to share stay in sight below the scrolling entries, however long the cart.
+    Rectangle {
+        id: footer
+
+        objectName: "cart-footer"
+        visible: !panel.state.isEmpty
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: footerRow.implicitHeight + 24
+        color: Theme.background
+
+        Rectangle {
+            width: parent.width
+            height: Theme.hairline(Screen.devicePixelRatio)
+            color: Theme.separator
+        }
+        RowLayout {
+            id: footerRow
+
+            x: 16
+            y: 12
+            width: parent.width - 32
+            spacing: 12
+
+            // One line per currency: quantity × price over all entries, each entry's sum stays with it.
+            Column {
+                objectName: "cart-totals"
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 2
+
+                Repeater {
+                    model: panel.state.totalTexts
+
+                    Text {
+                        required property int index
+                        required property string modelData
+
+                        objectName: "cart-total-" + index
+                        width: parent.width
+                        text: modelData
+                        color: Theme.label
+                        font.pixelSize: Theme.subheadline
+                        font.weight: Theme.semibold
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+            Button {
+                id: shareButton
+
+                objectName: "cart-share"
+                Layout.alignment: Qt.AlignVCenter
+                text: "Поделиться списком"
+                enabled: !panel.state.isEmpty
+                leftPadding: 14
+                rightPadding: 14
+                topPadding: 8
+                bottomPadding: 8
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                // The clipboard on every platform: from there the list goes into any messenger or mail.
+                onClicked: {
+                    toast.copy(panel.state.orderText())
+                    // The toast would repeat the whole list; it names what was copied instead.
+                    toast.text = "Список скопирован"
+                }
+                contentItem: Text {
+                    text: shareButton.text
+                    color: Theme.textOnFill
+                    font.pixelSize: Theme.subheadline
+                    font.weight: Theme.semibold
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: 8
+                    color: Theme.accent
+                    opacity: shareButton.down ? 0.7 : 1
+                }
+            }
+        }
+    }
+
+    CopyToast {
+        id: toast
+
+        anchors.bottom: footer.visible ? footer.top : panel.bottom
+        anchors.bottomMargin: 12
     }
 }

@@ -138,6 +138,35 @@ private Q_SLOTS:
         QVERIFY(!panel.canCheck());
         QCOMPARE(panel.checkButtonText(), QStringLiteral("Проверить актуальность"));
         QCOMPARE(items().rowCount(), 0);
+        QVERIFY(panel.totalTexts().isEmpty());
+    }
+
+    // The totals per currency change with the entries, in the same turn as their sums.
+    void totalsFollowTheEntries()
+    {
+        SupplierOffer rubles =
+            offer(QStringLiteral("autopiter"), QStringLiteral("P1"), QStringLiteral("Autopiter"));
+        rubles.price = *Decimal::fromString(u"125.5");
+        SupplierOffer dollars =
+            offer(QStringLiteral("autoeuro"), QStringLiteral("E1"), QStringLiteral("AutoEuro"));
+        dollars.price = *Decimal::fromString(u"7.25");
+        dollars.currency = QStringLiteral("USD");
+        startWithSavedCart({{rubles, 2}, {dollars, 1}});
+        CartPanelState& panel = *m_view->cartPanel();
+        QCOMPARE(panel.totalTexts(),
+                 (QStringList{QStringLiteral("Итого: 251.00 RUB"), QStringLiteral("Итого: 7.25 USD")}));
+
+        QSignalSpy changed(&panel, &CartPanelState::changed);
+        items().increase(dollars.id());
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(value(dollars.id(), Role::SumTextRole).toString(), QStringLiteral("Сумма: 14.50 USD"));
+        QCOMPARE(panel.totalTexts(),
+                 (QStringList{QStringLiteral("Итого: 251.00 RUB"), QStringLiteral("Итого: 14.50 USD")}));
+
+        m_view->toggleCart(rubles.id());
+        QCOMPARE(panel.totalTexts(), QStringList{QStringLiteral("Итого: 14.50 USD")});
+        QVERIFY2(panel.orderText().endsWith(QStringLiteral("\n\nИтого: 14.50 USD\n")),
+                 qPrintable(panel.orderText()));
     }
 
     void entryTexts_data()

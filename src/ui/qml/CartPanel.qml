@@ -83,8 +83,7 @@ Item {
                             Text {
                                 objectName: "cart-empty-hint"
                                 Layout.fillWidth: true
-                                text: panel.state.emptyHint(panel.view.isLandscape(panel.Window.width,
-                                                                                   panel.Window.height))
+                                text: panel.state.emptyHint(panel.Window.width > panel.Window.height)
                                 color: Theme.secondaryLabel
                                 font.pixelSize: Theme.footnote
                                 wrapMode: Text.Wrap

@@ -39,8 +39,9 @@ void RecentSearches::reload()
     setArticles(fromStored(m_store.value(storeKey)));
 }
 
-void RecentSearches::record(const QString& article)
+void RecentSearches::record(const QString& searched)
 {
+    const QString article = TextNormalization::trimmedUpper(searched);
     if (article.isEmpty() || TextNormalization::articleRefusal(article))
         return;
     change([article](QStringList articles) {

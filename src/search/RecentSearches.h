@@ -22,8 +22,8 @@ public:
     explicit RecentSearches(QSettings& store, QObject* parent = nullptr);
 
     [[nodiscard]] QStringList articles() const { return m_articles; }
-    // Puts a searched article first, once.
-    void record(const QString& article);
+    // Puts a searched article first, once, as the search sends it (trimmed, upper case).
+    void record(const QString& searched);
     Q_INVOKABLE void clear();
     // Reads the list again: another process may have searched.
     Q_INVOKABLE void reload();

@@ -333,6 +333,45 @@ private Q_SLOTS:
         QVERIFY(!m_search->isLoading());
     }
 
+    // Under the one status line, each switched-on supplier's own outcome: how many offers it gave (before
+    // duplicates go), or its whole text; a switched-off supplier has none, and a new search clears them.
+    void publishesEachSuppliersOutcome()
+    {
+        switchOn(true, true, true);
+        m_autoEuro.offers = offersOf(QStringLiteral("autoeuro"), {"1", "2", "3"});
+        m_autopiter.offers = offersOf(QStringLiteral("autopiter"), {"1"});
+        m_autopiter.shortfall = QStringLiteral("не получены цены по 1 из 2 артикулов");
+        m_autoliga.failure = QStringLiteral("Сбой портала: проверьте логин и пароль в настройках.");
+        searchAndWait(QStringLiteral("oc90"));
+        const QList<SupplierOutcome>& outcomes = m_search->supplierOutcomes();
+        QCOMPARE(outcomes.size(), 3);
+        QCOMPARE(outcomes[0].supplier, SupplierKind::autoEuro);
+        QCOMPARE(outcomes[0].offerCount, 3);
+        QVERIFY(!outcomes[0].failed);
+        QVERIFY(outcomes[0].problem.isEmpty());
+        QCOMPARE(outcomes[1].supplier, SupplierKind::autopiter);
+        QCOMPARE(outcomes[1].offerCount, 1);
+        QVERIFY(!outcomes[1].failed);
+        QCOMPARE(outcomes[1].problem, QStringLiteral("Autopiter: не получены цены по 1 из 2 артикулов"));
+        QCOMPARE(outcomes[2].supplier, SupplierKind::autoliga);
+        QVERIFY(outcomes[2].failed);
+        QVERIFY2(outcomes[2].problem.endsWith(QStringLiteral("проверьте логин и пароль в настройках.")),
+                 qPrintable(outcomes[2].problem));
+        // The status line carries the same texts, cut to one line on the screen.
+        QVERIFY(m_search->statusMessage()->contains(outcomes[2].problem));
+
+        switchOn(false, true, false);
+        m_autopiter.shortfall.reset();
+        QSignalSpy changed(m_search.get(), &SearchViewModel::supplierOutcomesChanged);
+        m_search->setArticle(QStringLiteral("w712"));
+        QVERIFY(m_search->search());
+        QVERIFY(m_search->supplierOutcomes().isEmpty()); // nothing stale while the next one runs
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(m_search->supplierOutcomes().size(), 1);
+        QCOMPARE(m_search->supplierOutcomes()[0].supplier, SupplierKind::autopiter);
+    }
+
     void asksThePortalWithTheBrandHint()
     {
         switchOn(true, true, true);

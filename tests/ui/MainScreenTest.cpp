@@ -1,4 +1,5 @@
 #include "model/KorvalaError.h"
+#include "search/RecentSearches.h"
 #include "suppliers/SupplierPreferences.h"
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
@@ -8,6 +9,7 @@
 #include "ui/ResultRowsModel.h"
 #include "ui/RowFixtures.h"
 #include "ui/RowStyle.h"
+#include "ui/SavedResults.h"
 #include "ui/SearchField.h"
 #include "ui/SearchMood.h"
 
@@ -400,6 +402,62 @@ private Q_SLOTS:
         m_view->filters()->toggleSortRuleForTitle(QStringLiteral("Цена"));
         QCOMPARE(m_view->filters()->portraitHeader(),
                  QStringList({"Производитель", "Артикул", "Цена 2↑", "Срок"}));
+    }
+
+    // Every accepted search is offered again under the empty field, newest first; a refused one is not.
+    void searchesAreRememberedForTheField()
+    {
+        RecentSearches& recent = *m_view->field()->recent();
+        searchAndWait(QStringLiteral(" oc90"));
+        searchAndWait(QStringLiteral("w712/75"));
+        m_view->field()->setQuery(QStringLiteral("OC\u000190"));
+        m_view->field()->runSearch();
+        QCOMPARE(recent.articles(), QStringList({"W712/75", "OC90"}));
+
+        QSignalSpy finished(m_view->search(), &SearchViewModel::searchFinished);
+        m_view->field()->searchAgain(QStringLiteral("OC90"));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(m_view->search()->article(), QStringLiteral("OC90"));
+        QCOMPARE(recent.articles(), QStringList({"OC90", "W712/75"}));
+    }
+
+    // The last search that found offers comes back after a restart, marked as saved, until a new search
+    // runs; a search that fails meanwhile does not replace it.
+    void theLastResultsComeBackAfterARestart()
+    {
+        m_next.offers = {offer("1"), offer("2")};
+        searchAndWait(QStringLiteral("oc90"));
+        m_next = {};
+        m_next.failure = QStringLiteral("Нет сети.");
+        searchAndWait(QStringLiteral("w712"));
+
+        m_view.reset();
+        SupplierSearchCalls calls;
+        calls.autoEuro = [this](QString) { return answer(m_next); };
+        m_view = std::make_unique<ContentView>(*m_preferences, calls);
+        SavedResults& saved = *m_view->savedResults();
+        QVERIFY(!saved.available());
+        saved.load();
+        QVERIFY(saved.available());
+        QVERIFY2(QRegularExpression(QStringLiteral("^Последний поиск: OC90 · \\d\\d:\\d\\d$"))
+                     .match(saved.offerText())
+                     .hasMatch(),
+                 qPrintable(saved.offerText()));
+        QCOMPARE(m_view->results()->contentCase(), OfferResults::ContentCase::ReadyToSearch);
+
+        saved.show();
+        QVERIFY(saved.showing());
+        QVERIFY(saved.label().startsWith(QStringLiteral("Сохранённые результаты · OC90 · ")));
+        QCOMPARE(m_view->field()->query(), QStringLiteral("OC90"));
+        QCOMPARE(m_view->results()->contentCase(), OfferResults::ContentCase::Table);
+        QCOMPARE(displayedIds(), QStringList({"autoeuro|1", "autoeuro|2"}));
+
+        m_next = {};
+        m_next.offers = {offer("3")};
+        searchAndWait(QStringLiteral("oc90"));
+        QVERIFY(!saved.showing());
+        QVERIFY(saved.label().isEmpty());
+        QCOMPARE(displayedIds(), QStringList({"autoeuro|3"}));
     }
 };
 

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvala
+
+// The last articles searched, offered under the search field while it has focus and is empty. A tap on
+// one searches it again; "Очистить" forgets them. Taps here never take the focus from the field, so the
+// list stays until the field loses it or a search starts.
+Rectangle {
+    id: list
+
+    required property ContentView view
+    readonly property var articles: view.field.recent.articles
+
+    visible: view.field.focused && view.field.query.length === 0 && articles.length > 0
+    implicitHeight: visible ? column.implicitHeight : 0
+    color: Theme.background
+
+    ColumnLayout {
+        id: column
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 6
+            Layout.bottomMargin: 2
+
+            Text {
+                Layout.fillWidth: true
+                text: "Недавние запросы"
+                color: Theme.secondaryLabel
+                font.pixelSize: Theme.footnote
+            }
+            Text {
+                objectName: "recent-clear"
+                text: "Очистить"
+                color: Theme.accent
+                font.pixelSize: Theme.footnote
+                font.weight: Theme.semibold
+                Accessible.role: Accessible.Button
+                Accessible.name: "Очистить недавние запросы"
+                Accessible.onPressAction: list.view.field.recent.clear()
+                TapHandler {
+                    onTapped: list.view.field.recent.clear()
+                }
+            }
+        }
+        Repeater {
+            model: list.articles
+
+            Rectangle {
+                id: entry
+
+                required property string modelData
+
+                objectName: "recent-" + modelData
+                Layout.fillWidth: true
+                implicitHeight: 40
+                color: tap.pressed ? Theme.pressedOverlay : Theme.clear
+                Accessible.role: Accessible.Button
+                Accessible.name: "Искать " + modelData
+                Accessible.onPressAction: list.view.field.searchAgain(modelData)
+
+                SymbolIcon {
+                    id: clock
+
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "arrow.counterclockwise"
+                    size: Theme.subheadline
+                    color: Theme.secondaryLabel
+                }
+                Text {
+                    anchors.left: clock.right
+                    anchors.leftMargin: 10
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: entry.modelData
+                    color: Theme.label
+                    font.pixelSize: Theme.body
+                    elide: Text.ElideRight
+                    Accessible.ignored: true
+                }
+                Rectangle {
+                    anchors.left: clock.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: Theme.hairline(Screen.devicePixelRatio)
+                    color: Theme.separator
+                }
+                TapHandler {
+                    id: tap
+
+                    onTapped: list.view.field.searchAgain(entry.modelData)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,98 @@
+#include "search/LastSearchStore.h"
+
+#include "support/OfferFixtures.h"
+#include "support/TestRegistry.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QList<SupplierOffer> offers(int count)
+{
+    QList<SupplierOffer> list;
+    for (int number = 0; number < count; ++number)
+        list.append(makeTestOffer(QStringLiteral("autoeuro"), QString::number(number)));
+    return list;
+}
+
+QByteArray savedForm(const QJsonValue& article, const QJsonValue& time, const QJsonValue& offers)
+{
+    return QJsonDocument(QJsonObject{{"article", article}, {"time", time}, {"offers", offers}}).toJson();
+}
+
+} // namespace
+
+class LastSearchStoreTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+    [[nodiscard]] QString path() const
+    {
+        return m_folder.filePath(
+            QStringLiteral("%1-%2.json")
+                .arg(QTest::currentTestFunction(), QString::fromUtf8(QTest::currentDataTag())));
+    }
+
+private Q_SLOTS:
+    void keepsTheOffersPrivatelyAndBounded()
+    {
+        const QDateTime time = QDateTime::fromString(QStringLiteral("2026-12-15T15:32:00Z"), Qt::ISODate);
+        QVERIFY(!LastSearchStore::save(path(), SavedSearch{"OC90", time, offers(3)}));
+        QCOMPARE(QFile::permissions(path()) & 0x0077, QFileDevice::Permissions());
+        const std::optional<SavedSearch> read = LastSearchStore::load(path());
+        QVERIFY(read);
+        QCOMPARE(read->article, QStringLiteral("OC90"));
+        QCOMPARE(read->time, time);
+        QCOMPARE(read->offers, offers(3));
+
+        // A large result keeps its first offers; saving again replaces the whole file.
+        const QList<SupplierOffer> many = offers(LastSearchStore::maximumOffers + 5);
+        QVERIFY(!LastSearchStore::save(path(), SavedSearch{"W712", time, many}));
+        const std::optional<SavedSearch> large = LastSearchStore::load(path());
+        QVERIFY(large);
+        QCOMPARE(large->article, QStringLiteral("W712"));
+        QCOMPARE(large->offers, many.mid(0, LastSearchStore::maximumOffers));
+    }
+
+    // A damaged copy is set aside with a log line; it never stops anything.
+    void ignoresADamagedCopy_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QJsonArray one{makeTestOffer(QStringLiteral("autoeuro"), QStringLiteral("1")).toJson()};
+        const QString time = QStringLiteral("2026-12-15T15:32:00Z");
+        QTest::addRow("not JSON") << QByteArray("\x89PNG\r\n garbage");
+        QTest::addRow("cut short") << savedForm("OC90", time, one).left(60);
+        QTest::addRow("a list") << QByteArray("[1, 2]");
+        QTest::addRow("no article") << savedForm(QJsonValue(), time, one);
+        QTest::addRow("article with a control") << savedForm("OC\u000190", time, one);
+        QTest::addRow("no time") << savedForm("OC90", "yesterday", one);
+        QTest::addRow("no offers") << savedForm("OC90", time, QJsonArray());
+        QTest::addRow("an offer of the wrong shape") << savedForm("OC90", time, QJsonArray{one[0], 7});
+    }
+    void ignoresADamagedCopy()
+    {
+        QFETCH(QByteArray, bytes);
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^saved search .* ignored: ")));
+        QVERIFY(!LastSearchStore::load(path()));
+    }
+
+    void nothingSavedIsNoError()
+    {
+        QVERIFY(!LastSearchStore::load(m_folder.filePath(QStringLiteral("none.json"))));
+        QVERIFY(!LastSearchStore::load(QString()));
+    }
+};
+
+KORVALA_TEST(LastSearchStoreTest)
+#include "LastSearchStoreTest.moc"

@@ -19,11 +19,11 @@ Rectangle {
     visible: false
     anchors.horizontalCenter: parent.horizontalCenter
     anchors.bottom: parent.bottom
-    anchors.bottomMargin: 24
-    width: Math.min(label.implicitWidth + 32, parent.width - 24)
-    height: label.implicitHeight + 16
+    anchors.bottomMargin: Theme.toastBottomMargin
+    width: Math.min(label.implicitWidth + 2 * Theme.toastHorizontalPadding, parent.width - 2 * Theme.screenMargin)
+    height: label.implicitHeight + 2 * Theme.toastVerticalPadding
     radius: height / 2
-    color: Theme.withAlpha(Theme.label, 0.8)
+    color: Theme.toastFill
     z: 10
     Accessible.role: Accessible.AlertMessage
     Accessible.name: label.text
@@ -32,7 +32,7 @@ Rectangle {
         id: label
 
         anchors.centerIn: parent
-        width: parent.width - 32
+        width: parent.width - 2 * Theme.toastHorizontalPadding
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideMiddle
         color: Theme.textOnFill

@@ -12,7 +12,7 @@ Flickable {
     property string description
 
     contentWidth: width
-    contentHeight: Math.max(height, column.implicitHeight + 32)
+    contentHeight: Math.max(height, column.implicitHeight + 2 * Theme.emptyStateVerticalInset)
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
@@ -20,14 +20,14 @@ Flickable {
         id: column
 
         anchors.centerIn: parent
-        width: Math.min(emptyState.width - 48, 360)
-        spacing: 8
+        width: Math.min(emptyState.width - 2 * Theme.messageSideInset, Theme.messageMaximumWidth)
+        spacing: Theme.gap
         Accessible.role: Accessible.StaticText
         Accessible.name: emptyState.title + ". " + emptyState.description
 
         SymbolIcon {
             Layout.alignment: Qt.AlignHCenter
-            Layout.bottomMargin: 4
+            Layout.bottomMargin: Theme.gapSmall
             symbol: emptyState.symbol
             size: Theme.emptyStateSymbol
             color: Theme.secondaryLabel

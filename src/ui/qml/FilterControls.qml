@@ -11,7 +11,8 @@ Item {
     required property ContentView view
     property bool landscape: false
 
-    implicitHeight: (landscape ? wideLine.implicitHeight + 7 : portraitLines.implicitHeight + 8)
+    implicitHeight: (landscape ? wideLine.implicitHeight + Theme.wideFiltersBottomGap
+                            : portraitLines.implicitHeight + Theme.filtersBottomGap)
 
     function dismissKeyboard() {
         view.field.focused = false
@@ -29,14 +30,14 @@ Item {
         property bool italic: false
         property color tint: Theme.accent
 
-        leftPadding: 8
-        rightPadding: 8
-        topPadding: 5
-        bottomPadding: 5
+        leftPadding: Theme.tintedButtonHorizontalPadding
+        rightPadding: Theme.tintedButtonHorizontalPadding
+        topPadding: Theme.tintedButtonVerticalPadding
+        bottomPadding: Theme.tintedButtonVerticalPadding
         Accessible.role: Accessible.Button
 
         contentItem: RowLayout {
-            spacing: 4
+            spacing: Theme.gapSmall
             opacity: tinted.down ? 0.5 : 1
             SymbolIcon {
                 visible: tinted.symbol.length > 0
@@ -58,7 +59,7 @@ Item {
             }
         }
         background: Rectangle {
-            radius: 7
+            radius: Theme.tintedButtonRadius
             color: Theme.withAlpha(tinted.tint, Theme.tintedFillOpacity)
         }
     }
@@ -79,12 +80,12 @@ Item {
         SupplierMenu {
             view: controls.view
             anchorShown: supplierButton.visible
-            y: supplierButton.height + 4
+            y: supplierButton.height + Theme.popoverGap
         }
     }
 
     component SortControls: RowLayout {
-        spacing: 4
+        spacing: Theme.gapSmall
 
         TintedButton {
             Layout.fillWidth: true
@@ -112,8 +113,8 @@ Item {
         id: riskSwitch
 
         text: "Риск"
-        topPadding: 4
-        bottomPadding: 4
+        topPadding: Theme.riskSwitchVerticalPadding
+        bottomPadding: Theme.riskSwitchVerticalPadding
         Accessible.role: Accessible.CheckBox
         Accessible.checkable: true
         Accessible.checked: controls.view.filters.hideHighRisk
@@ -124,7 +125,7 @@ Item {
         }
 
         contentItem: RowLayout {
-            spacing: 3
+            spacing: Theme.riskSwitchSpacing
             opacity: riskSwitch.down ? 0.5 : 1
             SymbolIcon {
                 symbol: controls.view.filters.hideHighRisk ? "checkmark.square.fill" : "square"
@@ -160,26 +161,26 @@ Item {
             x: slider.leftPadding
             y: slider.topPadding + slider.availableHeight / 2 - height / 2
             width: slider.availableWidth
-            height: 4
-            radius: 2
+            height: Theme.sliderTrackHeight
+            radius: height / 2
             color: Theme.fill
 
             // The slider stays usable with the risk switch off, but shows that it filters nothing then.
             Rectangle {
-                width: slider.visualPosition * (parent.width - 22) + 11
+                width: slider.visualPosition * (parent.width - Theme.sliderKnob) + Theme.sliderKnob / 2
                 height: parent.height
-                radius: 2
+                radius: height / 2
                 color: controls.view.filters.hideHighRisk ? Theme.accent : Theme.tertiaryLabel
             }
         }
         handle: Rectangle {
             x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
             y: slider.topPadding + slider.availableHeight / 2 - height / 2
-            implicitWidth: 22
-            implicitHeight: 22
-            radius: 11
+            implicitWidth: Theme.sliderKnob
+            implicitHeight: Theme.sliderKnob
+            radius: Theme.sliderKnob / 2
             color: Theme.knob
-            border.width: 0.5
+            border.width: Theme.knobBorderWidth
             border.color: Theme.sliderKnobBorder
         }
     }
@@ -199,14 +200,14 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        spacing: 4
+        anchors.leftMargin: Theme.screenMargin
+        anchors.rightMargin: Theme.screenMargin
+        spacing: Theme.gapSmall
 
         RowLayout {
-            spacing: 8
+            spacing: Theme.gap
             SupplierButton {
-                Layout.maximumWidth: 170
+                Layout.maximumWidth: Theme.supplierButtonMaximumWidth
             }
             SortControls {}
             Item {
@@ -214,13 +215,13 @@ Item {
             }
         }
         RowLayout {
-            spacing: 8
+            spacing: Theme.gap
             RiskSwitch {}
             RiskSlider {
                 Layout.fillWidth: true
             }
             Threshold {
-                Layout.minimumWidth: 42
+                Layout.minimumWidth: Theme.thresholdMinimumWidth
             }
         }
     }
@@ -232,22 +233,22 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        spacing: 8
+        anchors.leftMargin: Theme.screenMargin
+        anchors.rightMargin: Theme.screenMargin
+        spacing: Theme.gap
 
         SupplierButton {
-            Layout.preferredWidth: 145
+            Layout.preferredWidth: Theme.wideSupplierButtonWidth
         }
         SortControls {
-            Layout.preferredWidth: 140
+            Layout.preferredWidth: Theme.wideSortControlsWidth
         }
         RiskSwitch {}
         RiskSlider {
-            Layout.preferredWidth: 150
+            Layout.preferredWidth: Theme.wideSliderWidth
         }
         Threshold {
-            Layout.minimumWidth: 42
+            Layout.minimumWidth: Theme.thresholdMinimumWidth
         }
         Item {
             Layout.fillWidth: true

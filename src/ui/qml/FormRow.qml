@@ -8,26 +8,26 @@ Item {
     id: row
 
     property bool separator: true
-    property real verticalPadding: 11
+    property real verticalPadding: Theme.listRowVerticalPadding
     default property alias content: box.data
 
     Layout.fillWidth: true
     // Sized by its one content item, whose own height never depends on the row's.
-    implicitHeight: Math.max(44, (box.children.length > 0 ? box.children[0].implicitHeight : 0) + 2 * verticalPadding)
+    implicitHeight: Math.max(Theme.listRowMinimumHeight, (box.children.length > 0 ? box.children[0].implicitHeight : 0) + 2 * verticalPadding)
 
     Item {
         id: box
 
-        x: 16
+        x: Theme.listRowInset
         y: row.verticalPadding
-        width: row.width - 32
+        width: row.width - 2 * Theme.listRowInset
         height: row.height - 2 * row.verticalPadding
     }
     Rectangle {
         visible: row.separator
-        x: 16
+        x: Theme.listRowInset
         anchors.bottom: parent.bottom
-        width: row.width - 16
+        width: row.width - Theme.listRowInset
         height: Theme.hairline(Screen.devicePixelRatio)
         color: Theme.separator
     }

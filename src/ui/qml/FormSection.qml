@@ -12,11 +12,11 @@ ColumnLayout {
     property bool headerItalic: false
     default property alias rows: card.data
 
-    spacing: 7
+    spacing: Theme.sectionHeaderSpacing
 
     Text {
         Layout.fillWidth: true
-        Layout.leftMargin: 16
+        Layout.leftMargin: Theme.listRowInset
         visible: section.header.length > 0
         text: section.header
         color: section.headerColor
@@ -29,7 +29,7 @@ ColumnLayout {
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: card.implicitHeight
-        radius: 10
+        radius: Theme.cardRadius
         color: Theme.background
         clip: true
 

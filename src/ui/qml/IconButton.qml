@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Korvala
 
 // A borderless button showing one symbol centred in its square.
 AbstractButton {
@@ -9,8 +10,8 @@ AbstractButton {
     property real symbolSize: Theme.iconButtonSymbol
     property color tint: Theme.accent
 
-    implicitWidth: 44
-    implicitHeight: 44
+    implicitWidth: Theme.iconButtonSize
+    implicitHeight: Theme.iconButtonSize
     Accessible.role: Accessible.Button
     Accessible.name: text
 

@@ -8,8 +8,8 @@ ApplicationWindow {
 
     required property ContentView view
 
-    width: 390
-    height: 844
+    width: Theme.windowWidth
+    height: Theme.windowHeight
     visible: true
     title: "Korvala"
     color: Theme.background

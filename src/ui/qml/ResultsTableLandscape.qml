@@ -8,12 +8,13 @@ Item {
     id: table
 
     required property ContentView view
-    property real tableWidth: width - 24
-    readonly property real cellsWidth: tableWidth - 48
-    readonly property var widths: [0.14, 0.12, 0.22, 0.13, 0.07, 0.10, 0.08, 0.10].map(share => share * cellsWidth)
-                                  .concat([0.04 * cellsWidth + 10])
+    property real tableWidth: width - 2 * Theme.screenMargin
+    // Eight gaps between the nine columns.
+    readonly property real cellsWidth: tableWidth - 8 * Theme.wideColumnSpacing
+    readonly property var widths: Theme.wideColumnShares.map(share => share * cellsWidth)
+                                  .concat([Theme.wideCartColumnShare * cellsWidth + Theme.wideCartColumnExtra])
     readonly property real rowWidth: Math.max(tableWidth, widths.reduce((sum, width) => sum + width, 0)
-                                              + 6 * (widths.length - 1)) + 24
+                                              + Theme.wideColumnSpacing * (widths.length - 1)) + 2 * Theme.screenMargin
     // Titles that sort; the others take no taps.
     readonly property var tappable: [true, true, true, true, true, true, true, false, false]
 
@@ -32,9 +33,9 @@ Item {
         Row {
             id: header
 
-            x: 12
-            height: 33
-            spacing: 6
+            x: Theme.screenMargin
+            height: Theme.wideHeaderHeight
+            spacing: Theme.wideColumnSpacing
 
             Repeater {
                 model: table.view.filters.wideTitles.concat([""])
@@ -117,7 +118,7 @@ Item {
                 required property string cartAccessibleName
 
                 width: Math.max(ListView.view.width, table.rowWidth)
-                height: 39
+                height: Theme.wideRowHeight
                 color: background
                 objectName: "wide-row-" + row.offerId
 
@@ -132,9 +133,9 @@ Item {
                 }
 
                 Row {
-                    x: 12
+                    x: Theme.screenMargin
                     height: parent.height
-                    spacing: 6
+                    spacing: Theme.wideColumnSpacing
 
                     Repeater {
                         model: [row.manufacturer, row.article, row.name, row.priceText, row.quantityText,
@@ -161,8 +162,8 @@ Item {
 
                         IconButton {
                             anchors.centerIn: parent
-                            width: 38
-                            height: 38
+                            width: Theme.wideCartButtonSize
+                            height: Theme.wideCartButtonSize
                             symbol: row.inCart ? "checkmark.circle.fill" : "cart.badge.plus"
                             symbolSize: Theme.tableCartSymbol
                             text: row.cartAccessibleName

@@ -9,9 +9,9 @@ Item {
     id: table
 
     required property ContentView view
-    property real tableWidth: width - 24
-    readonly property var widths: [0.28 * tableWidth, 0.22 * tableWidth, 0.28 * tableWidth, 0.16 * tableWidth]
-    readonly property real rowWidth: tableWidth + 24
+    property real tableWidth: width - 2 * Theme.screenMargin
+    readonly property var widths: Theme.portraitColumnShares.map(share => share * tableWidth)
+    readonly property real rowWidth: tableWidth + 2 * Theme.screenMargin
 
     TapHandler {
         onTapped: table.view.field.focused = false
@@ -27,9 +27,9 @@ Item {
         Row {
             id: header
 
-            x: 12
-            height: 32
-            spacing: 5
+            x: Theme.screenMargin
+            height: Theme.portraitHeaderHeight
+            spacing: Theme.portraitColumnSpacing
 
             Repeater {
                 model: table.view.filters.portraitTitles
@@ -108,7 +108,7 @@ Item {
                 Column {
                     id: rowColumn
 
-                    x: 12
+                    x: Theme.screenMargin
                     width: table.tableWidth
 
                     AbstractButton {
@@ -116,7 +116,7 @@ Item {
 
                         objectName: "summary-" + row.offerId
                         width: parent.width
-                        implicitHeight: Math.max(41, cells.implicitHeight)
+                        implicitHeight: Math.max(Theme.portraitRowHeight, cells.implicitHeight)
                         Accessible.role: Accessible.Button
                         Accessible.name: [row.manufacturer, row.article, row.priceText, row.deliveryText].join(", ")
                         Accessible.description: "Показать или скрыть детали предложения"
@@ -132,7 +132,7 @@ Item {
                         contentItem: Row {
                             id: cells
 
-                            spacing: 5
+                            spacing: Theme.portraitColumnSpacing
                             Repeater {
                                 model: [row.manufacturer, row.article, row.priceText, row.deliveryText]
                                 Text {
@@ -165,7 +165,7 @@ Item {
                     id: details
 
                     Item {
-                        implicitHeight: detailColumn.implicitHeight + 24
+                        implicitHeight: detailColumn.implicitHeight + 2 * Theme.detailVerticalPadding
 
                         Rectangle {
                             width: parent.width
@@ -176,10 +176,10 @@ Item {
                         ColumnLayout {
                             id: detailColumn
 
-                            x: 7
-                            y: 12
-                            width: parent.width - 14
-                            spacing: 8
+                            x: Theme.detailHorizontalInset
+                            y: Theme.detailVerticalPadding
+                            width: parent.width - 2 * Theme.detailHorizontalInset
+                            spacing: Theme.gap
 
                             Text {
                                 Layout.fillWidth: true
@@ -214,7 +214,7 @@ Item {
                                     font.weight: Theme.medium
                                 }
                                 Text {
-                                    Layout.leftMargin: -4
+                                    Layout.leftMargin: -Theme.detailSupplierTuck
                                     text: row.supplier
                                     color: row.supplierColor
                                     font.pixelSize: Theme.caption
@@ -229,10 +229,10 @@ Item {
 
                                     objectName: "cart-" + row.offerId
                                     text: row.inCart ? "В корзине" : "В корзину"
-                                    leftPadding: 10
-                                    rightPadding: 10
-                                    topPadding: 6
-                                    bottomPadding: 6
+                                    leftPadding: Theme.cartButtonHorizontalPadding
+                                    rightPadding: Theme.cartButtonHorizontalPadding
+                                    topPadding: Theme.cartButtonVerticalPadding
+                                    bottomPadding: Theme.cartButtonVerticalPadding
                                     Accessible.role: Accessible.Button
                                     Accessible.name: text
                                     onClicked: {
@@ -240,7 +240,7 @@ Item {
                                         table.view.toggleCart(row.offerId)
                                     }
                                     contentItem: RowLayout {
-                                        spacing: 4
+                                        spacing: Theme.gapSmall
                                         opacity: cartButton.down ? 0.5 : 1
                                         SymbolIcon {
                                             symbol: row.inCart ? "checkmark" : "cart.badge.plus"
@@ -256,7 +256,7 @@ Item {
                                         }
                                     }
                                     background: Rectangle {
-                                        radius: 7
+                                        radius: Theme.tintedButtonRadius
                                         color: Theme.withAlpha(Theme.accent, Theme.tintedFillOpacity)
                                     }
                                 }

@@ -12,10 +12,10 @@ AbstractButton {
     property bool italic: false
     property string hint
 
-    leftPadding: 15
-    rightPadding: 15
-    topPadding: 10
-    bottomPadding: 10
+    leftPadding: Theme.saveButtonHorizontalPadding
+    rightPadding: Theme.saveButtonHorizontalPadding
+    topPadding: Theme.saveButtonVerticalPadding
+    bottomPadding: Theme.saveButtonVerticalPadding
     opacity: !enabled ? 0.45 : (down ? 0.65 : 1)
     scale: down ? 0.985 : 1
     Accessible.role: Accessible.Button
@@ -36,7 +36,7 @@ AbstractButton {
     }
 
     contentItem: RowLayout {
-        spacing: 7
+        spacing: Theme.saveButtonSpacing
 
         SymbolIcon {
             Layout.alignment: Qt.AlignVCenter
@@ -55,7 +55,7 @@ AbstractButton {
         }
     }
     background: Rectangle {
-        radius: 10
+        radius: Theme.cardRadius
         color: Theme.saveButtonFill
 
         // The hairline is drawn inside the plate's edge.
@@ -63,7 +63,7 @@ AbstractButton {
             anchors.fill: parent
             radius: parent.radius
             color: Theme.clear
-            border.width: 0.8
+            border.width: Theme.saveButtonBorderWidth
             border.color: Theme.withAlpha(button.accent, Theme.saveButtonBorderOpacity)
         }
     }

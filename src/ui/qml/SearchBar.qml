@@ -10,7 +10,7 @@ Item {
 
     required property ContentView view
 
-    implicitHeight: row.implicitHeight + 6
+    implicitHeight: row.implicitHeight + Theme.searchBarBottomGap
 
     RowLayout {
         id: row
@@ -18,9 +18,9 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        spacing: 8
+        anchors.leftMargin: Theme.screenMargin
+        anchors.rightMargin: Theme.screenMargin
+        spacing: Theme.gap
 
         TextField {
             id: field
@@ -31,10 +31,10 @@ Item {
             placeholderTextColor: Theme.secondaryLabel
             color: Theme.label
             font.pixelSize: Theme.body
-            leftPadding: 7
-            rightPadding: 7
-            topPadding: 7
-            bottomPadding: 7
+            leftPadding: Theme.searchFieldPadding
+            rightPadding: Theme.searchFieldPadding
+            topPadding: Theme.searchFieldPadding
+            bottomPadding: Theme.searchFieldPadding
             inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhPreferUppercase | Qt.ImhNoPredictiveText
                               | Qt.ImhNoAutoUppercase
             EnterKey.type: Qt.EnterKeySearch
@@ -42,9 +42,9 @@ Item {
             selectionColor: Theme.textSelection
             selectedTextColor: Theme.label
             background: Rectangle {
-                radius: 5
+                radius: Theme.fieldRadius
                 color: Theme.background
-                border.width: 1
+                border.width: Theme.outlineWidth
                 border.color: Theme.fieldBorder
             }
 
@@ -87,10 +87,10 @@ Item {
             enabled: searchBar.view.field.canSearch
             font.pixelSize: Theme.body
             font.weight: Theme.semibold
-            leftPadding: 14
-            rightPadding: 14
-            topPadding: 7
-            bottomPadding: 7
+            leftPadding: Theme.findButtonHorizontalPadding
+            rightPadding: Theme.findButtonHorizontalPadding
+            topPadding: Theme.searchFieldPadding
+            bottomPadding: Theme.searchFieldPadding
             Accessible.name: text
             onClicked: searchBar.view.field.runSearch()
 
@@ -102,8 +102,8 @@ Item {
                 verticalAlignment: Text.AlignVCenter
             }
             background: Rectangle {
-                implicitHeight: 34
-                radius: 8
+                implicitHeight: Theme.findButtonHeight
+                radius: Theme.filledButtonRadius
                 color: findButton.enabled ? (findButton.down ? Theme.accentPressed : Theme.accent) : Theme.tertiaryFill
             }
         }

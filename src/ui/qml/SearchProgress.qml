@@ -11,14 +11,14 @@ Item {
 
     ColumnLayout {
         anchors.centerIn: parent
-        width: parent.width - 48
-        spacing: 10
+        width: parent.width - 2 * Theme.messageSideInset
+        spacing: Theme.progressSpacing
 
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
             running: true
-            implicitWidth: 36
-            implicitHeight: 36
+            implicitWidth: Theme.busyIndicatorSize
+            implicitHeight: Theme.busyIndicatorSize
             palette.dark: Theme.secondaryLabel
             Accessible.name: progress.phrase
         }

@@ -31,7 +31,7 @@ Item {
             readonly property color ligaAccent: root.view.supplierColor("Автолига")
 
             contentWidth: width
-            contentHeight: sections.implicitHeight + 40
+            contentHeight: sections.implicitHeight + 2 * Theme.groupedListTopInset
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             ScrollIndicator.vertical: ScrollIndicator {}
@@ -39,10 +39,10 @@ Item {
             ColumnLayout {
                 id: sections
 
-                x: 16
-                y: 20
-                width: flick.width - 32
-                spacing: 24
+                x: Theme.groupedListMargin
+                y: Theme.groupedListTopInset
+                width: flick.width - 2 * Theme.groupedListMargin
+                spacing: Theme.groupedSectionSpacing
 
                 FormSection {
                     Layout.fillWidth: true

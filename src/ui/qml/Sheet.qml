@@ -17,7 +17,7 @@ Popup {
     objectName: "sheet-" + panel
     parent: Overlay.overlay
     x: 0
-    readonly property real topGap: 10
+    readonly property real topGap: Theme.sheetTopGap
 
     y: topGap
     width: parent ? parent.width : 0
@@ -58,7 +58,7 @@ Popup {
 
     // Rounded at the top only: the sheet runs off the bottom edge.
     background: Rectangle {
-        radius: 10
+        radius: Theme.cardRadius
         color: sheet.grouped ? Theme.groupedBackground : Theme.background
 
         Rectangle {
@@ -75,7 +75,7 @@ Popup {
 
             objectName: "sheet-bar-" + sheet.panel
             width: parent.width
-            height: 52
+            height: Theme.sheetBarHeight
 
             // The sheet follows the finger down; let go past a quarter of the way (or after a quick
             // flick of 80 points) and it closes, otherwise it springs back.
@@ -91,7 +91,7 @@ Popup {
                 onActiveChanged: {
                     if (active)
                         return
-                    if (translation.y > Math.min(80, sheet.height / 4))
+                    if (translation.y > Math.min(Theme.sheetDismissDistance, sheet.height / 4))
                         sheet.view.closePanel()
                     else
                         sheet.y = sheet.topGap
@@ -112,10 +112,10 @@ Popup {
 
                 objectName: "close-" + sheet.panel
                 anchors.right: parent.right
-                anchors.rightMargin: 8
+                anchors.rightMargin: Theme.sheetBarButtonMargin
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Закрыть"
-                padding: 8
+                padding: Theme.sheetBarButtonPadding
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 onClicked: sheet.view.closePanel()

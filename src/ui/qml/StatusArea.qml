@@ -9,7 +9,7 @@ Item {
 
     required property ContentView view
 
-    implicitHeight: column.implicitHeight + 4
+    implicitHeight: column.implicitHeight + Theme.statusBottomGap
 
     TapHandler {
         onTapped: area.view.field.focused = false
@@ -21,13 +21,13 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        spacing: 2
+        anchors.leftMargin: Theme.screenMargin
+        anchors.rightMargin: Theme.screenMargin
+        spacing: Theme.gapTight
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 5
+            spacing: Theme.statusSymbolSpacing
             Accessible.role: Accessible.StaticText
             Accessible.name: area.view.field.statusText
 
@@ -63,7 +63,7 @@ Item {
             Row {
                 id: counters
 
-                spacing: 4
+                spacing: Theme.gapSmall
                 scale: countersLine.fit
                 transformOrigin: Item.Left
 
@@ -82,8 +82,8 @@ Item {
 
                     anchors.verticalCenter: parent.verticalCenter
                     text: area.view.filters.allOffersButtonText
-                    topPadding: 2
-                    bottomPadding: 2
+                    topPadding: Theme.textButtonVerticalPadding
+                    bottomPadding: Theme.textButtonVerticalPadding
                     Accessible.role: Accessible.Button
                     Accessible.name: area.view.filters.allOffersButtonAccessibleName
                     onClicked: {

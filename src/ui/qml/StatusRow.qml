@@ -14,16 +14,16 @@ RowLayout {
                                      : tone === SupplierSettings.Success ? Theme.green
                                      : Theme.secondaryLabel
 
-    spacing: 6
+    spacing: Theme.statusRowSpacing
     Accessible.role: Accessible.StaticText
     Accessible.name: status
 
     SymbolIcon {
         Layout.alignment: Qt.AlignTop
         // Sits on the text's first line.
-        Layout.topMargin: (statusText.font.pixelSize * 1.2 - size) / 2
+        Layout.topMargin: (statusText.font.pixelSize * Theme.lineHeightRatio - size) / 2
         symbol: row.settings.statusSymbol(row.status)
-        size: Theme.footnote + 1
+        size: Theme.footnote + Theme.statusRowSymbolGrowth
         color: row.toneColor
     }
     Text {

@@ -12,10 +12,10 @@ Popup {
     property bool anchorShown: true
 
     visible: view.filters.supplierMenuPresented && anchorShown
-    width: 255
+    width: Theme.supplierMenuWidth
     padding: 0
-    topPadding: 8
-    bottomPadding: 8
+    topPadding: Theme.supplierMenuVerticalPadding
+    bottomPadding: Theme.supplierMenuVerticalPadding
     modal: false
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -26,8 +26,8 @@ Popup {
     }
 
     background: Rectangle {
-        radius: 13
-        border.width: 1
+        radius: Theme.popoverRadius
+        border.width: Theme.outlineWidth
         border.color: Theme.popoverBorder
         gradient: Gradient {
             GradientStop {
@@ -50,10 +50,10 @@ Popup {
 
                 width: menu.width
                 text: modelData
-                leftPadding: 16
-                rightPadding: 16
-                topPadding: 9
-                bottomPadding: 9
+                leftPadding: Theme.listRowInset
+                rightPadding: Theme.listRowInset
+                topPadding: Theme.supplierMenuRowPadding
+                bottomPadding: Theme.supplierMenuRowPadding
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData
                 onClicked: menu.view.filters.chooseSupplier(modelData)
@@ -64,7 +64,7 @@ Popup {
                 readonly property bool chosen: menu.view.filters.selectedSupplier === modelData
 
                 contentItem: RowLayout {
-                    spacing: 8
+                    spacing: Theme.gap
                     opacity: entry.down ? 0.5 : 1
 
                     Text {

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvala
 
 // A symbol by its name, at a size in points. Decorative: the control that holds it is what is spoken.
 Text {

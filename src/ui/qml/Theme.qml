@@ -47,6 +47,122 @@ QtObject {
     readonly property int screenMargin: 12
     readonly property int portraitTableMinimumWidth: 300
     readonly property int wideTableMinimumWidth: 650
+    // The window as it first opens: a phone held upright.
+    readonly property int windowWidth: 390
+    readonly property int windowHeight: 844
+
+    // Gaps between neighbours, from the closest to the loosest.
+    readonly property int gapTight: 2 // lines of one block: the status line over the counters
+    // A symbol and its text in a button, buttons of one group, the two filter lines, the counters, under the
+    // empty state's symbol.
+    readonly property int gapSmall: 4
+    readonly property int gap: 8 // controls side by side, items of a column
+    readonly property int gapWide: 12 // a row's label and its control
+
+    // Corner radii.
+    readonly property int fieldRadius: 5 // the article field
+    readonly property int tintedButtonRadius: 7 // tinted plates: filter and sort buttons, a row's cart button
+    readonly property int filledButtonRadius: 8 // "Найти"
+    readonly property int cardRadius: 10 // a grouped section, a sheet's top corners, the save plate inside a section
+    readonly property int popoverRadius: 13
+
+    // Outlines.
+    readonly property int outlineWidth: 1 // the article field, the popover
+    readonly property real knobBorderWidth: 0.5 // slider thumb and switch knob
+    readonly property real saveButtonBorderWidth: 0.8
+
+    // The top of the main screen: bar, search line, status, filters, each with the gap under it.
+    readonly property int topBarHeight: 48
+    readonly property int topBarTrailingMargin: 5 // less than the leading one: the icon buttons' squares leave room
+    readonly property int iconButtonSize: 44 // its square: no smaller, so a finger hits it surely
+    readonly property int badgePadding: 4 // around the cart count, which grows into a pill
+    readonly property int searchBarBottomGap: 6
+    readonly property int searchFieldPadding: 7 // around the field's text, and above and below "Найти" to match
+    readonly property int findButtonHorizontalPadding: 14
+    readonly property int findButtonHeight: 34
+    readonly property int statusBottomGap: 4
+    readonly property int statusSymbolSpacing: 5 // the info symbol and the status text
+    readonly property int textButtonVerticalPadding: 2 // the useful/all switch inside the counters line
+    readonly property int filtersBottomGap: 8 // portrait, under the second line
+    readonly property int wideFiltersBottomGap: 7 // landscape, under the one line
+
+    // Filter and sort controls.
+    readonly property int tintedButtonHorizontalPadding: 8
+    readonly property int tintedButtonVerticalPadding: 5
+    readonly property int riskSwitchVerticalPadding: 4
+    readonly property int riskSwitchSpacing: 3 // the box and "Риск"
+    readonly property int sliderTrackHeight: 4
+    readonly property int sliderKnob: 22 // the thumb's diameter
+    readonly property int thresholdMinimumWidth: 42 // so the slider keeps its length as the number changes
+    readonly property int supplierButtonMaximumWidth: 170 // portrait
+    readonly property int wideSupplierButtonWidth: 145
+    readonly property int wideSortControlsWidth: 140
+    readonly property int wideSliderWidth: 150
+
+    // The supplier popover under the filter button.
+    readonly property int popoverGap: 4 // between the button and the popover
+    readonly property int supplierMenuWidth: 255
+    readonly property int supplierMenuVerticalPadding: 8
+    readonly property int supplierMenuRowPadding: 9 // above and below each supplier
+
+    // The wide table. A column's width is its share of the cells' width; the cart column has a few points
+    // more for its button.
+    readonly property var wideColumnShares: [0.14, 0.12, 0.22, 0.13, 0.07, 0.10, 0.08, 0.10]
+    readonly property real wideCartColumnShare: 0.04
+    readonly property int wideCartColumnExtra: 10
+    readonly property int wideColumnSpacing: 6
+    readonly property int wideHeaderHeight: 33
+    readonly property int wideRowHeight: 39
+    readonly property int wideCartButtonSize: 38
+
+    // The narrow table and the details of an opened row.
+    readonly property var portraitColumnShares: [0.28, 0.22, 0.28, 0.16]
+    readonly property int portraitColumnSpacing: 5
+    readonly property int portraitHeaderHeight: 32
+    readonly property int portraitRowHeight: 41 // the least; a row grows with its text
+    readonly property int detailHorizontalInset: 7
+    readonly property int detailVerticalPadding: 12
+    readonly property int detailSupplierTuck: 4 // pulls the supplier's name up to "Поставщик: ", whose space parts them
+    readonly property int cartButtonHorizontalPadding: 10 // "В корзину" in an opened row
+    readonly property int cartButtonVerticalPadding: 6
+
+    // The "Скопировано" toast over a table.
+    readonly property int toastBottomMargin: 24
+    readonly property int toastHorizontalPadding: 16
+    readonly property int toastVerticalPadding: 8
+
+    // A centred message in place of the table: the empty state, the search's spinner.
+    readonly property int messageSideInset: 24
+    readonly property int messageMaximumWidth: 360
+    readonly property int emptyStateVerticalInset: 16 // kept above and below when the description scrolls
+    readonly property int busyIndicatorSize: 36
+    readonly property int progressSpacing: 10 // the spinner and its phrase
+
+    // Sheets and the grouped list inside them.
+    readonly property int sheetTopGap: 10 // the dimmed strip left above an open sheet
+    readonly property int sheetBarHeight: 52
+    readonly property int sheetBarButtonMargin: 8 // "Закрыть" from the edge, outside its padding
+    readonly property int sheetBarButtonPadding: 8
+    readonly property int sheetDismissDistance: 80 // a pull down this far closes the sheet even if short of a quarter
+    readonly property int groupedListMargin: 16 // the sections from the sheet's sides
+    readonly property int groupedListTopInset: 20 // above the first section, and as much under the last
+    readonly property int groupedSectionSpacing: 24
+    readonly property int sectionHeaderSpacing: 7 // a section's title and its card
+    // A row's content from its card's edge, a section's title in line with it, the supplier popover's rows.
+    readonly property int listRowInset: 16
+    readonly property int listRowVerticalPadding: 11
+    readonly property int listRowMinimumHeight: 44
+    readonly property int saveButtonHorizontalPadding: 15
+    readonly property int saveButtonVerticalPadding: 10
+    readonly property int saveButtonSpacing: 7 // the check mark and the title
+    readonly property int statusRowSpacing: 6 // a section's status symbol and text
+    readonly property int statusRowSymbolGrowth: 1 // the status symbol over its text size
+    // A line's height over its font size, close enough to centre a symbol on a text's first line.
+    readonly property real lineHeightRatio: 1.2
+    readonly property int switchWidth: 51
+    readonly property int switchHeight: 31
+    readonly property int switchKnob: 27 // the knob's diameter
+    readonly property int switchKnobInset: 2 // from the track's end
 
     readonly property int regular: Font.Normal
     readonly property int medium: Font.Medium
@@ -76,6 +192,7 @@ QtObject {
     readonly property color textOnFill: "#ffffff" // text on a filled accent or red shape
     readonly property color pressedOverlay: Qt.rgba(0, 0, 0, 0.06)
     readonly property color dimming: Qt.rgba(0, 0, 0, 0.3) // behind an open sheet
+    readonly property color toastFill: withAlpha(label, 0.8)
 
     // Controls.
     readonly property real tintedFillOpacity: 0.12 // a tinted button's fill, of its tint

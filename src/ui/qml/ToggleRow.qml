@@ -14,7 +14,7 @@ RowLayout {
     property color accent: Theme.accent
     signal toggled(bool checked)
 
-    spacing: 12
+    spacing: Theme.gapWide
 
     Text {
         Layout.fillWidth: true
@@ -31,8 +31,8 @@ RowLayout {
         checked: row.checked
         padding: 0
         // The style sizes a switch by its label, which this one has outside.
-        implicitWidth: 51
-        implicitHeight: 31
+        implicitWidth: Theme.switchWidth
+        implicitHeight: Theme.switchHeight
         Accessible.name: row.label
         onToggled: {
             row.toggled(checked);
@@ -41,8 +41,8 @@ RowLayout {
         }
 
         indicator: Rectangle {
-            implicitWidth: 51
-            implicitHeight: 31
+            implicitWidth: Theme.switchWidth
+            implicitHeight: Theme.switchHeight
             radius: height / 2
             color: control.checked ? row.accent : Theme.secondaryFill
 
@@ -52,13 +52,13 @@ RowLayout {
                 }
             }
             Rectangle {
-                x: control.checked ? parent.width - width - 2 : 2
+                x: control.checked ? parent.width - width - Theme.switchKnobInset : Theme.switchKnobInset
                 anchors.verticalCenter: parent.verticalCenter
-                width: 27
-                height: 27
+                width: Theme.switchKnob
+                height: Theme.switchKnob
                 radius: height / 2
                 color: Theme.knob
-                border.width: 0.5
+                border.width: Theme.knobBorderWidth
                 border.color: Theme.switchKnobBorder
 
                 Behavior on x {

@@ -8,12 +8,12 @@ Item {
 
     required property ContentView view
 
-    implicitHeight: 48
+    implicitHeight: Theme.topBarHeight
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 5
+        anchors.leftMargin: Theme.screenMargin
+        anchors.rightMargin: Theme.topBarTrailingMargin
         spacing: 0
 
         Text {
@@ -50,8 +50,8 @@ Item {
                 visible: bar.view.cartBadge > 0
                 x: iconRight - width / 2
                 y: iconTop - height / 2
-                height: badgeText.implicitHeight + 8
-                width: Math.max(height, badgeText.implicitWidth + 8)
+                height: badgeText.implicitHeight + 2 * Theme.badgePadding
+                width: Math.max(height, badgeText.implicitWidth + 2 * Theme.badgePadding)
                 radius: height / 2
                 color: Theme.red
 

@@ -6,8 +6,10 @@
 #include "ui/ContentView.h"
 #include "ui/OfferResults.h"
 #include "ui/ResultFilters.h"
+#include "ui/SavedResults.h"
 #include "ui/SearchField.h"
 #include "ui/SearchMood.h"
+#include "ui/SupplierOutcomes.h"
 #include "ui/cart/CartPanelState.h"
 #include "ui/settings/SupplierSettings.h"
 
@@ -114,6 +116,19 @@ QCoro::Task<> fillCart(ContentView& view, CannedSuppliers& suppliers)
     view.setPanel(ContentView::AppPanel::Cart);
 }
 
+// A search of OC90 kept from today at 15:32, read as at the next start.
+void keepEarlierSearch(SavedResults& saved)
+{
+    QList<SupplierOffer> offers;
+    for (const SupplierTableEntry& supplier : SupplierTable::all())
+        offers.append(cannedOffers(supplier.kind));
+    const QDateTime time(QDate::currentDate(), QTime(15, 32));
+    if (const auto failure =
+            LastSearchStore::save(saved.path(), SavedSearch{QStringLiteral("OC90"), time, offers}))
+        qFatal("%s", qPrintable(*failure));
+    saved.load();
+}
+
 // The settings sheet open, its statuses read.
 QCoro::Task<> openSettings(ContentView& view)
 {
@@ -200,6 +215,8 @@ QCoro::Task<QList<SupplierOffer>> CannedSuppliers::answer(SupplierKind kind)
     co_await QCoro::sleepFor(20ms);
     if (given == Answers::failure)
         throw KorvalaError(QStringLiteral("сервер не отвечает (время ожидания истекло)."));
+    if (given == Answers::portalRefused && kind == SupplierKind::autoliga)
+        throw KorvalaError(QStringLiteral("Портал Автолиги: HTTP 401. Проверьте учётные данные портала."));
     if (given == Answers::autoEuroOnly && kind != SupplierKind::autoEuro)
         co_return QList<SupplierOffer>{};
     QList<SupplierOffer> offers = cannedOffers(kind);
@@ -293,6 +310,37 @@ const QList<Scene>& all()
              view.toggleCart(QStringLiteral("autoeuro|ae-1"));
              view.setPanel(ContentView::AppPanel::Cart);
              view.cartPanel()->startCartCheck();
+         }},
+        {QStringLiteral("supplier-outcomes"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             suppliers.answers = Answers::portalRefused;
+             co_await searchFor(view, QStringLiteral("OC90"));
+         }},
+        {QStringLiteral("supplier-outcome-sheet"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             suppliers.answers = Answers::portalRefused;
+             co_await searchFor(view, QStringLiteral("OC90"));
+             view.field()->outcomes()->open(2);
+             view.setPanel(ContentView::AppPanel::SupplierOutcome);
+         }},
+        {QStringLiteral("recent-searches"),
+         [](ContentView& view, CannedSuppliers&) -> QCoro::Task<> {
+             co_await searchFor(view, QStringLiteral("W712/75"));
+             co_await searchFor(view, QStringLiteral("LX1566"));
+             co_await searchFor(view, QStringLiteral("OC90"));
+             view.field()->setQuery(QString());
+             view.field()->setFocused(true);
+         }},
+        {QStringLiteral("saved-offer"),
+         [](ContentView& view, CannedSuppliers&) -> QCoro::Task<> {
+             keepEarlierSearch(*view.savedResults());
+             co_return;
+         }},
+        {QStringLiteral("saved-results"),
+         [](ContentView& view, CannedSuppliers&) -> QCoro::Task<> {
+             keepEarlierSearch(*view.savedResults());
+             view.savedResults()->show();
+             co_return;
          }},
         {QStringLiteral("settings-first"),
          [](ContentView& view, CannedSuppliers&) -> QCoro::Task<> {

@@ -19,8 +19,8 @@ class ContentView;
 namespace ScreenshotScenes {
 
 // What the canned suppliers answer to the next search; twoCurrencies is the catalog with Autopiter's
-// BOSCH offer quoted in euros.
-enum class Answers { catalog, autoEuroOnly, failure, never, twoCurrencies };
+// BOSCH offer quoted in euros, portalRefused the catalog with the portal refusing the login.
+enum class Answers { catalog, autoEuroOnly, failure, never, twoCurrencies, portalRefused };
 
 // A credential store in memory that answers after a moment, as the platform's does; it can refuse
 // everything, like a machine whose store is locked or missing.

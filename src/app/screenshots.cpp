@@ -42,8 +42,10 @@ QCoro::Task<int> renderAll(QDir output, QString profile)
         for (const Orientation& orientation : orientations) {
             // A fresh screen and store per picture, so no scene sees what another one did.
             const QString name = scene.name + u'-' + QLatin1String(orientation.name);
-            QSettings settings(profile + u'/' + QString::number(++file) + QStringLiteral(".ini"),
-                               QSettings::IniFormat);
+            // Each in a folder of its own: the last search is kept beside the settings file.
+            const QString folder = profile + u'/' + QString::number(++file);
+            QDir().mkpath(folder);
+            QSettings settings(folder + QStringLiteral("/settings.ini"), QSettings::IniFormat);
             SupplierPreferences preferences(settings);
             for (const SupplierTableEntry& supplier : SupplierTable::all()) {
                 if (const std::optional<QString> failure = preferences.setEnabled(supplier.kind, true))

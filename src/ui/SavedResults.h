@@ -27,6 +27,8 @@ public:
     SavedResults(QString path, SearchViewModel* search, SearchField* field, OfferResults* results,
                  QObject* parent = nullptr);
 
+    // Where the saved search is kept; empty when nothing is.
+    [[nodiscard]] QString path() const { return m_path; }
     // Reads the saved search; a missing or damaged file leaves nothing to offer.
     Q_INVOKABLE void load();
     [[nodiscard]] bool available() const { return m_saved.has_value(); }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Korvala
 
@@ -10,6 +11,10 @@ Flickable {
     property string symbol
     property string title
     property string description
+    // A button under the description, shown when it has a text.
+    property string actionText
+
+    signal actionTriggered
 
     contentWidth: width
     contentHeight: Math.max(height, column.implicitHeight + 2 * Theme.emptyStateVerticalInset)
@@ -51,6 +56,29 @@ Flickable {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             Accessible.ignored: true
+        }
+        Button {
+            id: action
+
+            objectName: "empty-state-action"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: Theme.gap
+            visible: emptyState.actionText.length > 0
+            text: emptyState.actionText
+            flat: true
+            font.pixelSize: Theme.subheadline
+            font.weight: Theme.semibold
+            Accessible.name: text
+            onClicked: emptyState.actionTriggered()
+
+            contentItem: Text {
+                text: action.text
+                font: action.font
+                color: Theme.accent
+                opacity: action.down ? 0.4 : 1
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+            }
         }
     }
 }

@@ -20,5 +20,8 @@ ApplicationWindow {
         view: window.view
     }
 
-    Component.onCompleted: view.ensureCartLoaded()
+    Component.onCompleted: {
+        view.ensureCartLoaded()
+        view.savedResults.load()
+    }
 }

@@ -27,6 +27,10 @@ Item {
             Layout.fillWidth: true
             view: screen.view
         }
+        RecentSearchesList {
+            Layout.fillWidth: true
+            view: screen.view
+        }
         StatusArea {
             Layout.fillWidth: true
             view: screen.view
@@ -71,6 +75,10 @@ Item {
             symbol: screen.view.results.emptyStateSymbol
             title: screen.view.results.emptyStateTitle
             description: screen.view.results.emptyStateDescription
+            // At start, the last search's offers kept from before, one tap away.
+            actionText: screen.view.results.contentCase === OfferResults.ReadyToSearch
+                        && screen.view.savedResults.available ? screen.view.savedResults.offerText : ""
+            onActionTriggered: screen.view.savedResults.show()
         }
     }
     Component {
@@ -102,6 +110,15 @@ Item {
         title: "Настройки"
         grouped: true
         SettingsPanel {
+            anchors.fill: parent
+            view: screen.view
+        }
+    }
+    Sheet {
+        view: screen.view
+        panel: ContentView.SupplierOutcome
+        title: screen.view.field.outcomes.openedName
+        SupplierOutcomePanel {
             anchors.fill: parent
             view: screen.view
         }

@@ -24,10 +24,10 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            Layout.topMargin: 6
-            Layout.bottomMargin: 2
+            Layout.leftMargin: Theme.listRowInset
+            Layout.rightMargin: Theme.listRowInset
+            Layout.topMargin: Theme.gapSmall
+            Layout.bottomMargin: Theme.gapTight
 
             Text {
                 Layout.fillWidth: true
@@ -59,7 +59,7 @@ Rectangle {
 
                 objectName: "recent-" + modelData
                 Layout.fillWidth: true
-                implicitHeight: 40
+                implicitHeight: Theme.listRowMinimumHeight
                 color: tap.pressed ? Theme.pressedOverlay : Theme.clear
                 Accessible.role: Accessible.Button
                 Accessible.name: "Искать " + modelData
@@ -69,7 +69,7 @@ Rectangle {
                     id: clock
 
                     anchors.left: parent.left
-                    anchors.leftMargin: 16
+                    anchors.leftMargin: Theme.listRowInset
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "arrow.counterclockwise"
                     size: Theme.subheadline
@@ -77,7 +77,7 @@ Rectangle {
                 }
                 Text {
                     anchors.left: clock.right
-                    anchors.leftMargin: 10
+                    anchors.leftMargin: Theme.gap
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: entry.modelData

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvala
 
-// The status line and, once a search has rows, the counters line with the useful/all switch.
+// The status line, each supplier's outcome of the last search, the mark of saved rows and, once a search
+// has rows, the counters line with the useful/all switch.
 Item {
     id: area
 
@@ -42,6 +43,36 @@ Item {
                 color: Theme.secondaryLabel
                 font.pixelSize: Theme.caption2
                 maximumLineCount: 1
+                elide: Text.ElideRight
+                Accessible.ignored: true
+            }
+        }
+
+        SupplierOutcomesRow {
+            Layout.fillWidth: true
+            view: area.view
+        }
+
+        // Rows brought back from the last search, not asked of the suppliers now.
+        RowLayout {
+            objectName: "saved-results-label"
+            Layout.fillWidth: true
+            visible: area.view.savedResults.showing
+            spacing: Theme.statusSymbolSpacing
+            Accessible.role: Accessible.StaticText
+            Accessible.name: area.view.savedResults.label
+
+            SymbolIcon {
+                symbol: "arrow.counterclockwise"
+                size: Theme.caption
+                color: Theme.orange
+            }
+            Text {
+                Layout.fillWidth: true
+                text: area.view.savedResults.label
+                color: Theme.orange
+                font.pixelSize: Theme.caption
+                font.weight: Theme.semibold
                 elide: Text.ElideRight
                 Accessible.ignored: true
             }

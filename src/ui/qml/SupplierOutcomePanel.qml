@@ -12,17 +12,17 @@ Flickable {
     readonly property SupplierOutcomes outcomes: view.field.outcomes
 
     contentWidth: width
-    contentHeight: column.implicitHeight + 32
+    contentHeight: column.implicitHeight + 2 * Theme.groupedListMargin
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
     ColumnLayout {
         id: column
 
-        x: 16
-        y: 16
-        width: panel.width - 32
-        spacing: 12
+        x: Theme.groupedListMargin
+        y: Theme.groupedListMargin
+        width: panel.width - 2 * Theme.groupedListMargin
+        spacing: Theme.gapWide
 
         TextEdit {
             objectName: "outcome-text"
@@ -37,36 +37,72 @@ Flickable {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Button {
+        AbstractButton {
+            id: copy
+
             objectName: "outcome-copy"
             text: "Скопировать текст"
-            flat: true
-            font.pixelSize: Theme.body
-            palette.buttonText: Theme.accent
             focusPolicy: Qt.NoFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: text
             onClicked: Clipboard.copy(panel.outcomes.openedText)
+            contentItem: Text {
+                text: copy.text
+                color: Theme.accent
+                opacity: copy.down ? 0.4 : 1
+                font.pixelSize: Theme.body
+            }
+            background: Item {}
         }
-        Button {
+        AbstractButton {
+            id: retry
+
             objectName: "outcome-retry"
             Layout.fillWidth: true
             text: "Повторить поиск"
-            highlighted: true
-            font.pixelSize: Theme.body
-            font.weight: Theme.semibold
-            palette.button: Theme.accent
-            palette.buttonText: Theme.textOnFill
+            topPadding: Theme.listRowVerticalPadding
+            bottomPadding: Theme.listRowVerticalPadding
+            Accessible.role: Accessible.Button
+            Accessible.name: text
             onClicked: {
                 panel.view.closePanel()
                 panel.view.field.runSearch()
             }
+            contentItem: Text {
+                text: retry.text
+                color: Theme.textOnFill
+                font.pixelSize: Theme.body
+                font.weight: Theme.semibold
+                horizontalAlignment: Text.AlignHCenter
+            }
+            background: Rectangle {
+                radius: Theme.filledButtonRadius
+                color: retry.down ? Theme.accentPressed : Theme.accent
+            }
         }
-        Button {
+        AbstractButton {
+            id: settings
+
             objectName: "outcome-settings"
             Layout.fillWidth: true
             text: "Открыть настройки"
-            font.pixelSize: Theme.body
-            palette.buttonText: Theme.accent
+            topPadding: Theme.listRowVerticalPadding
+            bottomPadding: Theme.listRowVerticalPadding
+            Accessible.role: Accessible.Button
+            Accessible.name: text
             onClicked: panel.view.panel = ContentView.Settings
+            contentItem: Text {
+                text: settings.text
+                color: Theme.accent
+                opacity: settings.down ? 0.4 : 1
+                font.pixelSize: Theme.body
+                font.weight: Theme.semibold
+                horizontalAlignment: Text.AlignHCenter
+            }
+            background: Rectangle {
+                radius: Theme.filledButtonRadius
+                color: Theme.withAlpha(Theme.accent, Theme.tintedFillOpacity)
+            }
         }
     }
 }

@@ -11,7 +11,7 @@ Flow {
     readonly property var entries: view.field.outcomes.entries
 
     visible: entries.length > 0 && !view.search.isLoading
-    spacing: 10
+    spacing: Theme.gapWide
 
     Repeater {
         model: row.entries
@@ -24,8 +24,8 @@ Flow {
 
             objectName: "outcome-" + index
             enabled: modelData.warning
-            topPadding: 2
-            bottomPadding: 2
+            topPadding: Theme.textButtonVerticalPadding
+            bottomPadding: Theme.textButtonVerticalPadding
             Accessible.role: modelData.warning ? Accessible.Button : Accessible.StaticText
             Accessible.name: modelData.warning ? modelData.name + ": " + modelData.text : modelData.summary
             onClicked: {
@@ -35,7 +35,7 @@ Flow {
             }
 
             contentItem: Row {
-                spacing: 3
+                spacing: Theme.gapSmall
                 opacity: outcome.down ? 0.4 : 1
 
                 Text {

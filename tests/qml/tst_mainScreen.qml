@@ -222,6 +222,55 @@ Item {
             compare(status.tone, SupplierSettings.Success)
         }
 
+        // The recent articles appear under the field while it has focus and is empty; a tap searches again
+        // and "Очистить" forgets them.
+        function test_recentSearchesUnderTheEmptyField() {
+            Fixture.view.field.query = "oc90"
+            Fixture.view.field.runSearch()
+            compare(Fixture.view.field.recent.articles, ["OC90"])
+            Fixture.view.field.query = ""
+            const field = findChild(loader.item, "search-field")
+            mouseClick(field)
+            const entry = findChild(loader.item, "recent-OC90")
+            tryVerify(() => entry && entry.visible, 2000, "recent entry shown")
+            keyClick(Qt.Key_W)
+            tryVerify(() => !entry.visible, 2000, "hidden once something is typed")
+            keyClick(Qt.Key_Backspace)
+            tryVerify(() => entry.visible)
+            mouseClick(entry)
+            compare(Fixture.view.search.article, "OC90")
+            compare(Fixture.view.field.query, "OC90")
+            verify(!Fixture.view.field.focused)
+
+            Fixture.view.field.query = ""
+            mouseClick(field)
+            tryVerify(() => entry.visible)
+            mouseClick(findChild(loader.item, "recent-clear"))
+            compare(Fixture.view.field.recent.articles, [])
+            const stored = Fixture.storedSetting("search/recentArticles")
+            verify(!stored || stored.length === 0, "nothing stored: " + stored)
+        }
+
+        // A supplier that failed shows a warning mark under the status line; tapping it opens its whole
+        // text, from where the settings are one tap away.
+        function test_supplierWarningOpensItsText() {
+            Fixture.view.settings.preferences.autoligaEnabled = true
+            Fixture.view.field.query = "OC90"
+            Fixture.view.field.runSearch()
+            tryVerify(() => !Fixture.view.search.isLoading && Fixture.view.field.outcomes.entries.length === 1)
+            const outcome = findChild(loader.item, "outcome-0")
+            verify(outcome.visible && outcome.enabled)
+            mouseClick(outcome)
+            compare(Fixture.view.panel, ContentView.SupplierOutcome)
+            const sheet = findChild(loader.item, "sheet-" + ContentView.SupplierOutcome)
+            tryVerify(() => sheet.opened)
+            const text = findChild(sheet.contentItem, "outcome-text")
+            verify(text.text.startsWith("Автолига"), text.text)
+            compare(text.text, Fixture.view.field.outcomes.entries[0].text)
+            mouseClick(findChild(sheet.contentItem, "outcome-settings"))
+            compare(Fixture.view.panel, ContentView.Settings)
+        }
+
         function test_tableWidthFollowsTheScreen_data() {
             return [
                 {tag: "phone portrait", width: 390, height: 844, landscape: false, table: 366},

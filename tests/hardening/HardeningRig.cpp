@@ -141,7 +141,9 @@ CartFreshnessCalls SupplierRig::freshnessCalls()
     calls.useAutoEuroClient(*autoEuroClient);
     const SupplierSearchCalls search = searchCalls();
     calls.autopiter = search.autopiter;
-    calls.autoligaPortal = search.autoliga;
+    calls.autoligaPortal = [provider = portalProvider.get()](QString article, QString brand) {
+        return provider->search(std::move(article), std::move(brand));
+    };
     calls.useOrigins(*m_origins);
     return calls;
 }

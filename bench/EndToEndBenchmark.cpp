@@ -226,7 +226,7 @@ QCoro::Task<QList<SupplierOffer>> captured(SupplierSearchCalls::ArticleSearch in
 }
 
 QCoro::Task<QList<SupplierOffer>> capturedPortal(SupplierSearchCalls::PortalSearch inner, QString article,
-                                                 QString brand, std::shared_ptr<Capture> capture)
+                                                 QFuture<QString> brand, std::shared_ptr<Capture> capture)
 {
     co_return capture->record(2, co_await inner(std::move(article), std::move(brand)));
 }
@@ -242,7 +242,7 @@ SupplierSearchCalls observed(const std::shared_ptr<Capture>& capture)
     calls.autopiter = [inner = real.autopiter, capture](QString article) {
         return captured(inner, std::move(article), capture, 1);
     };
-    calls.autoliga = [inner = real.autoliga, capture](QString article, QString brand) {
+    calls.autoliga = [inner = real.autoliga, capture](QString article, QFuture<QString> brand) {
         return capturedPortal(inner, std::move(article), std::move(brand), capture);
     };
     return calls;

@@ -202,6 +202,7 @@ struct Clients {
     std::unique_ptr<AutoEuroClient> autoEuro;
     std::unique_ptr<AutopiterClient> autopiter;
     std::unique_ptr<AutopiterProvider> autopiterProvider;
+    std::unique_ptr<AutoligaClient> portalClient;
     std::unique_ptr<AutoligaProvider> portal;
 
     SupplierSearchCalls calls()
@@ -253,9 +254,9 @@ QCoro::Task<int> run(Options options)
         std::make_unique<HttpSession>(), QUrl(QString::fromUtf8(sims->values.value("AUTOPITER"))),
         AutopiterSimulator::defaultNamespace, clients.credentials);
     clients.autopiterProvider = std::make_unique<AutopiterProvider>(*clients.autopiter);
-    clients.portal =
-        std::make_unique<AutoligaProvider>(QUrl(QString::fromUtf8(sims->values.value("PORTAL"))),
-                                           clients.credentials, clients.tracker, *clients.origins);
+    clients.portalClient = std::make_unique<AutoligaClient>(QUrl(QString::fromUtf8(sims->values.value("PORTAL"))),
+                                                            clients.credentials);
+    clients.portal = std::make_unique<AutoligaProvider>(*clients.portalClient, clients.tracker, *clients.origins);
 
     int faults = 0;
     const auto fault = [&faults](int search, const char* what) {

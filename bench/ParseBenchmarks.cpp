@@ -6,11 +6,11 @@
 #include "supplier-sim/AutoligaSimulator.h"
 #include "supplier-sim/AutopiterSimulator.h"
 #include "supplier-sim/DemoCatalog.h"
-#include "suppliers/autoeuro/AutoEuroEnvelope.h"
+#include "suppliers/autoeuro/AutoEuroReader.h"
 #include "suppliers/autoeuro/AutoEuroRecords.h"
 #include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
-#include "suppliers/autoliga/PortalOfferParser.h"
-#include "suppliers/autopiter/AutopiterResponseParser.h"
+#include "suppliers/autoliga/AutoligaReader.h"
+#include "suppliers/autopiter/AutopiterReader.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -48,8 +48,8 @@ void portalAnswerRead(benchmark::State& state)
     const QString queryKey = bulk.article + QStringLiteral("|");
     qsizetype offers = 0;
     for (auto _ : state) {
-        const QJsonDocument answer = parsePortalDocument(body);
-        offers = parsePortalOffers(answer, 0).size();
+        const QJsonDocument answer = AutoligaReader::parseDocument(body);
+        offers = AutoligaReader::parseOffers(answer, 0).size();
         tracker.record(answer, queryKey);
         benchmark::DoNotOptimize(offers);
     }
@@ -65,7 +65,7 @@ void autoEuroItems(benchmark::State& state)
     const QByteArray body = autoEuroItemsAnswer();
     qsizetype offers = 0;
     for (auto _ : state) {
-        const auto envelope = AutoEuroEnvelope<AutoEuroOffer>::fromJson(body);
+        const auto envelope = AutoEuroReader::parseEnvelope<AutoEuroOffer>(body);
         offers = envelope.data ? envelope.data->size() : 0;
         benchmark::DoNotOptimize(offers);
     }
@@ -81,7 +81,7 @@ void autopiterPrices(benchmark::State& state)
     const QString body = autopiterPriceAnswer();
     qsizetype offers = 0;
     for (auto _ : state) {
-        offers = AutopiterResponseParser::parsePrices(body).size();
+        offers = AutopiterReader::parsePrices(body).size();
         benchmark::DoNotOptimize(offers);
     }
     state.counters["offers"] = double(offers);

@@ -1,5 +1,5 @@
 #include "FuzzSupport.h"
-#include "suppliers/autoeuro/AutoEuroEnvelope.h"
+#include "suppliers/autoeuro/AutoEuroReader.h"
 #include "suppliers/autoeuro/AutoEuroRecords.h"
 
 #include <QJsonArray>
@@ -56,17 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray body = Fuzz::bytes(data, size);
     try {
         for (const AutoEuroOffer& offer :
-             AutoEuroEnvelope<AutoEuroOffer>::fromJson(body).data.value_or(QList<AutoEuroOffer>()))
+             AutoEuroReader::parseEnvelope<AutoEuroOffer>(body).data.value_or(QList<AutoEuroOffer>()))
             (void)offer.id();
     } catch (const AutoEuroDecodingError& error) {
         Fuzz::require(!error.description().isEmpty(), "a decoding failure says why");
     }
     try {
-        (void)AutoEuroEnvelope<AutoEuroBrand>::fromJson(body);
+        (void)AutoEuroReader::parseEnvelope<AutoEuroBrand>(body);
     } catch (const AutoEuroDecodingError&) {
     }
     try {
-        (void)AutoEuroEnvelope<AutoEuroDelivery>::fromJson(body);
+        (void)AutoEuroReader::parseEnvelope<AutoEuroDelivery>(body);
     } catch (const AutoEuroDecodingError&) {
     }
 

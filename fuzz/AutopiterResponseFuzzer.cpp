@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 #include "model/ReferenceTime.h"
 #include "suppliers/autopiter/AutopiterError.h"
-#include "suppliers/autopiter/AutopiterResponseParser.h"
+#include "suppliers/autopiter/AutopiterReader.h"
 
 #include <QDateTime>
 #include <cstdlib>
@@ -143,15 +143,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QString xml = QString::fromUtf8(Fuzz::bytes(data, size));
 
-    if (const auto catalog = parsedOrNothing(AutopiterResponseParser::parseCatalog, xml)) {
-        const auto again = parsedOrNothing(AutopiterResponseParser::parseCatalog, catalogAnswer(*catalog));
+    if (const auto catalog = parsedOrNothing(AutopiterReader::parseCatalog, xml)) {
+        const auto again = parsedOrNothing(AutopiterReader::parseCatalog, catalogAnswer(*catalog));
         Fuzz::require(again && *again == *catalog, "catalog items written back read the same");
     }
-    if (const auto prices = parsedOrNothing(AutopiterResponseParser::parsePrices, xml)) {
+    if (const auto prices = parsedOrNothing(AutopiterReader::parsePrices, xml)) {
         for (const AutopiterPriceItem& item : *prices)
             Fuzz::require(!item.detailUID.isEmpty() && !item.currency.isEmpty(),
                           "a price item has its uid and currency");
-        const auto again = parsedOrNothing(AutopiterResponseParser::parsePrices, priceAnswer(*prices));
+        const auto again = parsedOrNothing(AutopiterReader::parsePrices, priceAnswer(*prices));
         Fuzz::require(again && *again == *prices, "price items written back read the same");
     }
     return 0;

@@ -2,7 +2,7 @@
 #include "suppliers/autoliga/AutoligaPortalError.h"
 #include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
 #include "suppliers/autoliga/PortalJsonError.h"
-#include "suppliers/autoliga/PortalOfferParser.h"
+#include "suppliers/autoliga/AutoligaReader.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::optional<QList<SupplierOffer>> offers;
     try {
-        offers = parsePortalOffers(body, 0);
+        offers = AutoligaReader::parseOffers(body, 0);
     } catch (const PortalJsonError& error) {
         Fuzz::require(!error.description().isEmpty(), "a JSON failure says why");
     } catch (const AutoligaPortalError& error) {

@@ -203,7 +203,7 @@ SupplierSearchCalls CannedSuppliers::calls()
     SupplierSearchCalls calls;
     calls.autoEuro = [this](QString) { return answer(SupplierKind::autoEuro); };
     calls.autopiter = [this](QString) { return answer(SupplierKind::autopiter); };
-    calls.autoliga = [this](QString, QString) { return answer(SupplierKind::autoliga); };
+    calls.autoliga = [this](QString, QFuture<QString>) { return answer(SupplierKind::autoliga); };
     return calls;
 }
 

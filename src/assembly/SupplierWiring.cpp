@@ -33,6 +33,11 @@ QCoro::Task<QList<SupplierOffer>> searchPortal(QString article, QString brand)
     return AutoligaProvider::shared().search(std::move(article), std::move(brand));
 }
 
+QCoro::Task<QList<SupplierOffer>> searchPortalOnceHinted(QString article, QFuture<QString> brandHint)
+{
+    return AutoligaProvider::shared().search(std::move(article), std::move(brandHint));
+}
+
 } // namespace
 
 namespace SupplierWiring {
@@ -42,7 +47,7 @@ SupplierSearchCalls realSuppliers()
     SupplierSearchCalls suppliers;
     suppliers.autoEuro = searchAutoEuro;
     suppliers.autopiter = searchAutopiter;
-    suppliers.autoliga = searchPortal;
+    suppliers.autoliga = searchPortalOnceHinted;
     return suppliers;
 }
 
@@ -56,8 +61,8 @@ SupplierSearchCalls suppliersOver(AutoEuroClient& autoEuro, AutopiterProvider& a
     suppliers.autopiter = [provider = &autopiter](QString article) {
         return provider->search(std::move(article));
     };
-    suppliers.autoliga = [provider = &portal](QString article, QString brand) {
-        return provider->search(std::move(article), std::move(brand));
+    suppliers.autoliga = [provider = &portal](QString article, QFuture<QString> brandHint) {
+        return provider->search(std::move(article), std::move(brandHint));
     };
     return suppliers;
 }

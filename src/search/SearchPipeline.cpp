@@ -8,8 +8,10 @@
 #include "model/TextNormalization.h"
 #include "search/SupplierSearchResult.h"
 
+#include <QCoroFuture>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPromise>
 
 namespace {
 
@@ -62,6 +64,17 @@ QCoro::Task<SupplierRunResult> timedSupplierRun(QString name, SupplierCall call)
     PerformanceLog::append(QStringLiteral("❌ ") + name + QStringLiteral(": ") +
                            secondsText(clock.nsecsElapsed()) + QStringLiteral(" с · ") + description);
     co_return SupplierSearchFailure{name + QStringLiteral(": ") + description};
+}
+
+QCoro::Task<QList<SupplierOffer>>
+searchAfterHint(std::function<QCoro::Task<QList<SupplierOffer>>(QString article, QString brandHint)> search,
+                QString article, QFuture<QString> brandHint)
+{
+    // Awaited as a plain future: a cancelled one has no result to hand out.
+    co_await QFuture<void>(brandHint);
+    const QString hint = brandHint.resultCount() > 0 ? brandHint.result() : QString();
+    auto pending = search(std::move(article), hint);
+    co_return co_await pending;
 }
 
 QCoro::Task<SupplierRunResult> skipped()
@@ -152,7 +165,10 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
         co_return outcome;
     }
 
-    // Both runs start here and proceed concurrently; their results are taken in this fixed order.
+    // Every run starts here and they proceed concurrently; their results are taken in this fixed order.
+    // The portal's search waits for the brand hint of the first two, but its session does not.
+    QPromise<QString> hintPromise;
+    hintPromise.start();
     auto autoEuroRun =
         enabled(SupplierKind::autoEuro)
             ? timedSupplierRun(runName(SupplierKind::autoEuro), articleCall(request.calls.autoEuro, article))
@@ -161,30 +177,40 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
                             ? timedSupplierRun(runName(SupplierKind::autopiter),
                                                articleCall(request.calls.autopiter, article))
                             : skipped();
+    SupplierCall portalCall;
+    if (const SupplierSearchCalls::PortalSearch search = request.calls.autoliga) {
+        portalCall = [search, article, hint = hintPromise.future()] { return search(article, hint); };
+    }
+    auto portalRun = enabled(SupplierKind::autoliga)
+                         ? timedSupplierRun(runName(SupplierKind::autoliga), std::move(portalCall))
+                         : skipped();
+
     QList<SupplierRunResult> results;
     results.append(co_await autoEuroRun);
     results.append(co_await autopiterRun);
 
-    SupplierRunResult portal;
-    if (enabled(SupplierKind::autoliga)) {
-        // The lists are shared, not copied.
-        QList<QList<SupplierOffer>> phaseOneOffers;
-        for (const SupplierRunResult& result : results) {
-            if (const auto* success = result ? std::get_if<SupplierSearchSuccess>(&*result) : nullptr)
-                phaseOneOffers.append(success->offers);
-        }
-        const QString hint = SearchPipeline::brandHint(phaseOneOffers, article);
-        SupplierCall portalCall;
-        if (const SupplierSearchCalls::PortalSearch search = request.calls.autoliga)
-            portalCall = [search, article, hint] { return search(article, hint); };
-        auto portalRun = timedSupplierRun(runName(SupplierKind::autoliga), std::move(portalCall));
-        portal = co_await portalRun;
+    // The lists are shared, not copied.
+    QList<QList<SupplierOffer>> phaseOneOffers;
+    for (const SupplierRunResult& result : results) {
+        if (const auto* success = result ? std::get_if<SupplierSearchSuccess>(&*result) : nullptr)
+            phaseOneOffers.append(success->offers);
     }
-    results.append(portal);
+    hintPromise.addResult(SearchPipeline::brandHint(phaseOneOffers, article));
+    hintPromise.finish();
+
+    results.append(co_await portalRun);
     co_return conclude(article, std::move(results));
 }
 
 } // namespace
+
+SupplierSearchCalls::PortalSearch SupplierSearchCalls::portalAfterHint(
+    std::function<QCoro::Task<QList<SupplierOffer>>(QString article, QString brandHint)> search)
+{
+    return [search = std::move(search)](QString article, QFuture<QString> brandHint) {
+        return searchAfterHint(search, std::move(article), std::move(brandHint));
+    };
+}
 
 namespace SearchPipeline {
 

@@ -4,6 +4,7 @@
 #include "model/SupplierTable.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <array>
@@ -14,11 +15,19 @@
 // A call that is not wired fails its run with a message instead of contacting anybody.
 struct SupplierSearchCalls {
     using ArticleSearch = std::function<QCoro::Task<QList<SupplierOffer>>(QString article)>;
-    using PortalSearch = std::function<QCoro::Task<QList<SupplierOffer>>(QString article, QString brandHint)>;
+    // The portal is called as the search starts, so that its session is under way while the others
+    // answer; the brand hint follows once they have (empty when none qualifies or none answered).
+    using PortalSearch =
+        std::function<QCoro::Task<QList<SupplierOffer>>(QString article, QFuture<QString> brandHint)>;
 
     ArticleSearch autoEuro;
     ArticleSearch autopiter;
     PortalSearch autoliga;
+
+    // A portal search that needs the hint from its start (a stand-in without a session): it is called
+    // once the hint is known.
+    [[nodiscard]] static PortalSearch
+    portalAfterHint(std::function<QCoro::Task<QList<SupplierOffer>>(QString article, QString brandHint)> search);
 };
 
 // How one switched-on supplier's run ended.

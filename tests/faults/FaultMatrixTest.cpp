@@ -314,6 +314,7 @@ struct Rig {
     std::unique_ptr<AutoEuroClient> autoEuroClient;
     std::unique_ptr<AutopiterClient> autopiterClient;
     std::unique_ptr<AutopiterProvider> autopiterProvider;
+    std::unique_ptr<AutoligaClient> portalClient;
     std::unique_ptr<AutoligaProvider> portalProvider;
     std::unique_ptr<ContentView> view;
 
@@ -432,8 +433,8 @@ class FaultMatrixTest : public QObject {
                                                               AutopiterSimulator::defaultNamespace,
                                                               r.credentials, idleLimit, wholeLimit);
         r.autopiterProvider = std::make_unique<AutopiterProvider>(*r.autopiterClient);
-        r.portalProvider = std::make_unique<AutoligaProvider>(portalUrl, r.credentials, r.tracker, *r.origins,
-                                                              idleLimit, wholeLimit);
+        r.portalClient = std::make_unique<AutoligaClient>(portalUrl, r.credentials, idleLimit, wholeLimit);
+        r.portalProvider = std::make_unique<AutoligaProvider>(*r.portalClient, r.tracker, *r.origins);
         r.view = std::make_unique<ContentView>(
             *r.preferences,
             SupplierWiring::suppliersOver(*r.autoEuroClient, *r.autopiterProvider, *r.portalProvider));

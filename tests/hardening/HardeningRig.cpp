@@ -116,7 +116,8 @@ bool SupplierRig::listen()
         AutopiterSimulator::defaultNamespace, m_credentials);
     autopiterProvider = std::make_unique<AutopiterProvider>(*autopiterClient);
     m_origins = std::make_unique<AutoligaPortalSearchContext>(m_settings);
-    portalProvider = std::make_unique<AutoligaProvider>(portal.baseUrl(), m_credentials, m_tracker, *m_origins);
+    portalClient = std::make_unique<AutoligaClient>(portal.baseUrl(), m_credentials);
+    portalProvider = std::make_unique<AutoligaProvider>(*portalClient, m_tracker, *m_origins);
     return true;
 }
 
@@ -140,7 +141,9 @@ CartFreshnessCalls SupplierRig::freshnessCalls()
     calls.useAutoEuroClient(*autoEuroClient);
     const SupplierSearchCalls search = searchCalls();
     calls.autopiter = search.autopiter;
-    calls.autoligaPortal = search.autoliga;
+    calls.autoligaPortal = [provider = portalProvider.get()](QString article, QString brand) {
+        return provider->search(std::move(article), std::move(brand));
+    };
     calls.useOrigins(*m_origins);
     return calls;
 }

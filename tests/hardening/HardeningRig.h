@@ -63,6 +63,7 @@ public:
     std::unique_ptr<AutoEuroClient> autoEuroClient;
     std::unique_ptr<AutopiterClient> autopiterClient;
     std::unique_ptr<AutopiterProvider> autopiterProvider;
+    std::unique_ptr<AutoligaClient> portalClient;
     std::unique_ptr<AutoligaProvider> portalProvider;
 
 private:

@@ -19,7 +19,7 @@ constexpr int portalRows = 20000;
 
 // The portal's offers as its client returned them, before the search merges and filters them.
 QCoro::Task<QList<SupplierOffer>> counted(SupplierSearchCalls::PortalSearch inner, QString article,
-                                          QString brand, std::shared_ptr<qsizetype> count)
+                                          QFuture<QString> brand, std::shared_ptr<qsizetype> count)
 {
     QList<SupplierOffer> offers = co_await inner(std::move(article), std::move(brand));
     *count = offers.size();
@@ -50,7 +50,7 @@ private Q_SLOTS:
 
         SupplierSearchCalls calls = rig.searchCalls();
         const auto portalAnswered = std::make_shared<qsizetype>(-1);
-        calls.autoliga = [inner = calls.autoliga, portalAnswered](QString article, QString brand) {
+        calls.autoliga = [inner = calls.autoliga, portalAnswered](QString article, QFuture<QString> brand) {
             return counted(inner, std::move(article), std::move(brand), portalAnswered);
         };
         ContentView view(preferences, calls);

@@ -300,7 +300,8 @@ private Q_SLOTS:
             QSettings settings(QDir::home().filePath(QStringLiteral("refusal.conf")), QSettings::IniFormat);
             KVPortalIDStabilityTracker tracker;
             AutoligaPortalSearchContext origins(settings);
-            AutoligaProvider provider(url, store, tracker, origins);
+            AutoligaClient client(url, store);
+            AutoligaProvider provider(client, tracker, origins);
             outcome = runTask(provider.search(QStringLiteral("OC90"), QString()));
         }
         QVERIFY(outcome.failed());
@@ -350,7 +351,8 @@ private Q_SLOTS:
             QSettings settings(QDir::home().filePath(QStringLiteral("tls.conf")), QSettings::IniFormat);
             KVPortalIDStabilityTracker tracker;
             AutoligaPortalSearchContext origins(settings);
-            AutoligaProvider provider(simulator.baseUrl(), store, tracker, origins);
+            AutoligaClient client(simulator.baseUrl(), store);
+            AutoligaProvider provider(client, tracker, origins);
             outcome = runTask(provider.search(QStringLiteral("OC90"), QString()));
             received = simulator.requests().size();
         }

@@ -121,7 +121,8 @@ private Q_SLOTS:
             SearchViewModel::Suppliers{
                 [this](QString article) { return m_autoEuro.answer(article, QString()); },
                 [this](QString article) { return m_autopiter.answer(article, QString()); },
-                [this](QString article, QString hint) { return m_autoliga.answer(article, hint); },
+                SupplierSearchCalls::portalAfterHint(
+                    [this](QString article, QString hint) { return m_autoliga.answer(article, hint); }),
             });
     }
 
@@ -265,14 +266,16 @@ private Q_SLOTS:
         QCOMPARE(idsOf(m_search->offers()),
                  QStringList({"autoeuro|e1", "autoeuro|e2", "autopiter|p1", "autoliga|l1"}));
         QCOMPARE(m_search->statusMessage(), QStringLiteral("OC90 — найдено предложений: 4"));
-        // The portal starts only after both first answers are in.
+        // The portal's run starts with the others (its session needs nothing of theirs), but it ends only
+        // after both first answers are in: its search waits for their brand hint.
         const QStringList log = logMessages();
         const auto lineStarting = [&log](const char* prefix) {
             return log.indexOf(QRegularExpression(QRegularExpression::escape(QString::fromUtf8(prefix)) +
                                                   QStringLiteral(".*")));
         };
-        QVERIFY(lineStarting("▶️ Автолига (портал): старт") >
-                lineStarting("✅ AutoEuro: "));
+        QVERIFY(lineStarting("▶️ Автолига (портал): старт") >= 0);
+        QVERIFY(lineStarting("▶️ Автолига (портал): старт") < lineStarting("✅ Autopiter: "));
+        QVERIFY(lineStarting("✅ Автолига (портал): ") > lineStarting("✅ AutoEuro: "));
         QVERIFY(lineStarting("✅ Autopiter: ") < lineStarting("✅ AutoEuro: "));
     }
 
@@ -386,6 +389,34 @@ private Q_SLOTS:
                               offer("autopiter", "2", "BOSCH", "OC90"), offer("autopiter", "3", "", "OC90")};
         searchAndWait(QStringLiteral("oc90"));
         QCOMPARE(m_autoliga.brandHints, QStringList{QStringLiteral("BOSCH")}); // tie at two: first seen wins
+    }
+
+    // A supplier that failed names no brand; when both failed the portal is still asked, without a hint.
+    void asksThePortalAfterAFailure_data()
+    {
+        QTest::addColumn<bool>("autoEuroFails");
+        QTest::addColumn<bool>("autopiterFails");
+        QTest::addColumn<QString>("hint");
+        QTest::addRow("both fail") << true << true << QString();
+        QTest::addRow("AutoEuro fails") << true << false << QStringLiteral("MANN");
+        QTest::addRow("Autopiter fails") << false << true << QStringLiteral("BOSCH");
+    }
+
+    void asksThePortalAfterAFailure()
+    {
+        QFETCH(bool, autoEuroFails);
+        QFETCH(bool, autopiterFails);
+        QFETCH(QString, hint);
+        switchOn(true, true, true);
+        m_autoEuro.offers = {makeTestOffer("autoeuro", "1", "BOSCH", "OC90")};
+        m_autopiter.offers = {makeTestOffer("autopiter", "1", "MANN", "OC90")};
+        if (autoEuroFails)
+            m_autoEuro.failure = QStringLiteral("Нет связи.");
+        if (autopiterFails)
+            m_autopiter.failure = QStringLiteral("Нет связи.");
+        searchAndWait(QStringLiteral("oc90"));
+        QCOMPARE(m_autoliga.articles, QStringList{QStringLiteral("OC90")});
+        QCOMPARE(m_autoliga.brandHints, QStringList{hint});
     }
 
     void asksThePortalWithAnEmptyHintWhenAloneOn()

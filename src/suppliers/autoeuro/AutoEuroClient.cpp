@@ -55,14 +55,34 @@ AutoEuroClient::AutoEuroClient(std::unique_ptr<HttpSession> session, QUrl baseUR
     , m_totalTimeout(totalTimeout)
 {}
 
-AutoEuroClient::RequestContext AutoEuroClient::context() const
+AutoEuroClient::Call AutoEuroClient::call() const
 {
     return {m_session->sender(), m_baseURL, m_timeout, m_totalTimeout, m_cachedAPIKey, &m_credentials};
 }
 
 QCoro::Task<AutoEuroDelivery> AutoEuroClient::chelyabinskDelivery(QPointer<CancellationToken> cancellation)
 {
-    const auto envelope = co_await request<AutoEuroDelivery>(context(), QStringLiteral("get_deliveries/"),
+    return chelyabinskDelivery(call(), std::move(cancellation));
+}
+
+QCoro::Task<QList<AutoEuroBrand>> AutoEuroClient::searchBrands(QString code,
+                                                               QPointer<CancellationToken> cancellation)
+{
+    return searchBrands(call(), std::move(code), std::move(cancellation));
+}
+
+QCoro::Task<QList<AutoEuroOffer>> AutoEuroClient::searchItems(QString brand, QString code,
+                                                              QString deliveryKey,
+                                                              QPointer<CancellationToken> cancellation)
+{
+    return searchItems(call(), std::move(brand), std::move(code), std::move(deliveryKey),
+                       std::move(cancellation));
+}
+
+QCoro::Task<AutoEuroDelivery> AutoEuroClient::chelyabinskDelivery(Call call,
+                                                                  QPointer<CancellationToken> cancellation)
+{
+    const auto envelope = co_await request<AutoEuroDelivery>(std::move(call), QStringLiteral("get_deliveries/"),
                                                              QList<QueryItem>(), cancellation);
     for (const AutoEuroDelivery& delivery : envelope.data.value_or(QList<AutoEuroDelivery>()))
         if (delivery.deliveryName.contains(QStringLiteral("Челябинск"), Qt::CaseInsensitive))
@@ -70,17 +90,17 @@ QCoro::Task<AutoEuroDelivery> AutoEuroClient::chelyabinskDelivery(QPointer<Cance
     throw APIError::chelyabinskNotFound();
 }
 
-QCoro::Task<QList<AutoEuroBrand>> AutoEuroClient::searchBrands(QString code,
+QCoro::Task<QList<AutoEuroBrand>> AutoEuroClient::searchBrands(Call call, QString code,
                                                                QPointer<CancellationToken> cancellation)
 {
     // Built apart: GCC 12 miscompiles an initializer list inside a co_await expression.
     QList<QueryItem> query{{QStringLiteral("code"), code}};
-    auto envelope = co_await request<AutoEuroBrand>(context(), QStringLiteral("search_brands/"),
+    auto envelope = co_await request<AutoEuroBrand>(std::move(call), QStringLiteral("search_brands/"),
                                                     std::move(query), cancellation);
     co_return envelope.data.value_or(QList<AutoEuroBrand>());
 }
 
-QCoro::Task<QList<AutoEuroOffer>> AutoEuroClient::searchItems(QString brand, QString code,
+QCoro::Task<QList<AutoEuroOffer>> AutoEuroClient::searchItems(Call call, QString brand, QString code,
                                                               QString deliveryKey,
                                                               QPointer<CancellationToken> cancellation)
 {
@@ -91,47 +111,47 @@ QCoro::Task<QList<AutoEuroOffer>> AutoEuroClient::searchItems(QString brand, QSt
         {QStringLiteral("with_crosses"), QStringLiteral("1")},
         {QStringLiteral("with_offers"), QStringLiteral("1")},
     };
-    auto envelope = co_await request<AutoEuroOffer>(context(), QStringLiteral("search_items/"),
+    auto envelope = co_await request<AutoEuroOffer>(std::move(call), QStringLiteral("search_items/"),
                                                     std::move(query), cancellation);
     co_return envelope.data.value_or(QList<AutoEuroOffer>());
 }
 
-QCoro::Task<QString> AutoEuroClient::loadAPIKey(RequestContext context)
+QCoro::Task<QString> AutoEuroClient::loadAPIKey(Call call)
 {
-    if (*context.cachedAPIKey && !context.cachedAPIKey->value().isEmpty()) {
+    if (*call.cachedAPIKey && !call.cachedAPIKey->value().isEmpty()) {
         // A copy: QCoro 0.8 moves from a co_returned non-const lvalue, which would empty the cache.
-        const QString cached = context.cachedAPIKey->value();
+        const QString cached = call.cachedAPIKey->value();
         co_return cached;
     }
     // A store failure (KeychainError) passes through as it is.
     const std::optional<QString> stored =
-        co_await CredentialReading::trimmed(context.credentials, CredentialAccounts::autoEuroAPIKey());
+        co_await CredentialReading::trimmed(call.credentials, CredentialAccounts::autoEuroAPIKey());
     if (!stored)
         throw APIError::missingAPIKey();
     const QString key = *stored;
-    *context.cachedAPIKey = key;
+    *call.cachedAPIKey = key;
     co_return key;
 }
 
 template<typename Payload>
-QCoro::Task<AutoEuroEnvelope<Payload>> AutoEuroClient::request(RequestContext context, QString path,
+QCoro::Task<AutoEuroEnvelope<Payload>> AutoEuroClient::request(Call call, QString path,
                                                                QList<QueryItem> query,
                                                                QPointer<CancellationToken> cancellation)
 {
     // The key goes with every request, so plain http is refused unless the host is this machine, and
     // before the key is even read.
-    if (!BuildSettings::isAllowedSupplierUrl(context.baseURL))
+    if (!BuildSettings::isAllowedSupplierUrl(call.baseURL))
         throw APIError::invalidURL();
-    const QString apiKey = co_await loadAPIKey(context);
-    const std::optional<QUrl> url = HttpUrls::endpoint(context.baseURL, path, query);
+    const QString apiKey = co_await loadAPIKey(call);
+    const std::optional<QUrl> url = HttpUrls::endpoint(call.baseURL, path, query);
     if (!url)
         throw APIError::invalidURL();
     const HttpResponse response =
-        co_await context.sender.send(makeRequest(*url, apiKey, context), std::move(cancellation));
+        co_await call.sender.send(makeRequest(*url, apiKey, call), std::move(cancellation));
     co_return readResponse<Payload>(response);
 }
 
-HttpRequest AutoEuroClient::makeRequest(QUrl url, const QString& apiKey, const RequestContext& context)
+HttpRequest AutoEuroClient::makeRequest(QUrl url, const QString& apiKey, const Call& call)
 {
     HttpRequest request;
     request.url = std::move(url);
@@ -139,8 +159,8 @@ HttpRequest AutoEuroClient::makeRequest(QUrl url, const QString& apiKey, const R
         {QByteArrayLiteral("key"), apiKey.toUtf8()},
         {QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")},
     };
-    request.idleTimeout = context.timeout;
-    request.totalTimeout = context.totalTimeout;
+    request.idleTimeout = call.timeout;
+    request.totalTimeout = call.totalTimeout;
     return request;
 }
 
@@ -156,7 +176,7 @@ AutoEuroEnvelope<Payload> AutoEuroClient::readResponse(const HttpResponse& respo
 
     AutoEuroEnvelope<Payload> envelope;
     try {
-        envelope = AutoEuroEnvelope<Payload>::fromJson(response.body);
+        envelope = AutoEuroReader::parseEnvelope<Payload>(response.body);
     } catch (const AutoEuroDecodingError& error) {
         throw APIError::api(error.description());
     }

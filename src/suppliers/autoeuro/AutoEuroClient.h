@@ -2,7 +2,7 @@
 
 #include "model/KorvalaError.h"
 #include "suppliers/HttpSession.h"
-#include "suppliers/autoeuro/AutoEuroEnvelope.h"
+#include "suppliers/autoeuro/AutoEuroReader.h"
 #include "suppliers/autoeuro/AutoEuroRecords.h"
 
 #include <QCoroTask>
@@ -80,13 +80,10 @@ public:
     QCoro::Task<QList<AutoEuroOffer>> searchItems(QString brand, QString code, QString deliveryKey,
                                                   QPointer<CancellationToken> cancellation = {});
 
-    // Makes the next request read the key from the credential store again (after the user saved a new one).
-    void resetCachedAPIKey() { m_cachedAPIKey->reset(); }
-
-private:
-    // Everything a request needs, copied out of the client before its first suspension, so that a
-    // request never touches the client after it has waited.
-    struct RequestContext {
+    // Everything a request needs, taken out of the client before the first suspension, so that a request
+    // never touches the client after it has waited. The session's end still cancels it (the sender does
+    // not keep the session alive); the key cache is shared with the client.
+    struct Call {
         HttpSession::Sender sender;
         QUrl baseURL;
         std::chrono::milliseconds timeout;
@@ -95,14 +92,28 @@ private:
         CredentialStore* credentials;
     };
 
-    [[nodiscard]] RequestContext context() const;
-    static QCoro::Task<QString> loadAPIKey(RequestContext context);
+    [[nodiscard]] Call call() const;
+
+    // The requests above over a call taken earlier, for a caller that suspends in between.
+    static QCoro::Task<AutoEuroDelivery> chelyabinskDelivery(Call call,
+                                                             QPointer<CancellationToken> cancellation);
+    static QCoro::Task<QList<AutoEuroBrand>> searchBrands(Call call, QString code,
+                                                          QPointer<CancellationToken> cancellation = {});
+    static QCoro::Task<QList<AutoEuroOffer>> searchItems(Call call, QString brand, QString code,
+                                                         QString deliveryKey,
+                                                         QPointer<CancellationToken> cancellation = {});
+
+    // Makes the next request read the key from the credential store again (after the user saved a new one).
+    void resetCachedAPIKey() { m_cachedAPIKey->reset(); }
+
+private:
+    static QCoro::Task<QString> loadAPIKey(Call call);
     template<typename Payload>
-    static QCoro::Task<AutoEuroEnvelope<Payload>> request(RequestContext context, QString path,
+    static QCoro::Task<AutoEuroEnvelope<Payload>> request(Call call, QString path,
                                                           QList<QueryItem> query,
                                                           QPointer<CancellationToken> cancellation);
     [[nodiscard]] static HttpRequest makeRequest(QUrl url, const QString& apiKey,
-                                                 const RequestContext& context);
+                                                 const Call& call);
     template<typename Payload>
     [[nodiscard]] static AutoEuroEnvelope<Payload> readResponse(const HttpResponse& response);
 

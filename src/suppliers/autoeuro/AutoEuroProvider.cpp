@@ -20,14 +20,15 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
     const QString code = TextNormalization::trimmedUpper(article);
     if (code.isEmpty())
         co_return {};
-    // Copied before the first suspension: the brands' requests below do not touch the provider itself.
-    AutoEuroClient* const client = &m_client;
+    // Taken before the first suspension: nothing below touches the provider or its client again.
+    const AutoEuroClient::Call call = m_client.call();
     const Clock clock = m_clock;
 
     // Both requests are under way once these lines have run.
     CancellationToken deliveryCancellation;
-    QCoro::Task<QList<AutoEuroBrand>> brandsRequest = client->searchBrands(code);
-    QCoro::Task<AutoEuroDelivery> deliveryRequest = client->chelyabinskDelivery(&deliveryCancellation);
+    QCoro::Task<QList<AutoEuroBrand>> brandsRequest = AutoEuroClient::searchBrands(call, code);
+    QCoro::Task<AutoEuroDelivery> deliveryRequest =
+        AutoEuroClient::chelyabinskDelivery(call, &deliveryCancellation);
 
     QList<AutoEuroBrand> brands;
     std::exception_ptr brandsFailure;
@@ -50,8 +51,8 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
         co_return {};
 
     const QString deliveryKey = delivery.deliveryKey;
-    const auto offersOfBrand = [client, clock, deliveryKey](AutoEuroBrand brand) {
-        return brandOffers(client, clock, std::move(brand), deliveryKey);
+    const auto offersOfBrand = [call, clock, deliveryKey](AutoEuroBrand brand) {
+        return brandOffers(call, clock, std::move(brand), deliveryKey);
     };
     const auto brandLabel = [](const AutoEuroBrand& brand) {
         return supplierName() + QStringLiteral(" · бренд ") + brand.brand;
@@ -65,10 +66,11 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
     co_return OfferDeduplication::deduplicated(std::move(finished));
 }
 
-QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::brandOffers(AutoEuroClient* client, Clock clock,
+QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::brandOffers(AutoEuroClient::Call call, Clock clock,
                                                                 AutoEuroBrand brand, QString deliveryKey)
 {
-    const QList<AutoEuroOffer> offers = co_await client->searchItems(brand.brand, brand.code, deliveryKey);
+    const QList<AutoEuroOffer> offers =
+        co_await AutoEuroClient::searchItems(std::move(call), brand.brand, brand.code, deliveryKey);
     const QString name = supplierName();
     QList<SupplierOffer> converted;
     converted.reserve(offers.size());

@@ -2,8 +2,9 @@
 
 #include "model/ReferenceTime.h"
 #include "model/SupplierOffer.h"
-#include "suppliers/SupplierContracts.h"
 #include "model/SupplierDescriptor.h"
+#include "suppliers/SupplierContracts.h"
+#include "suppliers/autoeuro/AutoEuroClient.h"
 #include "suppliers/autoeuro/AutoEuroRecords.h"
 
 #include <QCoroTask>
@@ -11,8 +12,6 @@
 #include <QString>
 #include <functional>
 #include <optional>
-
-class AutoEuroClient;
 
 // AutoEuro in a search: the brands that carry the article and the Chelyabinsk delivery point, then every
 // brand's offers at that point, asked all at once, converted to SupplierOffer and freed of duplicates.
@@ -38,8 +37,8 @@ public:
     makeOffer(const AutoEuroOffer& offer, const QString& supplierName, double updatedAt);
 
 private:
-    // One brand's offers. The client is the provider's, which outlives the search that awaits every brand.
-    static QCoro::Task<QList<SupplierOffer>> brandOffers(AutoEuroClient* client, Clock clock,
+    // One brand's offers, over the call the search took from the client.
+    static QCoro::Task<QList<SupplierOffer>> brandOffers(AutoEuroClient::Call call, Clock clock,
                                                          AutoEuroBrand brand, QString deliveryKey);
     [[nodiscard]] static QString supplierName();
 

@@ -1,6 +1,6 @@
 #include "suppliers/autoeuro/AutoEuroRecords.h"
 
-#include "suppliers/autoeuro/AutoEuroDecoding.h"
+#include "suppliers/autoeuro/AutoEuroReader.h"
 
 #include <QHash>
 

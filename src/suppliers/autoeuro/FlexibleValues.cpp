@@ -1,7 +1,7 @@
 #include "suppliers/autoeuro/FlexibleValues.h"
 
 #include "model/TextNormalization.h"
-#include "suppliers/autoeuro/AutoEuroDecoding.h"
+#include "suppliers/autoeuro/AutoEuroReader.h"
 
 #include <QRegularExpression>
 #include <charconv>

@@ -95,7 +95,7 @@ std::unique_ptr<QNetworkCookieJar> AutopiterClient::makeCookieJar(const QString&
     return std::make_unique<PersistentCookieJar>(filePath, QStringList{authCookieName});
 }
 
-AutopiterClient::CallContext AutopiterClient::context() const
+AutopiterClient::Call AutopiterClient::call() const
 {
     return {m_session->sender(),    m_endpoint,     m_soapNamespace, m_idleTimeout, m_totalTimeout,
             m_session->cookieJar(), &m_credentials, m_authorization};
@@ -103,17 +103,26 @@ AutopiterClient::CallContext AutopiterClient::context() const
 
 QCoro::Task<QString> AutopiterClient::findCatalog(QString number)
 {
-    const QString trimmed = number.trimmed();
-    if (trimmed.isEmpty())
-        co_return QString();
-    co_return co_await businessCall(context(), findCatalogAction,
-                                    QStringLiteral("<Number>") + xmlEscape(trimmed) +
-                                        QStringLiteral("</Number>"));
+    return findCatalog(call(), std::move(number));
 }
 
 QCoro::Task<QString> AutopiterClient::getPriceId(qint64 articleID, int searchCross)
 {
-    const CallContext call = context();
+    return getPriceId(call(), articleID, searchCross);
+}
+
+QCoro::Task<QString> AutopiterClient::findCatalog(Call call, QString number)
+{
+    const QString trimmed = number.trimmed();
+    if (trimmed.isEmpty())
+        co_return QString();
+    co_return co_await businessCall(std::move(call), findCatalogAction,
+                                    QStringLiteral("<Number>") + xmlEscape(trimmed) +
+                                        QStringLiteral("</Number>"));
+}
+
+QCoro::Task<QString> AutopiterClient::getPriceId(Call call, qint64 articleID, int searchCross)
+{
     const QString body = QStringLiteral("<ArticleId>") + QString::number(articleID) +
                          QStringLiteral("</ArticleId>\n"
                                         "<DetailUid xsi:nil=\"true\" />\n"
@@ -123,65 +132,65 @@ QCoro::Task<QString> AutopiterClient::getPriceId(qint64 articleID, int searchCro
                          QStringLiteral("</SearchCross>\n"
                                         "<MinSalesRating>0</MinSalesRating>\n"
                                         "<MinRealTimeInProc>0</MinRealTimeInProc>");
-    co_return co_await businessCall(call, getPriceIdAction, body);
+    co_return co_await businessCall(std::move(call), getPriceIdAction, body);
 }
 
 QCoro::Task<void> AutopiterClient::ensureAuthorized()
 {
-    return ensureAuthorized(context());
+    return ensureAuthorized(call());
 }
 
-QCoro::Task<QString> AutopiterClient::businessCall(CallContext context, QString action, QString body)
+QCoro::Task<QString> AutopiterClient::businessCall(Call call, QString action, QString body)
 {
-    co_await ensureAuthorized(context);
-    const QByteArray sentWith = authCookieValue(context);
-    HttpResponse response = co_await post(context, action, body);
+    co_await ensureAuthorized(call);
+    const QByteArray sentWith = authCookieValue(call);
+    HttpResponse response = co_await post(call, action, body);
     if (mayBeLostSession(response)) {
         // The check passed but the call was refused: a login elsewhere for this account (a cart check
         // beside the search), or the service itself, may have ended the session in between. Only a
         // session that is gone is worth another try, and only one.
-        const QByteArray current = authCookieValue(context);
+        const QByteArray current = authCookieValue(call);
         bool again = false;
-        if (context.authorization->loginInFlight || (!current.isEmpty() && current != sentWith)) {
-            co_await ensureAuthorized(context);
+        if (call.authorization->loginInFlight || (!current.isEmpty() && current != sentWith)) {
+            co_await ensureAuthorized(call);
             again = true;
-        } else if (!co_await isAuthorized(context)) {
-            co_await sharedLogin(context, current);
+        } else if (!co_await isAuthorized(call)) {
+            co_await sharedLogin(call, current);
             again = true;
         } else {
             // Accepted now: with a session that came meanwhile the call may pass; with the same one it was
             // refused for something else.
-            again = authCookieValue(context) != sentWith;
+            again = authCookieValue(call) != sentWith;
         }
         if (again)
-            response = co_await post(context, action, body);
+            response = co_await post(call, action, body);
     }
     co_return decodeAnswer(answerBody(response, action), action);
 }
 
-QCoro::Task<void> AutopiterClient::ensureAuthorized(CallContext context)
+QCoro::Task<void> AutopiterClient::ensureAuthorized(Call call)
 {
-    if (const std::optional<QFuture<void>> flight = context.authorization->loginInFlight) {
+    if (const std::optional<QFuture<void>> flight = call.authorization->loginInFlight) {
         co_await *flight;
         co_return;
     }
     // A failed check ends here: logging in after an answer we cannot read would only hide the fault.
-    const QByteArray checked = authCookieValue(context);
-    if (co_await isAuthorized(context))
+    const QByteArray checked = authCookieValue(call);
+    if (co_await isAuthorized(call))
         co_return;
-    co_await sharedLogin(context, checked);
+    co_await sharedLogin(call, checked);
 }
 
-QCoro::Task<void> AutopiterClient::sharedLogin(CallContext context, QByteArray rejected)
+QCoro::Task<void> AutopiterClient::sharedLogin(Call call, QByteArray rejected)
 {
-    const std::shared_ptr<AuthorizationState> state = context.authorization;
+    const std::shared_ptr<AuthorizationState> state = call.authorization;
     if (const std::optional<QFuture<void>> flight = state->loginInFlight) {
         co_await *flight;
         co_return;
     }
     // Another call's login ended while this one waited for its refusal: that session is newer than the
     // refused one, and clearing it would log out every call that uses it.
-    const QByteArray current = authCookieValue(context);
+    const QByteArray current = authCookieValue(call);
     if (!current.isEmpty() && current != rejected)
         co_return;
 
@@ -197,7 +206,7 @@ QCoro::Task<void> AutopiterClient::sharedLogin(CallContext context, QByteArray r
     });
     std::exception_ptr failure;
     try {
-        co_await login(context);
+        co_await login(call);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -211,55 +220,55 @@ QCoro::Task<void> AutopiterClient::sharedLogin(CallContext context, QByteArray r
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> AutopiterClient::login(CallContext context)
+QCoro::Task<void> AutopiterClient::login(Call call)
 {
-    const std::shared_ptr<AuthorizationState> state = context.authorization;
+    const std::shared_ptr<AuthorizationState> state = call.authorization;
     // New credentials saved while this login ran: its session may be the old account's, so it is made
     // again with what is stored now (once; a second change that quick is the user's to repeat).
     for (int attempt = 0; attempt < 2; ++attempt) {
         const quint64 forgotten = state->forgotten;
-        const auto [userID, password] = co_await loadCredentials(context);
-        co_await authorize(context, userID, password);
+        const auto [userID, password] = co_await loadCredentials(call);
+        co_await authorize(call, userID, password);
         // The login's own "true" is not enough: the service must accept the new cookie, too.
-        if (!co_await isAuthorized(context))
+        if (!co_await isAuthorized(call))
             throw AutopiterError::authorizationRejected();
         if (state->forgotten == forgotten)
             co_return;
     }
 }
 
-QCoro::Task<bool> AutopiterClient::isAuthorized(CallContext context)
+QCoro::Task<bool> AutopiterClient::isAuthorized(Call call)
 {
-    const QByteArray answer = co_await soapCall(context, isAuthorizationAction, QString());
+    const QByteArray answer = co_await soapCall(call, isAuthorizationAction, QString());
     co_return parseBoolResult(QStringLiteral("IsAuthorizationResult"), answer);
 }
 
-QCoro::Task<std::pair<QString, QString>> AutopiterClient::loadCredentials(CallContext context)
+QCoro::Task<std::pair<QString, QString>> AutopiterClient::loadCredentials(Call call)
 {
     // A store failure (KeychainError) passes through as it is.
     const std::optional<CredentialReading::Login> login = co_await CredentialReading::login(
-        context.credentials, CredentialAccounts::autopiterUserID(), CredentialAccounts::autopiterPassword());
+        call.credentials, CredentialAccounts::autopiterUserID(), CredentialAccounts::autopiterPassword());
     if (!login)
         throw AutopiterError::missingCredentials();
     co_return std::pair<QString, QString>(login->user, login->password);
 }
 
-QCoro::Task<void> AutopiterClient::authorize(CallContext context, QString userID, QString password)
+QCoro::Task<void> AutopiterClient::authorize(Call call, QString userID, QString password)
 {
     // A stale cookie left in the jar would pass the check below although this login set none.
-    clearAuthCookies(context);
+    clearAuthCookies(call);
     const QString body = QStringLiteral("<UserID>") + xmlEscape(userID) +
                          QStringLiteral("</UserID>\n<Password>") + xmlEscape(password) +
                          QStringLiteral("</Password>\n<Save>true</Save>");
-    auto* const persistent = qobject_cast<PersistentCookieJar*>(context.jar.data());
+    auto* const persistent = qobject_cast<PersistentCookieJar*>(call.jar.data());
     if (persistent)
         (void)persistent->takeExpiredOnArrival(authCookieName);
-    const QByteArray answer = co_await soapCall(context, authorizationAction, body);
+    const QByteArray answer = co_await soapCall(call, authorizationAction, body);
     if (!parseBoolResult(QStringLiteral("AuthorizationResult"), answer))
         throw AutopiterError::authorizationRejected();
-    if (!context.jar)
+    if (!call.jar)
         throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
-    if (hasAuthCookie(context))
+    if (hasAuthCookie(call))
         co_return;
     // The cookie came but was dead on arrival: its expiry lies behind this device's clock, which a
     // service that just issued it would not do unless the clock is far ahead (or far behind).
@@ -268,23 +277,23 @@ QCoro::Task<void> AutopiterClient::authorize(CallContext context, QString userID
     throw AutopiterError::missingAuthorizationCookie();
 }
 
-QCoro::Task<HttpResponse> AutopiterClient::post(CallContext context, QString action, QString body)
+QCoro::Task<HttpResponse> AutopiterClient::post(Call call, QString action, QString body)
 {
     HttpRequest request;
     request.method = HttpRequest::Method::post;
-    request.url = context.endpoint;
+    request.url = call.endpoint;
     request.headers = {
         {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8")},
-        {QByteArrayLiteral("SOAPAction"), (context.soapNamespace + action).toUtf8()},
+        {QByteArrayLiteral("SOAPAction"), (call.soapNamespace + action).toUtf8()},
     };
-    request.body = envelope(action, context.soapNamespace, body);
-    request.idleTimeout = context.idleTimeout;
-    request.totalTimeout = context.totalTimeout;
+    request.body = envelope(action, call.soapNamespace, body);
+    request.idleTimeout = call.idleTimeout;
+    request.totalTimeout = call.totalTimeout;
     // Every call carries the session cookie, and the login its password.
     request.carriesCredential = true;
 
     // Transport failures (TransportError) pass through as they are.
-    co_return co_await context.sender.send(std::move(request));
+    co_return co_await call.sender.send(std::move(request));
 }
 
 QByteArray AutopiterClient::answerBody(const HttpResponse& response, const QString& action)
@@ -304,20 +313,20 @@ QByteArray AutopiterClient::answerBody(const HttpResponse& response, const QStri
         QStringLiteral("HTTP ") + QString::number(*response.statusCode) + QStringLiteral(": ") + text);
 }
 
-QCoro::Task<QByteArray> AutopiterClient::soapCall(CallContext context, QString action, QString body)
+QCoro::Task<QByteArray> AutopiterClient::soapCall(Call call, QString action, QString body)
 {
-    const HttpResponse response = co_await post(context, action, std::move(body));
+    const HttpResponse response = co_await post(call, action, std::move(body));
     co_return answerBody(response, action);
 }
 
 bool AutopiterClient::hasAuthCookie() const
 {
-    return hasAuthCookie(context());
+    return hasAuthCookie(call());
 }
 
 void AutopiterClient::clearAuthCookies()
 {
-    clearAuthCookies(context());
+    clearAuthCookies(call());
 }
 
 void AutopiterClient::forgetSession()
@@ -330,32 +339,32 @@ void AutopiterClient::forgetSession()
         jar->deleteCookie(cookie);
 }
 
-QByteArray AutopiterClient::authCookieValue(const CallContext& context)
+QByteArray AutopiterClient::authCookieValue(const Call& call)
 {
-    if (!context.jar)
+    if (!call.jar)
         return {};
-    for (const QNetworkCookie& cookie : context.jar->cookiesForUrl(context.endpoint)) {
+    for (const QNetworkCookie& cookie : call.jar->cookiesForUrl(call.endpoint)) {
         if (isAuthCookie(cookie))
             return cookie.value();
     }
     return {};
 }
 
-bool AutopiterClient::hasAuthCookie(const CallContext& context)
+bool AutopiterClient::hasAuthCookie(const Call& call)
 {
-    if (!context.jar)
+    if (!call.jar)
         return false;
-    const QList<QNetworkCookie> cookies = context.jar->cookiesForUrl(context.endpoint);
+    const QList<QNetworkCookie> cookies = call.jar->cookiesForUrl(call.endpoint);
     return std::any_of(cookies.cbegin(), cookies.cend(), isAuthCookie);
 }
 
-void AutopiterClient::clearAuthCookies(const CallContext& context)
+void AutopiterClient::clearAuthCookies(const Call& call)
 {
-    if (!context.jar)
+    if (!call.jar)
         return;
-    for (const QNetworkCookie& cookie : context.jar->cookiesForUrl(context.endpoint)) {
+    for (const QNetworkCookie& cookie : call.jar->cookiesForUrl(call.endpoint)) {
         if (isAuthCookie(cookie))
-            context.jar->deleteCookie(cookie);
+            call.jar->deleteCookie(cookie);
     }
 }
 

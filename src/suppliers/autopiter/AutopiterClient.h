@@ -30,6 +30,8 @@ class CredentialStore;
 // flight at once (the search's price requests, and a cart check beside a search). The password travels
 // only in the "Authorization" body and the cookie only in the jar; neither is ever logged.
 class AutopiterClient {
+    struct AuthorizationState;
+
 public:
     static constexpr std::chrono::milliseconds defaultIdleTimeout{45'000};
     static constexpr std::chrono::milliseconds defaultTotalTimeout{90'000};
@@ -73,21 +75,10 @@ public:
     // credentials) does not leave its cookie behind either.
     void forgetSession();
 
-    // The pieces of the wire format, apart so that they are tested as the service must see them.
-    // "&" first, so that the entities put in afterwards stay intact.
-    [[nodiscard]] static QString xmlEscape(QString text);
-    [[nodiscard]] static QByteArray envelope(const QString& action, const QString& soapNamespace,
-                                             const QString& body);
-    // Reads "<element>true|false|1|0</element>" (trimmed, any case) out of an answer; anything else fails
-    // with invalidSOAPResponse naming the element.
-    [[nodiscard]] static bool parseBoolResult(const QString& element, const QByteArray& answer);
-
-private:
     // Everything a call needs, copied out of the client before its first suspension, so that a call never
     // touches the client after it has waited. The jar goes with the session; a call that finds it gone
     // fails as cancelled.
-    struct AuthorizationState;
-    struct CallContext {
+    struct Call {
         HttpSession::Sender sender;
         QUrl endpoint;
         QString soapNamespace;
@@ -98,24 +89,39 @@ private:
         std::shared_ptr<AuthorizationState> authorization;
     };
 
-    [[nodiscard]] CallContext context() const;
+    [[nodiscard]] Call call() const;
+
+    // The calls above over a call taken earlier, for a caller that suspends in between.
+    static QCoro::Task<QString> findCatalog(Call call, QString number);
+    static QCoro::Task<QString> getPriceId(Call call, qint64 articleID, int searchCross);
+
+    // The pieces of the wire format, apart so that they are tested as the service must see them.
+    // "&" first, so that the entities put in afterwards stay intact.
+    [[nodiscard]] static QString xmlEscape(QString text);
+    [[nodiscard]] static QByteArray envelope(const QString& action, const QString& soapNamespace,
+                                             const QString& body);
+    // Reads "<element>true|false|1|0</element>" (trimmed, any case) out of an answer; anything else fails
+    // with invalidSOAPResponse naming the element.
+    [[nodiscard]] static bool parseBoolResult(const QString& element, const QByteArray& answer);
+
+private:
     // The exchange alone, and what its answer means: the body of a 2xx, else the error it stands for.
-    static QCoro::Task<HttpResponse> post(CallContext context, QString action, QString body);
+    static QCoro::Task<HttpResponse> post(Call call, QString action, QString body);
     [[nodiscard]] static QByteArray answerBody(const HttpResponse& response, const QString& action);
-    static QCoro::Task<QByteArray> soapCall(CallContext context, QString action, QString body);
-    static QCoro::Task<QString> businessCall(CallContext context, QString action, QString body);
-    static QCoro::Task<void> ensureAuthorized(CallContext context);
+    static QCoro::Task<QByteArray> soapCall(Call call, QString action, QString body);
+    static QCoro::Task<QString> businessCall(Call call, QString action, QString body);
+    static QCoro::Task<void> ensureAuthorized(Call call);
     // After the service refused the session whose cookie value was `rejected`: awaits the login in flight,
     // or uses a newer session that came meanwhile, or logs in.
-    static QCoro::Task<void> sharedLogin(CallContext context, QByteArray rejected);
-    static QCoro::Task<void> login(CallContext context);
-    static QCoro::Task<std::pair<QString, QString>> loadCredentials(CallContext context);
-    static QCoro::Task<void> authorize(CallContext context, QString userID, QString password);
-    static QCoro::Task<bool> isAuthorized(CallContext context);
+    static QCoro::Task<void> sharedLogin(Call call, QByteArray rejected);
+    static QCoro::Task<void> login(Call call);
+    static QCoro::Task<std::pair<QString, QString>> loadCredentials(Call call);
+    static QCoro::Task<void> authorize(Call call, QString userID, QString password);
+    static QCoro::Task<bool> isAuthorized(Call call);
     // The value of the session cookie the jar holds for the endpoint; empty when there is none.
-    [[nodiscard]] static QByteArray authCookieValue(const CallContext& context);
-    [[nodiscard]] static bool hasAuthCookie(const CallContext& context);
-    static void clearAuthCookies(const CallContext& context);
+    [[nodiscard]] static QByteArray authCookieValue(const Call& call);
+    [[nodiscard]] static bool hasAuthCookie(const Call& call);
+    static void clearAuthCookies(const Call& call);
 
     std::unique_ptr<HttpSession> m_session;
     QUrl m_endpoint;

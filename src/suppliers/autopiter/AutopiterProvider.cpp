@@ -5,7 +5,7 @@
 #include "model/TextNormalization.h"
 #include "suppliers/FanOut.h"
 #include "suppliers/autopiter/AutopiterClient.h"
-#include "suppliers/autopiter/AutopiterResponseParser.h"
+#include "suppliers/autopiter/AutopiterReader.h"
 
 #include <QSet>
 
@@ -19,12 +19,12 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
     const QString number = TextNormalization::trimmedUpper(article);
     if (number.isEmpty())
         co_return {};
-    // Copied before the first suspension: nothing below touches the provider itself.
-    AutopiterClient* const client = &m_client;
+    // Taken before the first suspension: nothing below touches the provider or its client again.
+    const AutopiterClient::Call call = m_client.call();
     const Clock clock = m_clock;
 
-    const QString catalogAnswer = co_await client->findCatalog(number);
-    const QList<AutopiterCatalogItem> catalog = AutopiterResponseParser::parseCatalog(catalogAnswer);
+    const QString catalogAnswer = co_await AutopiterClient::findCatalog(call, number);
+    const QList<AutopiterCatalogItem> catalog = AutopiterReader::parseCatalog(catalogAnswer);
     if (catalog.isEmpty())
         co_return {};
     const QList<AutopiterCatalogItem> chosen = chooseArticles(catalog, number);
@@ -33,7 +33,7 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
     articleIDs.reserve(chosen.size());
     for (const AutopiterCatalogItem& item : chosen)
         articleIDs.append(item.articleID);
-    const auto pricesOfArticle = [client](qint64 articleID) { return articlePrices(client, articleID); };
+    const auto pricesOfArticle = [call](qint64 articleID) { return articlePrices(call, articleID); };
     const auto articleLabel = [](qint64 articleID) {
         return supplier().displayName + QStringLiteral(" · ArticleId ") + QString::number(articleID);
     };
@@ -72,11 +72,11 @@ QString AutopiterProvider::missingPricesText(qsizetype failed, qsizetype chosen)
            QString::number(chosen) + (singular ? QStringLiteral(" артикула") : QStringLiteral(" артикулов"));
 }
 
-QCoro::Task<QList<AutopiterPriceItem>> AutopiterProvider::articlePrices(AutopiterClient* client,
+QCoro::Task<QList<AutopiterPriceItem>> AutopiterProvider::articlePrices(AutopiterClient::Call call,
                                                                         qint64 articleID)
 {
-    const QString answer = co_await client->getPriceId(articleID, searchCross);
-    co_return AutopiterResponseParser::parsePrices(answer);
+    const QString answer = co_await AutopiterClient::getPriceId(std::move(call), articleID, searchCross);
+    co_return AutopiterReader::parsePrices(answer);
 }
 
 QList<AutopiterCatalogItem> AutopiterProvider::chooseArticles(const QList<AutopiterCatalogItem>& catalog,

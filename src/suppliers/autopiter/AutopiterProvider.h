@@ -4,14 +4,13 @@
 #include "model/SupplierOffer.h"
 #include "model/SupplierDescriptor.h"
 #include "model/SupplierTable.h"
+#include "suppliers/autopiter/AutopiterClient.h"
 #include "suppliers/autopiter/AutopiterRecords.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <functional>
-
-class AutopiterClient;
 
 // Autopiter in a search, and in the cart's freshness check, which runs the same search again for the
 // article of a cart row: the catalog articles that carry the typed number, the price list of each (with
@@ -51,9 +50,8 @@ public:
     static constexpr int searchCross = 1;
 
 private:
-    // One catalog article's price items. The client is the provider's, which outlives the search that
-    // awaits every article.
-    static QCoro::Task<QList<AutopiterPriceItem>> articlePrices(AutopiterClient* client, qint64 articleID);
+    // One catalog article's price items, over the call the search took from the client.
+    static QCoro::Task<QList<AutopiterPriceItem>> articlePrices(AutopiterClient::Call call, qint64 articleID);
     // Autopiter's entry of the supplier table: its id and name on every offer and log line.
     [[nodiscard]] static const SupplierTableEntry& supplier();
 

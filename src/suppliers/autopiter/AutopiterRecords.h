@@ -7,7 +7,7 @@
 #include <QtGlobal>
 #include <optional>
 
-// The records read from the Autopiter answers (AutopiterResponseParser). The element each field comes
+// The records read from the Autopiter answers (AutopiterReader). The element each field comes
 // from is given beside it, spelled as the service spells it. Texts are trimmed; a text field without
 // std::optional is empty when its element is absent.
 

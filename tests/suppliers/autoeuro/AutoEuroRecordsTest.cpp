@@ -1,4 +1,4 @@
-#include "suppliers/autoeuro/AutoEuroEnvelope.h"
+#include "suppliers/autoeuro/AutoEuroReader.h"
 #include "support/TestRegistry.h"
 
 #include <QTest>
@@ -10,11 +10,11 @@ QString decodingFailure(const QString& payload, const QByteArray& body)
 {
     try {
         if (payload == QLatin1String("offers"))
-            (void)AutoEuroEnvelope<AutoEuroOffer>::fromJson(body);
+            (void)AutoEuroReader::parseEnvelope<AutoEuroOffer>(body);
         else if (payload == QLatin1String("brands"))
-            (void)AutoEuroEnvelope<AutoEuroBrand>::fromJson(body);
+            (void)AutoEuroReader::parseEnvelope<AutoEuroBrand>(body);
         else
-            (void)AutoEuroEnvelope<AutoEuroDelivery>::fromJson(body);
+            (void)AutoEuroReader::parseEnvelope<AutoEuroDelivery>(body);
     } catch (const AutoEuroDecodingError& error) {
         return error.description();
     }
@@ -36,7 +36,7 @@ private Q_SLOTS:
                       "delivery_time": 3, "delivery_time_max": "5", "rejects": 1.2, "dealer": "0",
                       "warehouse_name": "Челябинск", "warehouse_key": 101, "product_id": 700000, "ttl": 3600,
                       "not_in_the_record": {"ignored": true}}]})";
-        const auto envelope = AutoEuroEnvelope<AutoEuroOffer>::fromJson(body);
+        const auto envelope = AutoEuroReader::parseEnvelope<AutoEuroOffer>(body);
         QCOMPARE(envelope.meta, (AutoEuroMeta{QStringLiteral("OK"), FlexibleInt{1}, QStringLiteral("OK")}));
         QVERIFY(envelope.data && envelope.data->size() == 1);
         AutoEuroOffer expected;
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, hasMeta);
         QFETCH(bool, hasData);
-        const auto envelope = AutoEuroEnvelope<AutoEuroBrand>::fromJson(body);
+        const auto envelope = AutoEuroReader::parseEnvelope<AutoEuroBrand>(body);
         QCOMPARE(envelope.meta.has_value(), hasMeta);
         QCOMPARE(envelope.data.has_value(), hasData);
         if (envelope.meta)

@@ -1,6 +1,6 @@
 #include "suppliers/autoeuro/FlexibleValues.h"
 
-#include "suppliers/autoeuro/AutoEuroDecoding.h"
+#include "suppliers/autoeuro/AutoEuroReader.h"
 #include "support/TestRegistry.h"
 
 #include <QJsonArray>

@@ -83,13 +83,14 @@ class AutoligaProviderTest : public QObject {
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<KVPortalIDStabilityTracker> m_tracker;
     std::unique_ptr<AutoligaPortalSearchContext> m_context;
+    std::unique_ptr<AutoligaClient> m_client;
     std::unique_ptr<AutoligaProvider> m_provider;
     std::unique_ptr<PortalLogCapture> m_log;
 
     void connectProvider(const QUrl& baseURL, std::chrono::milliseconds idleTimeout = 5s)
     {
-        m_provider = std::make_unique<AutoligaProvider>(baseURL, *m_credentials, *m_tracker, *m_context,
-                                                        idleTimeout, 10s);
+        m_client = std::make_unique<AutoligaClient>(baseURL, *m_credentials, idleTimeout, 10s);
+        m_provider = std::make_unique<AutoligaProvider>(*m_client, *m_tracker, *m_context);
     }
 
     Outcome search(const QString& article, const QString& brand)

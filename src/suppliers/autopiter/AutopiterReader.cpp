@@ -1,4 +1,4 @@
-#include "suppliers/autopiter/AutopiterResponseParser.h"
+#include "suppliers/autopiter/AutopiterReader.h"
 
 #include "model/ReferenceTime.h"
 #include "suppliers/autopiter/AutopiterError.h"
@@ -280,7 +280,7 @@ QList<Record> parse(const QString& xml, ItemDelegate<Record>& delegate, const QS
 
 } // namespace
 
-namespace AutopiterResponseParser {
+namespace AutopiterReader {
 
 QList<AutopiterCatalogItem> parseCatalog(const QString& xml)
 {
@@ -294,4 +294,4 @@ QList<AutopiterPriceItem> parsePrices(const QString& xml)
     return parse(xml, delegate, QStringLiteral("Не удалось разобрать GetPriceId."));
 }
 
-} // namespace AutopiterResponseParser
+} // namespace AutopiterReader

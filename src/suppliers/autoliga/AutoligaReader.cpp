@@ -1,4 +1,4 @@
-#include "suppliers/autoliga/PortalOfferParser.h"
+#include "suppliers/autoliga/AutoligaReader.h"
 
 #include "model/ReferenceTime.h"
 #include "model/SupplierTable.h"
@@ -133,7 +133,7 @@ std::optional<SupplierOffer> makeOffer(const QJsonObject& row, const QString& se
 
 } // namespace
 
-QJsonDocument parsePortalDocument(const QByteArray& body)
+QJsonDocument AutoligaReader::parseDocument(const QByteArray& body)
 {
     QJsonParseError parseError{};
     QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
@@ -142,7 +142,7 @@ QJsonDocument parsePortalDocument(const QByteArray& body)
     return document;
 }
 
-QList<SupplierOffer> parsePortalOffers(const QJsonDocument& answer, double updatedAt)
+QList<SupplierOffer> AutoligaReader::parseOffers(const QJsonDocument& answer, double updatedAt)
 {
     const std::optional<QJsonObject> groupsObject = PortalRow::groups(answer);
     if (!groupsObject)
@@ -184,12 +184,12 @@ QList<SupplierOffer> parsePortalOffers(const QJsonDocument& answer, double updat
     return offers;
 }
 
-QList<SupplierOffer> parsePortalOffers(const QByteArray& body, double updatedAt)
+QList<SupplierOffer> AutoligaReader::parseOffers(const QByteArray& body, double updatedAt)
 {
-    return parsePortalOffers(parsePortalDocument(body), updatedAt);
+    return AutoligaReader::parseOffers(AutoligaReader::parseDocument(body), updatedAt);
 }
 
-QList<SupplierOffer> parsePortalOffers(const QByteArray& body)
+QList<SupplierOffer> AutoligaReader::parseOffers(const QByteArray& body)
 {
-    return parsePortalOffers(body, ReferenceTime::now());
+    return AutoligaReader::parseOffers(body, ReferenceTime::now());
 }

@@ -1,4 +1,4 @@
-#include "suppliers/autoliga/PortalOfferParser.h"
+#include "suppliers/autoliga/AutoligaReader.h"
 
 #include "PortalLogCapture.h"
 #include "suppliers/autoliga/AutoligaPortalError.h"
@@ -88,7 +88,7 @@ QByteArray compact(const SupplierOffer& offer)
 
 } // namespace
 
-class PortalOfferParserTest : public QObject {
+class AutoligaReaderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -96,7 +96,7 @@ private Q_SLOTS:
     {
         QFile file(QStringLiteral(KORVALA_TEST_FIXTURES "/search-answer.json"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QList<SupplierOffer> offers = parsePortalOffers(file.readAll(), stamp);
+        const QList<SupplierOffer> offers = AutoligaReader::parseOffers(file.readAll(), stamp);
 
         SupplierOffer analog;
         analog.supplierID = QStringLiteral("autoliga");
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         const PortalLogCapture log;
         try {
-            (void)parsePortalOffers(body, stamp);
+            (void)AutoligaReader::parseOffers(body, stamp);
             QFAIL("the answer was accepted");
         } catch (const AutoligaPortalError& error) {
             QCOMPARE(error.kind(), AutoligaPortalError::Kind::invalidResponse);
@@ -185,7 +185,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         const PortalLogCapture log;
-        QVERIFY_THROWS_EXCEPTION(PortalJsonError, (void)parsePortalOffers(body, stamp));
+        QVERIFY_THROWS_EXCEPTION(PortalJsonError, (void)AutoligaReader::parseOffers(body, stamp));
         QCOMPARE(log.lines(), QStringList());
     }
 
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, rows);
         QFETCH(QStringList, offers);
         QStringList produced;
-        for (const SupplierOffer& offer : parsePortalOffers(answerWithRows(rows), stamp))
+        for (const SupplierOffer& offer : AutoligaReader::parseOffers(answerWithRows(rows), stamp))
             produced.append(offer.supplierOfferKey + u'/' + offer.name);
         QCOMPARE(produced, offers);
     }
@@ -319,7 +319,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, patch);
         QFETCH(QString, field);
         QFETCH(QString, expected);
-        const QList<SupplierOffer> offers = parsePortalOffers(answerWithRow(patch), stamp);
+        const QList<SupplierOffer> offers = AutoligaReader::parseOffers(answerWithRow(patch), stamp);
         if (expected == u"<skipped>") {
             QCOMPARE(offers.size(), 0);
             return;
@@ -341,7 +341,7 @@ private Q_SLOTS:
         const QJsonArray rows{row(1, "h", "n1", 10), row(2, "h", "n2", 10),    row(3, "h2", "n", 10),
                               row(4, "h2", "n", 0),  row(5, nullptr, "n", 10), row(6, "  ", "n", 10),
                               row(7, "h3", "n", 10)};
-        const QList<SupplierOffer> offers = parsePortalOffers(
+        const QList<SupplierOffer> offers = AutoligaReader::parseOffers(
             answerWithRows(QJsonDocument(QJsonObject{{"g", rows}}).toJson(QJsonDocument::Compact)), stamp);
         QCOMPARE(offerKeys(offers),
                  (QStringList{"portal-selection:1", "portal-selection:2", "portal-selection:3",
@@ -398,10 +398,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, rows);
         QFETCH(QString, line);
         const PortalLogCapture log;
-        (void)parsePortalOffers(answerWithRows(rows), stamp);
+        (void)AutoligaReader::parseOffers(answerWithRows(rows), stamp);
         QCOMPARE(log.lines(), QStringList{line});
     }
 };
 
-KORVALA_TEST(PortalOfferParserTest)
-#include "PortalOfferParserTest.moc"
+KORVALA_TEST(AutoligaReaderTest)
+#include "AutoligaReaderTest.moc"

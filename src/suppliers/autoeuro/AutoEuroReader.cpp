@@ -1,4 +1,4 @@
-#include "suppliers/autoeuro/AutoEuroDecoding.h"
+#include "suppliers/autoeuro/AutoEuroReader.h"
 
 namespace {
 

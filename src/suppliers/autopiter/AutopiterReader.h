@@ -5,7 +5,8 @@
 #include <QList>
 #include <QString>
 
-// Reads the two Autopiter SOAP answers the search uses into records. Only the repeated item elements
+// Reads the two Autopiter SOAP answers the search uses into records: values in, values out, so that it
+// may run on any thread. Only the repeated item elements
 // and their direct text children count; the envelope, namespaces and every other element are ignored.
 // Element names are compared as written, prefix included, so a prefixed item element does not match.
 //
@@ -13,7 +14,7 @@
 // value that is missing or does not convert leaves its field absent or at its default. A document that
 // is not well-formed fails the whole answer with AutopiterError::invalidSOAPResponse; a well-formed one
 // without items (a SOAP fault sent with status 200, too) gives an empty list.
-namespace AutopiterResponseParser {
+namespace AutopiterReader {
 
 // The "SearchCatalogModel" items of a FindCatalog answer, in document order.
 [[nodiscard]] QList<AutopiterCatalogItem> parseCatalog(const QString& xml);
@@ -21,4 +22,4 @@ namespace AutopiterResponseParser {
 // The "PriceSearchModel" items of a GetPriceId answer, in document order.
 [[nodiscard]] QList<AutopiterPriceItem> parsePrices(const QString& xml);
 
-} // namespace AutopiterResponseParser
+} // namespace AutopiterReader

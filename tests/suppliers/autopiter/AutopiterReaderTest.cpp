@@ -1,4 +1,4 @@
-#include "suppliers/autopiter/AutopiterResponseParser.h"
+#include "suppliers/autopiter/AutopiterReader.h"
 
 #include "model/ReferenceTime.h"
 #include "suppliers/autopiter/AutopiterError.h"
@@ -74,7 +74,7 @@ QString priceAnswer(const QString& children)
 
 AutopiterPriceItem onlyItem(const QString& xml)
 {
-    const QList<AutopiterPriceItem> items = AutopiterResponseParser::parsePrices(xml);
+    const QList<AutopiterPriceItem> items = AutopiterReader::parsePrices(xml);
     if (items.size() != 1)
         qFatal("expected one price item, got %lld", qlonglong(items.size()));
     return items.first();
@@ -104,7 +104,7 @@ double chelyabinskTime(int year, int month, int day, int hour, int minute, int s
 
 } // namespace
 
-class AutopiterResponseParserTest : public QObject {
+class AutopiterReaderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -115,7 +115,7 @@ private Q_SLOTS:
             {77, QString(), QString(), u"W914/2"_qs, std::nullopt},
             {std::numeric_limits<qint64>::min(), u"BOSCH"_qs, QString(), QString(), std::nullopt},
         };
-        QCOMPARE(AutopiterResponseParser::parseCatalog(fixture("find-catalog.xml")), expected);
+        QCOMPARE(AutopiterReader::parseCatalog(fixture("find-catalog.xml")), expected);
     }
 
     void readsPriceItemsAndSkipsThoseWithoutIdOrPrice()
@@ -143,7 +143,7 @@ private Q_SLOTS:
         sparse.salePrice = Decimal();
 
         const QList<AutopiterPriceItem> expected{full, sparse};
-        QCOMPARE(AutopiterResponseParser::parsePrices(fixture("get-price-id.xml")), expected);
+        QCOMPARE(AutopiterReader::parsePrices(fixture("get-price-id.xml")), expected);
     }
 
     void convertsIntegersStrictly_data()
@@ -287,7 +287,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, xml);
         QFETCH(QList<AutopiterCatalogItem>, expected);
-        QCOMPARE(AutopiterResponseParser::parseCatalog(xml), expected);
+        QCOMPARE(AutopiterReader::parseCatalog(xml), expected);
     }
 
     void failsOnMalformedXml_data()
@@ -310,9 +310,9 @@ private Q_SLOTS:
         QFETCH(QString, xml);
         try {
             if (prices)
-                (void)AutopiterResponseParser::parsePrices(xml);
+                (void)AutopiterReader::parsePrices(xml);
             else
-                (void)AutopiterResponseParser::parseCatalog(xml);
+                (void)AutopiterReader::parseCatalog(xml);
             QFAIL("malformed XML was accepted");
         } catch (const AutopiterError& error) {
             QCOMPARE(error.kind(), AutopiterError::Kind::invalidSOAPResponse);
@@ -366,5 +366,5 @@ private Q_SLOTS:
     }
 };
 
-KORVALA_TEST(AutopiterResponseParserTest)
-#include "AutopiterResponseParserTest.moc"
+KORVALA_TEST(AutopiterReaderTest)
+#include "AutopiterReaderTest.moc"

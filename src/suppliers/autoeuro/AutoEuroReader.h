@@ -1,9 +1,13 @@
 #pragma once
 
 #include "model/KorvalaError.h"
+#include "suppliers/autoeuro/AutoEuroRecords.h"
 
+#include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -11,9 +15,9 @@
 #include <concepts>
 #include <optional>
 
-// Reading the API's JSON answers into records. Every failure names where in the answer it happened
-// (the coding path, e.g. "DATA.Index 3.price"), because one unreadable value fails the whole answer
-// and the user sees that text.
+// Reading the API's JSON answers into records: values in, values out, nothing else touched, so that it
+// may run on any thread. Every failure names where in the answer it happened (the coding path, e.g.
+// "DATA.Index 3.price"), because one unreadable value fails the whole answer and the user sees that text.
 class AutoEuroDecodingError : public KorvalaError {
 public:
     enum class Kind { typeMismatch, valueNotFound, keyNotFound, dataCorrupted };
@@ -75,7 +79,7 @@ private:
     QStringList m_codingPath;
 };
 
-namespace AutoEuroDecoding {
+namespace AutoEuroReader {
 
 // The name the reader gives an array position in a coding path.
 [[nodiscard]] inline QString indexKey(qsizetype index)
@@ -96,12 +100,48 @@ template<typename T> [[nodiscard]] QList<T> decodeList(const QJsonValue& value, 
     return list;
 }
 
-} // namespace AutoEuroDecoding
+} // namespace AutoEuroReader
 
 template<typename T> std::optional<QList<T>> AutoEuroObjectReader::optionalList(QLatin1StringView key) const
 {
     const QJsonValue value = m_object.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
-    return AutoEuroDecoding::decodeList<T>(value, pathTo(key));
+    return AutoEuroReader::decodeList<T>(value, pathTo(key));
 }
+
+// The top level of every answer: {"META": {...}, "DATA": [records]}, both optional.
+template<typename Payload> struct AutoEuroEnvelope {
+    std::optional<AutoEuroMeta> meta;   // "META"
+    std::optional<QList<Payload>> data; // "DATA"
+
+    [[nodiscard]] static AutoEuroEnvelope decode(const QJsonValue& json, const QStringList& codingPath)
+    {
+        const AutoEuroObjectReader read(json, codingPath);
+        AutoEuroEnvelope envelope;
+        envelope.meta = read.optional<AutoEuroMeta>(QLatin1StringView("META"));
+        envelope.data = read.optionalList<Payload>(QLatin1StringView("DATA"));
+        return envelope;
+    }
+
+    friend bool operator==(const AutoEuroEnvelope&, const AutoEuroEnvelope&) = default;
+};
+
+namespace AutoEuroReader {
+
+// A whole response body as the envelope of Payload records; throws AutoEuroDecodingError.
+template<typename Payload> [[nodiscard]] AutoEuroEnvelope<Payload> parseEnvelope(const QByteArray& body)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        throw AutoEuroDecodingError(AutoEuroDecodingError::Kind::dataCorrupted, QString(), {},
+                                    QStringLiteral("The given data was not valid JSON (") +
+                                        parseError.errorString() + QStringLiteral(" at offset ") +
+                                        QString::number(parseError.offset) + QStringLiteral(")."));
+    }
+    const QJsonValue top = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    return AutoEuroEnvelope<Payload>::decode(top, {});
+}
+
+} // namespace AutoEuroReader

@@ -1,0 +1,106 @@
+#include "suppliers/autoliga/AutoligaClient.h"
+
+#include "model/SupplierTable.h"
+#include "suppliers/BuildSettings.h"
+#include "suppliers/CredentialReading.h"
+#include "suppliers/CredentialStore.h"
+#include "suppliers/autoliga/AutoligaPortalError.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <optional>
+
+namespace {
+
+HttpRequest portalRequest(const AutoligaClient::Call& call, QUrl url)
+{
+    HttpRequest built;
+    built.url = std::move(url);
+    built.idleTimeout = call.idleTimeout;
+    built.totalTimeout = call.totalTimeout;
+    return built;
+}
+
+// The body of an answer whose status lies in [lowest, belowHighest); any other status fails with it.
+QCoro::Task<QByteArray> sendChecked(HttpSession::Sender sender, HttpRequest request, int lowest,
+                                    int belowHighest)
+{
+    const HttpResponse response = co_await sender.send(std::move(request));
+    if (!response.statusCode)
+        throw AutoligaPortalError::invalidResponse();
+    if (!response.hasStatusIn(lowest, belowHighest))
+        throw AutoligaPortalError::http(*response.statusCode);
+    // A body past the session's cap was dropped; what is left is no answer at all.
+    if (response.bodyTooLarge)
+        throw AutoligaPortalError::invalidResponse();
+    co_return response.body;
+}
+
+} // namespace
+
+AutoligaClient::AutoligaClient(QUrl baseURL, CredentialStore& credentials,
+                               std::chrono::milliseconds idleTimeout, std::chrono::milliseconds totalTimeout)
+    : m_baseURL(std::move(baseURL))
+    , m_credentials(credentials)
+    , m_idleTimeout(idleTimeout)
+    , m_totalTimeout(totalTimeout)
+{}
+
+AutoligaClient::Call AutoligaClient::call() const
+{
+    return {m_baseURL, &m_credentials, m_idleTimeout, m_totalTimeout};
+}
+
+QCoro::Task<AutoligaClient::Session> AutoligaClient::openSession(Call call)
+{
+    // The login and the search carry the password and the session's cookies, hence the same rule as for
+    // every supplier: https, or plain http to this machine only.
+    if (!BuildSettings::isAllowedSupplierUrl(call.baseURL))
+        throw AutoligaPortalError::invalidAddress();
+    // Store failures pass through as they are; an absent item reads as empty.
+    const std::optional<CredentialReading::Login> credentials = co_await CredentialReading::login(
+        call.credentials, CredentialAccounts::autoligaLogin(), CredentialAccounts::autoligaPassword());
+    if (!credentials)
+        throw AutoligaPortalError::missingCredentials();
+
+    // Both addresses, and the search's, come from the base alone, so a bad one is found here before any
+    // request and never leaves a half-done login behind.
+    const std::optional<QUrl> warmUpUrl = HttpUrls::endpoint(call.baseURL, QString());
+    const std::optional<QUrl> loginUrl = HttpUrls::endpoint(call.baseURL, loginPath);
+    if (!warmUpUrl || !loginUrl || !HttpUrls::endpoint(call.baseURL, searchPath))
+        throw AutoligaPortalError::invalidAddress();
+
+    // A jar of this call's own: its cookies end with the session and never meet those of another call.
+    const Session session(std::make_shared<const HttpSession>());
+    const HttpSession::Sender sender = session.sender();
+
+    // The front page is asked only for the cookies it sets, which the login needs. It carries nothing of
+    // the user's, so it may follow the portal wherever it redirects.
+    HttpRequest warmUp = portalRequest(call, *warmUpUrl);
+    warmUp.carriesCredential = false;
+    co_await sendChecked(sender, std::move(warmUp), 200, 400);
+
+    HttpRequest login = portalRequest(call, *loginUrl);
+    login.method = HttpRequest::Method::post;
+    login.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    login.body = QJsonDocument(QJsonObject{{QStringLiteral("login"), credentials->user},
+                                           {QStringLiteral("password"), credentials->password}})
+                     .toJson(QJsonDocument::Compact);
+    // Whatever the login answers, the session cookie it sets is all the search needs.
+    co_await sendChecked(sender, std::move(login), 200, 300);
+    co_return session;
+}
+
+QCoro::Task<QByteArray> AutoligaClient::search(Call call, Session session, QString article, QString brand)
+{
+    QList<HttpUrls::QueryItem> query{
+        {QStringLiteral("article"), article},
+        {QStringLiteral("withAnalogs"), QStringLiteral("1")},
+    };
+    if (!brand.isEmpty())
+        query.append({QStringLiteral("brand"), brand});
+    const std::optional<QUrl> url = HttpUrls::endpoint(call.baseURL, searchPath, query);
+    if (!url)
+        throw AutoligaPortalError::invalidAddress();
+    co_return co_await sendChecked(session.sender(), portalRequest(call, *url), 200, 300);
+}

@@ -24,10 +24,8 @@ Item {
             view: screen.view
         }
         SearchBar {
-            Layout.fillWidth: true
-            view: screen.view
-        }
-        RecentSearchesList {
+            id: searchBar
+
             Layout.fillWidth: true
             view: screen.view
         }
@@ -94,6 +92,15 @@ Item {
             view: screen.view
             tableWidth: screen.tableWidth
         }
+    }
+
+    // Over the screen under the field, so that nothing moves under the finger when it comes or goes.
+    RecentSearchesList {
+        x: 0
+        y: searchBar.y + searchBar.height
+        width: screen.width
+        maximumRows: Math.floor((screen.height - y) / Theme.listRowMinimumHeight) - 1
+        view: screen.view
     }
 
     Sheet {

@@ -10,10 +10,18 @@ Rectangle {
 
     required property ContentView view
     readonly property var articles: view.field.recent.articles
+    // As many as fit over the screen; a low landscape window shows the newest only.
+    property int maximumRows: 10
 
     visible: view.field.focused && view.field.query.length === 0 && articles.length > 0
-    implicitHeight: visible ? column.implicitHeight : 0
+    height: column.implicitHeight
     color: Theme.background
+
+    // Taps on the list stop here instead of reaching the screen under it.
+    MouseArea {
+        anchors.fill: parent
+        z: -1
+    }
 
     ColumnLayout {
         id: column
@@ -50,7 +58,7 @@ Rectangle {
             }
         }
         Repeater {
-            model: list.articles
+            model: list.articles.slice(0, Math.max(1, list.maximumRows))
 
             Rectangle {
                 id: entry
@@ -100,5 +108,23 @@ Rectangle {
                 }
             }
         }
+        Text {
+            objectName: "recent-error"
+            Layout.fillWidth: true
+            Layout.margins: Theme.listRowInset
+            visible: text.length > 0
+            text: list.view.field.recent.writeError
+            color: Theme.red
+            font.pixelSize: Theme.footnote
+            wrapMode: Text.Wrap
+        }
+    }
+    // Where the list ends over the screen.
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.bottom
+        height: Theme.hairline(Screen.devicePixelRatio)
+        color: Theme.separator
     }
 }

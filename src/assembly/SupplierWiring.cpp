@@ -48,6 +48,13 @@ SupplierSearchCalls realSuppliers()
     suppliers.autoEuro = searchAutoEuro;
     suppliers.autopiter = searchAutopiter;
     suppliers.autoliga = searchPortalOnceHinted;
+    // The portal opens a session of its own for every search, so no connection of it can be opened ahead.
+    suppliers.preconnect = [](SupplierKind supplier) {
+        if (supplier == SupplierKind::autoEuro)
+            AutoEuroClient::shared().preconnect();
+        else if (supplier == SupplierKind::autopiter)
+            AutopiterClient::shared().preconnect();
+    };
     return suppliers;
 }
 

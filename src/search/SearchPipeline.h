@@ -23,11 +23,13 @@ struct SupplierSearchCalls {
     ArticleSearch autoEuro;
     ArticleSearch autopiter;
     PortalSearch autoliga;
+    // Opens a supplier's connection ahead of a search it is about to be asked in; may be left empty.
+    std::function<void(SupplierKind)> preconnect;
 
     // A portal search that needs the hint from its start (a stand-in without a session): it is called
     // once the hint is known.
-    [[nodiscard]] static PortalSearch
-    portalAfterHint(std::function<QCoro::Task<QList<SupplierOffer>>(QString article, QString brandHint)> search);
+    [[nodiscard]] static PortalSearch portalAfterHint(
+        std::function<QCoro::Task<QList<SupplierOffer>>(QString article, QString brandHint)> search);
 };
 
 // How one switched-on supplier's run ended.

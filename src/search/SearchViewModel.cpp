@@ -45,6 +45,16 @@ bool SearchViewModel::search()
     return true;
 }
 
+void SearchViewModel::preconnect()
+{
+    if (!m_suppliers.preconnect)
+        return;
+    for (const SupplierTableEntry& supplier : SupplierTable::all()) {
+        if (m_preferences.isEnabled(supplier.kind))
+            m_suppliers.preconnect(supplier.kind);
+    }
+}
+
 void SearchViewModel::begin(const QString& article)
 {
     setIsLoading(true);

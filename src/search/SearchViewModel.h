@@ -52,6 +52,9 @@ public:
     // reason becomes the error text.
     Q_INVOKABLE bool search();
 
+    // Opens the connections of the switched-on suppliers ahead of a search: the user is about to type one.
+    void preconnect();
+
     // From the moment search() accepts an article until its outcome is published; isLoading turns true
     // only once the search reaches the event loop, a moment later.
     [[nodiscard]] bool isBusy() const { return m_searchActive; }

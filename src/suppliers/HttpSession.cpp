@@ -10,6 +10,7 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
+#include <QSslConfiguration>
 
 namespace {
 
@@ -103,7 +104,8 @@ QCoro::Task<HttpResponse> exchangeOver(std::shared_ptr<HttpSession::State> state
                                        QPointer<CancellationToken> cancellation)
 {
     if (!BuildSettings::isAllowedSupplierUrl(request.url))
-        throw TransportError(QNetworkReply::ProtocolUnknownError, QStringLiteral("Адрес отклонён: учётные данные передаются только по https."));
+        throw TransportError(QNetworkReply::ProtocolUnknownError,
+                             QStringLiteral("Адрес отклонён: учётные данные передаются только по https."));
     if (state->closed || !state->manager || (cancellation && cancellation->isCancelled()))
         throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
 
@@ -153,6 +155,21 @@ QCoro::Task<HttpResponse> HttpSession::Sender::send(HttpRequest request,
                                                     QPointer<CancellationToken> cancellation) const
 {
     return exchangeOver(m_state, std::move(request), std::move(cancellation));
+}
+
+void HttpSession::preconnect(const QUrl& url) const
+{
+    QNetworkAccessManager* manager = m_state->manager;
+    if (!manager || m_state->closed || !url.isValid() || url.host().isEmpty())
+        return;
+    if (url.scheme() == QLatin1String("https")) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setAllowedNextProtocols(
+            {QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
+        manager->connectToHostEncrypted(url.host(), quint16(url.port(443)), configuration);
+    } else if (url.scheme() == QLatin1String("http")) {
+        manager->connectToHost(url.host(), quint16(url.port(80)));
+    }
 }
 
 QNetworkCookieJar* HttpSession::cookieJar() const

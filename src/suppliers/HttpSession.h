@@ -67,6 +67,11 @@ public:
     [[nodiscard]] QCoro::Task<HttpResponse> send(HttpRequest request,
                                                  QPointer<CancellationToken> cancellation = {}) const;
 
+    // Opens a connection to the URL's origin ahead of the first request (with its TLS handshake, offering
+    // HTTP/2), so that a search started soon after does not wait for it. Qt keeps the connection for the
+    // requests that follow and drops it when idle; nothing is sent, and a failure is left to the request.
+    void preconnect(const QUrl& url) const;
+
     [[nodiscard]] QNetworkCookieJar* cookieJar() const;
     // Exchanges accepted and not yet settled.
     [[nodiscard]] int openExchangeCount() const;

@@ -40,9 +40,12 @@ void SearchField::setFocused(bool focused)
     if (m_focused == focused)
         return;
     m_focused = focused;
-    // The recent searches are offered on focus; the CLI may have searched since.
-    if (focused)
+    // The recent searches are offered on focus (the CLI may have searched since), and the suppliers'
+    // connections are opened while the user types.
+    if (focused) {
         m_recent->reload();
+        m_search->preconnect();
+    }
     Q_EMIT focusedChanged();
 }
 

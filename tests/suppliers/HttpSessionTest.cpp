@@ -10,6 +10,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkRequest>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -91,6 +93,38 @@ private Q_SLOTS:
         QVERIFY(outcome.failed());
         QCOMPARE(outcome.errorAs<TransportError>()->code(), QNetworkReply::OperationCanceledError);
         QCOMPARE(server.requests().size(), 1);
+    }
+
+    // A connection opened ahead (when the search field gets focus) carries the search's first request:
+    // nothing is sent until then, and no second connection is opened for it.
+    void aConnectionOpenedAheadCarriesTheFirstRequest()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> connections;
+        QByteArray received;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                connections.append(socket);
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, &received] {
+                    received += socket->readAll();
+                    if (received.contains("\r\n\r\n"))
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+                });
+            }
+        });
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/search").arg(server.serverPort()));
+        const HttpSession session;
+        session.preconnect(url);
+        QTRY_COMPARE(connections.size(), 1);
+        QTest::qWait(50);
+        QVERIFY(received.isEmpty());
+
+        const auto outcome = runTask(session.send(getWithKey(url)));
+        QVERIFY(!outcome.failed());
+        QCOMPARE(outcome.value->body, QByteArray("ok"));
+        QVERIFY(received.startsWith("GET /search"));
+        QCOMPARE(connections.size(), 1);
     }
 
     void credentialsStayWithinTheirOrigin_data()

@@ -459,6 +459,22 @@ private Q_SLOTS:
         QVERIFY(saved.label().isEmpty());
         QCOMPARE(displayedIds(), QStringList({"autoeuro|3"}));
     }
+
+    // Focus on the field opens the connections of the switched-on suppliers, so the search that follows
+    // does not wait for them.
+    void focusOpensTheSwitchedOnSuppliersConnections()
+    {
+        QList<SupplierKind> opened;
+        SupplierSearchCalls calls;
+        calls.autoEuro = [this](QString) { return answer(m_next); };
+        calls.preconnect = [&opened](SupplierKind supplier) { opened.append(supplier); };
+        m_preferences->setAutoligaEnabled(true);
+        ContentView view(*m_preferences, calls);
+        view.field()->setFocused(true);
+        QCOMPARE(opened, QList<SupplierKind>({SupplierKind::autoEuro, SupplierKind::autoliga}));
+        view.field()->setFocused(false);
+        QCOMPARE(opened.size(), 2);
+    }
 };
 
 class RowStyleTest : public QObject {

@@ -105,15 +105,15 @@ public:
 
     // Makes the next request read the key from the credential store again (after the user saved a new one).
     void resetCachedAPIKey() { m_cachedAPIKey->reset(); }
+    // Opens the connection to the API ahead of a search.
+    void preconnect() const { m_session->preconnect(m_baseURL); }
 
 private:
     static QCoro::Task<QString> loadAPIKey(Call call);
     template<typename Payload>
-    static QCoro::Task<AutoEuroEnvelope<Payload>> request(Call call, QString path,
-                                                          QList<QueryItem> query,
+    static QCoro::Task<AutoEuroEnvelope<Payload>> request(Call call, QString path, QList<QueryItem> query,
                                                           QPointer<CancellationToken> cancellation);
-    [[nodiscard]] static HttpRequest makeRequest(QUrl url, const QString& apiKey,
-                                                 const Call& call);
+    [[nodiscard]] static HttpRequest makeRequest(QUrl url, const QString& apiKey, const Call& call);
     template<typename Payload>
     [[nodiscard]] static AutoEuroEnvelope<Payload> readResponse(const HttpResponse& response);
 

@@ -74,6 +74,8 @@ public:
     // every cookie of the endpoint, in memory and in the file; a login already in flight (with the old
     // credentials) does not leave its cookie behind either.
     void forgetSession();
+    // Opens the connection to the service ahead of a search.
+    void preconnect() const { m_session->preconnect(m_endpoint); }
 
     // Everything a call needs, copied out of the client before its first suspension, so that a call never
     // touches the client after it has waited. The jar goes with the session; a call that finds it gone

@@ -4,6 +4,8 @@
 #include "ui/OfferResults.h"
 #include "ui/SearchField.h"
 
+#include <QDebug>
+
 SavedResults::SavedResults(QString path, SearchViewModel* search, SearchField* field, OfferResults* results,
                            QObject* parent)
     : QObject(parent)
@@ -12,8 +14,14 @@ SavedResults::SavedResults(QString path, SearchViewModel* search, SearchField* f
     , m_results(results)
     , m_field(field)
 {
+    m_writer.setMaxThreadCount(1);
     connect(m_search, &SearchViewModel::searchFinished, this, &SavedResults::keepFinishedSearch);
     connect(m_field, &SearchField::searchStarting, this, [this] { setShowing(false); });
+}
+
+SavedResults::~SavedResults()
+{
+    m_writer.waitForDone();
 }
 
 void SavedResults::load()
@@ -61,14 +69,30 @@ void SavedResults::keepFinishedSearch()
         return;
     SavedSearch search{m_search->article(), QDateTime::currentDateTime(),
                        m_search->offers().mid(0, LastSearchStore::maximumOffers)};
-    const std::optional<QString> failure = LastSearchStore::save(m_path, search);
+    // The worker gets values only (the offers are shared, and nobody changes them); its outcome comes
+    // back through the event loop, and never after this object has gone: it waits for the worker.
+    m_writer.start([this, path = m_path, search = std::move(search)]() mutable {
+        std::optional<QString> failure = LastSearchStore::save(path, search);
+        QMetaObject::invokeMethod(
+            this,
+            [this, search = std::move(search), failure = std::move(failure)]() mutable {
+                written(std::move(search), std::move(failure));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SavedResults::written(SavedSearch search, std::optional<QString> failure)
+{
     const QString error = failure.value_or(QString());
     if (error != m_writeError) {
         m_writeError = error;
         Q_EMIT writeErrorChanged();
     }
-    if (failure)
+    if (failure) {
+        qWarning().noquote() << *failure;
         return;
+    }
     m_saved = std::move(search);
     Q_EMIT savedChanged();
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <optional>
 
 class OfferResults;
@@ -13,7 +14,9 @@ class SearchViewModel;
 // The last search that found offers, kept for the next start: the ready screen offers
 // "Последний поиск: OC90 · 15:32", and one tap shows those rows, marked as saved with their time, until a
 // new search runs. Every search that finds offers replaces the saved one; one that finds none or fails
-// leaves it, since that is when the saved rows are wanted.
+// leaves it, since that is when the saved rows are wanted. The offers are written on a thread of their own
+// (thousands of them take tens of milliseconds to write), one search after the other; the object waits
+// for a write under way before it goes, so the last search is never lost to a quick exit.
 class SavedResults : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool available READ available NOTIFY savedChanged)
@@ -26,6 +29,7 @@ public:
     // The objects given must outlive this one; the saved search lives in the file at `path`.
     SavedResults(QString path, SearchViewModel* search, SearchField* field, OfferResults* results,
                  QObject* parent = nullptr);
+    ~SavedResults() override;
 
     // Where the saved search is kept; empty when nothing is.
     [[nodiscard]] QString path() const { return m_path; }
@@ -42,6 +46,9 @@ public:
     // Why the last search's offers could not be kept; empty when they were.
     [[nodiscard]] QString writeError() const { return m_writeError; }
 
+    // Waits until the offers of the last finished search are written (or could not be).
+    void waitForWrites() { m_writer.waitForDone(); }
+
     // "15:32" today, "12.12.2026 15:32" another day, in the local time zone.
     [[nodiscard]] static QString timeText(const QDateTime& time, const QDateTime& now);
 
@@ -52,6 +59,7 @@ Q_SIGNALS:
 
 private:
     void keepFinishedSearch();
+    void written(SavedSearch search, std::optional<QString> failure);
     void setShowing(bool showing);
 
     QString m_path;
@@ -61,4 +69,5 @@ private:
     std::optional<SavedSearch> m_saved;
     bool m_showing = false;
     QString m_writeError;
+    QThreadPool m_writer;
 };

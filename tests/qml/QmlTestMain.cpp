@@ -15,6 +15,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuickTest>
 #include <memory>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(KorvalaPlugin)
 
@@ -41,6 +42,10 @@ public:
         m_settings.clear();
         for (const SupplierTableEntry& supplier : SupplierTable::all())
             (void)m_preferences.setEnabled(supplier.kind, false);
+        // A read the last test's settings sheet started may still be under way on the old store (its
+        // coroutine outlives the screen, as the platform store outlives the app's screens): keep it.
+        if (m_store)
+            m_retiredStores.push_back(std::move(m_store));
         m_store = std::make_unique<InMemoryCredentialStore>();
         SheetDependencies sheets;
         sheets.credentials = m_store.get();
@@ -75,6 +80,7 @@ private:
     QSettings m_settings;
     SupplierPreferences m_preferences;
     std::unique_ptr<InMemoryCredentialStore> m_store;
+    std::vector<std::unique_ptr<InMemoryCredentialStore>> m_retiredStores;
     std::unique_ptr<ContentView> m_view;
 };
 

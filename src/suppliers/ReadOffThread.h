@@ -41,7 +41,11 @@ QCoro::Task<std::invoke_result_t<Read&, Input&&>> readOffThread(Read read, Input
                 return Outcome{std::nullopt, std::current_exception()};
             }
         });
-    Outcome outcome = co_await work;
+    // Awaited as a plain future and then taken, not awaited for its result: the result would be a copy
+    // sharing its records with the future's store, so that every later change to them (appending one
+    // answer's offers to another's) would copy each record on this thread.
+    co_await QFuture<void>(work);
+    Outcome outcome = work.takeResult();
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
     co_return std::move(*outcome.value);

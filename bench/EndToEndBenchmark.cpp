@@ -6,13 +6,16 @@
 //    one another, with at most six requests on the wire per origin. The 7-round bound has the portal's
 //    warm-up, login and search after both other suppliers; the 5-round bound lets the portal's warm-up and
 //    login run beside them, so only its search follows;
-//  - the wall time's ratio to each (target: at most 1.10);
-//  - the time the pipeline itself spends, as the main thread's CPU time during the search (parsing,
-//    conversion, merge, deduplication, guard, row conversion, snapshot; target: at most 50 ms at 5,000
-//    offers), and the CPU time of the whole process (every thread: parsing workers, Qt's network thread);
+//  - the wall time's ratio to each; the verdict is on the 5-round bound (target: at most 1.10), since the
+//    portal's session opens while the other suppliers search; the 7-round ratio is shown for comparison;
+//  - the time the pipeline itself spends on the main thread, as its CPU time during the search (merge,
+//    deduplication, guard, row conversion, snapshot; the answers are read and converted on workers;
+//    target: at most 25 ms at 5,000 offers), and the CPU time of the whole process (every thread:
+//    reading workers, Qt's network thread);
 //  - the longest stall of the main thread: the worst lateness of a 4 ms heartbeat timer on it, from
-//    search() until the snapshot is ready. CPU time says how much work there was; this says whether it
-//    came in one lump that a user would see as a frozen screen;
+//    search() until the snapshot is ready (target: at most 16 ms at 5,000 offers, 50 ms at 50,000). CPU
+//    time says how much work there was; this says whether it came in one lump that a user would see as a
+//    frozen screen;
 //  - measured on the offers of one more search, deduplication with the guard and the snapshot alone.
 // The first search of each size is reported separately: it also logs in to Autopiter.
 //
@@ -472,6 +475,16 @@ const char* verdict(double ratio)
     return ratio <= 1.10 ? "met   " : "MISSED";
 }
 
+// The longest stall allowed at an answer size, when there is a target for it.
+std::optional<double> stallTarget(int offers)
+{
+    if (offers == 5000)
+        return 16.0;
+    if (offers == 50000)
+        return 50.0;
+    return std::nullopt;
+}
+
 void printRow(const char* label, int offers, int latencyMs, const Measured& m, const Rounds& rounds,
               double worstStallMs)
 {
@@ -480,16 +493,20 @@ void printRow(const char* label, int offers, int latencyMs, const Measured& m, c
     const auto optional = [](const std::optional<double>& value) {
         return value ? QString::number(*value, 'f', 2) : QStringLiteral("-");
     };
+    const std::optional<double> stallLimit = stallTarget(offers);
     std::printf("%-7s %6d %6lld %6lld %6lld  %8.1f  %5.0f (%d×%d) %5.3f %s  %5.0f (%d×%d) %5.3f %s  %7.1f %s "
-                "%7.1f  %6.1f (%5.1f %2ld/%-2ld) %6.1f  %7s %7s   %5.0f/%d %5.0f/%d %5.0f/%d",
+                "%7.1f  %6.1f %s (%5.1f %2ld/%-2ld) %6.1f  %7s %7s   %5.0f/%d %5.0f/%d %5.0f/%d",
                 label, offers, qlonglong(m.supplierOffers), qlonglong(m.published), qlonglong(m.displayed),
-                m.wallMs, bound7, rounds.total(), latencyMs, m.wallMs / bound7, verdict(m.wallMs / bound7),
-                bound5, rounds.overlapped(), latencyMs, m.wallMs / bound5, verdict(m.wallMs / bound5),
-                m.cpuMs,
-                offers > 5000     ? "      "
-                : m.cpuMs <= 50.0 ? "met   "
+                m.wallMs, bound7, rounds.total(), latencyMs, m.wallMs / bound7, "      ", bound5,
+                rounds.overlapped(), latencyMs, m.wallMs / bound5, verdict(m.wallMs / bound5), m.cpuMs,
+                offers != 5000    ? "      "
+                : m.cpuMs <= 25.0 ? "met   "
                                   : "MISSED",
-                m.processCpuMs, m.stallMs, m.stall.cpuMs, m.stall.waits, m.stall.preemptions, worstStallMs,
+                m.processCpuMs, m.stallMs,
+                !stallLimit                  ? "      "
+                : m.stallMs <= *stallLimit ? "met   "
+                                             : "MISSED",
+                m.stall.cpuMs, m.stall.waits, m.stall.preemptions, worstStallMs,
                 qPrintable(optional(m.dedupGuardMs)), qPrintable(optional(m.snapshotMs)), m.finishedMs[0],
                 rounds.autoEuro * latencyMs, m.finishedMs[1], rounds.autopiter * latencyMs, m.finishedMs[2],
                 rounds.total() * latencyMs);
@@ -542,10 +559,12 @@ QCoro::Task<int> run(Options options)
         "brands, Autopiter %d catalog articles; %d measured runs per size%s.\n",
         latencyMs, autoEuroBrands, autopiterArticles, options.runs,
         options.httpsPorts.isEmpty() ? "" : "; through a TLS front per origin");
-    std::printf("Targets: wall/bound <= 1.10; pipeline (main-thread CPU) <= 50 ms at 5,000 offers.\n\n");
+    std::printf("Targets: wall / 5-round bound <= 1.10 (the 7-round ratio for comparison only); pipeline "
+                "(main-thread CPU) <= 25 ms at 5,000 offers; longest stall <= 16 ms at 5,000 offers, <= 50 ms "
+                "at 50,000.\n\n");
     std::printf(
         "search  offers answer publ.  shown   wall ms  7-round bound   ratio          5-round bound   "
-        "ratio          UI CPU ms      all CPU  stall ms (CPU wait/pre.) worst  dedup+g snapshot  finished "
+        "ratio          UI CPU ms      all CPU  stall ms        (CPU wait/pre.) worst  dedup+g snapshot  finished "
         "ms/bound: AutoEuro Autopiter portal%s\n",
         replyWatcher ? "   h2/replies TLS-handshakes" : "");
     QStringList ports = simulatorPorts(options.simPorts);

@@ -13,6 +13,8 @@
 #include "suppliers/autopiter/AutopiterReader.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -90,6 +92,36 @@ void autopiterPrices(benchmark::State& state)
     state.SetBytesProcessed(qint64(state.iterations()) * body.toUtf8().size());
 }
 BENCHMARK(autopiterPrices)->Unit(benchmark::kMillisecond);
+
+// The floors under the two readers above: the parser alone, with nothing read out of what it parsed. A
+// reader built on the same parser cannot go below these, so they say how much a faster decoding of the
+// records could win at most.
+void autoEuroItemsJsonOnly(benchmark::State& state)
+{
+    const QByteArray body = autoEuroItemsAnswer();
+    for (auto _ : state) {
+        const QJsonDocument document = QJsonDocument::fromJson(body);
+        benchmark::DoNotOptimize(document.isObject());
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * body.size());
+}
+BENCHMARK(autoEuroItemsJsonOnly)->Unit(benchmark::kMillisecond);
+
+void autopiterPricesTokensOnly(benchmark::State& state)
+{
+    const QString body = autopiterPriceAnswer();
+    for (auto _ : state) {
+        QXmlStreamReader xml(body);
+        qsizetype tokens = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            ++tokens;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * body.toUtf8().size());
+}
+BENCHMARK(autopiterPricesTokensOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "suppliers/CancellationToken.h"
 #include "suppliers/CredentialReading.h"
 #include "suppliers/CredentialStore.h"
+#include "suppliers/ReadOffThread.h"
 
 AutoEuroClient::APIError::APIError(Kind kind, QString description, int statusCode)
     : KorvalaError(std::move(description))
@@ -82,9 +83,9 @@ QCoro::Task<QList<AutoEuroOffer>> AutoEuroClient::searchItems(QString brand, QSt
 QCoro::Task<AutoEuroDelivery> AutoEuroClient::chelyabinskDelivery(Call call,
                                                                   QPointer<CancellationToken> cancellation)
 {
-    const auto envelope = co_await request<AutoEuroDelivery>(std::move(call), QStringLiteral("get_deliveries/"),
-                                                             QList<QueryItem>(), cancellation);
-    for (const AutoEuroDelivery& delivery : envelope.data.value_or(QList<AutoEuroDelivery>()))
+    const QList<AutoEuroDelivery> deliveries = co_await request<AutoEuroDelivery>(
+        std::move(call), QStringLiteral("get_deliveries/"), QList<QueryItem>(), cancellation, asRead);
+    for (const AutoEuroDelivery& delivery : deliveries)
         if (delivery.deliveryName.contains(QStringLiteral("Челябинск"), Qt::CaseInsensitive))
             co_return delivery;
     throw APIError::chelyabinskNotFound();
@@ -95,25 +96,38 @@ QCoro::Task<QList<AutoEuroBrand>> AutoEuroClient::searchBrands(Call call, QStrin
 {
     // Built apart: GCC 12 miscompiles an initializer list inside a co_await expression.
     QList<QueryItem> query{{QStringLiteral("code"), code}};
-    auto envelope = co_await request<AutoEuroBrand>(std::move(call), QStringLiteral("search_brands/"),
-                                                    std::move(query), cancellation);
-    co_return envelope.data.value_or(QList<AutoEuroBrand>());
+    co_return co_await request<AutoEuroBrand>(std::move(call), QStringLiteral("search_brands/"), std::move(query),
+                                              cancellation, asRead);
 }
 
 QCoro::Task<QList<AutoEuroOffer>> AutoEuroClient::searchItems(Call call, QString brand, QString code,
                                                               QString deliveryKey,
                                                               QPointer<CancellationToken> cancellation)
 {
-    QList<QueryItem> query{
+    QList<QueryItem> query = itemsQuery(brand, code, deliveryKey);
+    co_return co_await request<AutoEuroOffer>(std::move(call), QStringLiteral("search_items/"), std::move(query),
+                                              cancellation, asRead);
+}
+
+QCoro::Task<QList<SupplierOffer>> AutoEuroClient::searchOffers(Call call, QString brand, QString code,
+                                                               QString deliveryKey, OfferConversion convert,
+                                                               QPointer<CancellationToken> cancellation)
+{
+    QList<QueryItem> query = itemsQuery(brand, code, deliveryKey);
+    co_return co_await request<AutoEuroOffer>(std::move(call), QStringLiteral("search_items/"), std::move(query),
+                                              cancellation, std::move(convert));
+}
+
+QList<AutoEuroClient::QueryItem> AutoEuroClient::itemsQuery(const QString& brand, const QString& code,
+                                                            const QString& deliveryKey)
+{
+    return {
         {QStringLiteral("brand"), brand},
         {QStringLiteral("code"), code},
         {QStringLiteral("delivery_key"), deliveryKey},
         {QStringLiteral("with_crosses"), QStringLiteral("1")},
         {QStringLiteral("with_offers"), QStringLiteral("1")},
     };
-    auto envelope = co_await request<AutoEuroOffer>(std::move(call), QStringLiteral("search_items/"),
-                                                    std::move(query), cancellation);
-    co_return envelope.data.value_or(QList<AutoEuroOffer>());
 }
 
 QCoro::Task<QString> AutoEuroClient::loadAPIKey(Call call)
@@ -133,10 +147,10 @@ QCoro::Task<QString> AutoEuroClient::loadAPIKey(Call call)
     co_return key;
 }
 
-template<typename Payload>
-QCoro::Task<AutoEuroEnvelope<Payload>> AutoEuroClient::request(Call call, QString path,
-                                                               QList<QueryItem> query,
-                                                               QPointer<CancellationToken> cancellation)
+template<typename Payload, typename Convert>
+QCoro::Task<std::invoke_result_t<Convert&, QList<Payload>>>
+AutoEuroClient::request(Call call, QString path, QList<QueryItem> query, QPointer<CancellationToken> cancellation,
+                        Convert convert)
 {
     // The key goes with every request, so plain http is refused unless the host is this machine, and
     // before the key is even read.
@@ -146,9 +160,13 @@ QCoro::Task<AutoEuroEnvelope<Payload>> AutoEuroClient::request(Call call, QStrin
     const std::optional<QUrl> url = HttpUrls::endpoint(call.baseURL, path, query);
     if (!url)
         throw APIError::invalidURL();
-    const HttpResponse response =
-        co_await call.sender.send(makeRequest(*url, apiKey, call), std::move(cancellation));
-    co_return readResponse<Payload>(response);
+    HttpResponse response = co_await call.sender.send(makeRequest(*url, apiKey, call), std::move(cancellation));
+    // The only place an answer is read: a worker checks it, reads its records and converts them, so a
+    // large answer never holds up the main thread.
+    const auto read = [convert = std::move(convert)](HttpResponse answer) {
+        return convert(readResponse<Payload>(answer).data.value_or(QList<Payload>()));
+    };
+    co_return co_await readOffThread(read, std::move(response));
 }
 
 HttpRequest AutoEuroClient::makeRequest(QUrl url, const QString& apiKey, const Call& call)

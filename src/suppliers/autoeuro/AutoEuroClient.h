@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/KorvalaError.h"
+#include "model/SupplierOffer.h"
 #include "suppliers/HttpSession.h"
 #include "suppliers/autoeuro/AutoEuroReader.h"
 #include "suppliers/autoeuro/AutoEuroRecords.h"
@@ -11,8 +12,10 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 class CancellationToken;
@@ -103,6 +106,13 @@ public:
                                                          QString deliveryKey,
                                                          QPointer<CancellationToken> cancellation = {});
 
+    // The offers of one brand's article as convert makes them. convert runs on a worker thread, on the
+    // records of the answer it has just read there: it must touch nothing but its own captures.
+    using OfferConversion = std::function<QList<SupplierOffer>(QList<AutoEuroOffer>)>;
+    static QCoro::Task<QList<SupplierOffer>> searchOffers(Call call, QString brand, QString code,
+                                                          QString deliveryKey, OfferConversion convert,
+                                                          QPointer<CancellationToken> cancellation = {});
+
     // Makes the next request read the key from the credential store again (after the user saved a new one).
     void resetCachedAPIKey() { m_cachedAPIKey->reset(); }
     // Opens the connection to the API ahead of a search.
@@ -110,9 +120,15 @@ public:
 
 private:
     static QCoro::Task<QString> loadAPIKey(Call call);
-    template<typename Payload>
-    static QCoro::Task<AutoEuroEnvelope<Payload>> request(Call call, QString path, QList<QueryItem> query,
-                                                          QPointer<CancellationToken> cancellation);
+    // The records of the answer, handed to convert; both steps run on a worker thread.
+    template<typename Payload, typename Convert>
+    static QCoro::Task<std::invoke_result_t<Convert&, QList<Payload>>>
+    request(Call call, QString path, QList<QueryItem> query, QPointer<CancellationToken> cancellation,
+            Convert convert);
+    // The records as read.
+    static constexpr auto asRead = [](auto records) { return records; };
+    [[nodiscard]] static QList<QueryItem> itemsQuery(const QString& brand, const QString& code,
+                                                     const QString& deliveryKey);
     [[nodiscard]] static HttpRequest makeRequest(QUrl url, const QString& apiKey, const Call& call);
     template<typename Payload>
     [[nodiscard]] static AutoEuroEnvelope<Payload> readResponse(const HttpResponse& response);

@@ -69,16 +69,21 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
 QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::brandOffers(AutoEuroClient::Call call, Clock clock,
                                                                 AutoEuroBrand brand, QString deliveryKey)
 {
-    const QList<AutoEuroOffer> offers =
-        co_await AutoEuroClient::searchItems(std::move(call), brand.brand, brand.code, deliveryKey);
+    // Made on the worker that reads the answer, from values only; the clock is read there too, once per
+    // answer, as the answer is in.
     const QString name = supplierName();
-    QList<SupplierOffer> converted;
-    converted.reserve(offers.size());
-    for (const AutoEuroOffer& offer : offers) {
-        if (auto supplierOffer = makeOffer(offer, name, clock()))
-            converted.append(std::move(*supplierOffer));
-    }
-    co_return converted;
+    const auto convert = [name, clock = std::move(clock)](QList<AutoEuroOffer> offers) {
+        const double updatedAt = clock();
+        QList<SupplierOffer> converted;
+        converted.reserve(offers.size());
+        for (const AutoEuroOffer& offer : std::as_const(offers)) {
+            if (auto supplierOffer = makeOffer(offer, name, updatedAt))
+                converted.append(std::move(*supplierOffer));
+        }
+        return converted;
+    };
+    co_return co_await AutoEuroClient::searchOffers(std::move(call), brand.brand, brand.code, deliveryKey,
+                                                    convert);
 }
 
 QString AutoEuroProvider::supplierName()

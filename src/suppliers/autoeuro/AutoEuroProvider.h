@@ -17,7 +17,8 @@
 // brand's offers at that point, asked all at once, converted to SupplierOffer and freed of duplicates.
 class AutoEuroProvider : public SupplierSearchProviding, public SupplierConnectionChecking {
 public:
-    // Seconds since the reference date, stamped on every offer as the time it was obtained.
+    // Seconds since the reference date, stamped on every offer as the time it was obtained. Read on the
+    // worker thread that converts an answer, so it must be safe to call from any thread.
     using Clock = std::function<double()>;
 
     explicit AutoEuroProvider(AutoEuroClient& client, Clock clock = &ReferenceTime::now);

@@ -1,6 +1,7 @@
 #include "suppliers/autoliga/AutoligaProvider.h"
 
 #include "model/ReferenceTime.h"
+#include "suppliers/ReadOffThread.h"
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
 #include "suppliers/autoliga/AutoligaReader.h"
 #include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
@@ -37,16 +38,26 @@ QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(Call call, QString artic
     co_await QFuture<void>(brandHint);
     const QString brand = brandHint.resultCount() > 0 ? brandHint.result() : QString();
 
-    const QByteArray body = co_await AutoligaClient::search(call.client, session, article.trimmed(), brand);
-    // Read once: the offers and the tracker take the same document.
-    const QJsonDocument answer = AutoligaReader::parseDocument(body);
-    QList<SupplierOffer> offers = AutoligaReader::parseOffers(answer, ReferenceTime::now());
-    for (SupplierOffer& offer : offers) {
-        offer.portalQueryArticle = article;
-        offer.portalQueryBrand = brand;
-    }
+    QByteArray body = co_await AutoligaClient::search(call.client, session, article.trimmed(), brand);
+    // Read on a worker, once: the offers and what the tracker compares come from the same document.
+    struct Read {
+        QList<SupplierOffer> offers;
+        std::optional<KVPortalIDStabilityTracker::Reading> identities;
+    };
+    const auto read = [article, brand](QByteArray answerBody) {
+        const QJsonDocument answer = AutoligaReader::parseDocument(answerBody);
+        Read result{AutoligaReader::parseOffers(answer, ReferenceTime::now()),
+                    KVPortalIDStabilityTracker::read(answer)};
+        for (SupplierOffer& offer : result.offers) {
+            offer.portalQueryArticle = article;
+            offer.portalQueryBrand = brand;
+        }
+        return result;
+    };
+    Read answer = co_await readOffThread(read, std::move(body));
+    QList<SupplierOffer> offers = std::move(answer.offers);
     // The tracker sees the answer before the context records its offers.
-    call.tracker->record(answer, article + u'|' + brand);
+    call.tracker->record(std::move(answer.identities), article + u'|' + brand);
     call.searchContext->record(offers, article, brand);
     co_return offers;
 }

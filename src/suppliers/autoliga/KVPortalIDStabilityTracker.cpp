@@ -86,13 +86,17 @@ void KVPortalIDStabilityTracker::record(const QByteArray& body, const QString& q
 
 void KVPortalIDStabilityTracker::record(const QJsonDocument& answer, const QString& queryKey)
 {
-    const std::optional<QJsonObject> groups = PortalRow::groups(answer);
-    if (!groups) {
-        qCInfo(lcAutoliga, "KV_PORTAL_IDENTITY_V4 invalid_response");
-        return;
-    }
+    record(read(answer), queryKey);
+}
 
-    Snapshot current;
+std::optional<KVPortalIDStabilityTracker::Reading> KVPortalIDStabilityTracker::read(const QJsonDocument& answer)
+{
+    const std::optional<QJsonObject> groups = PortalRow::groups(answer);
+    if (!groups)
+        return std::nullopt;
+
+    Reading reading;
+    Snapshot& current = reading.snapshot;
     qint64 unusable = 0;
     for (auto group = groups->constBegin(); group != groups->constEnd(); ++group) {
         const std::optional<QList<QJsonObject>> rows = PortalRow::groupRows(group.value());
@@ -106,7 +110,18 @@ void KVPortalIDStabilityTracker::record(const QJsonDocument& answer, const QStri
                 ++unusable;
         }
     }
-    const qint64 usable = current.rowCount - unusable;
+    reading.usable = current.rowCount - unusable;
+    return reading;
+}
+
+void KVPortalIDStabilityTracker::record(std::optional<Reading> reading, const QString& queryKey)
+{
+    if (!reading) {
+        qCInfo(lcAutoliga, "KV_PORTAL_IDENTITY_V4 invalid_response");
+        return;
+    }
+    const Snapshot& current = reading->snapshot;
+    const qint64 usable = reading->usable;
 
     const auto stored = m_previous.constFind(queryKey);
     if (stored == m_previous.cend())

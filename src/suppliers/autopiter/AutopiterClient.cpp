@@ -4,8 +4,10 @@
 #include "suppliers/CredentialReading.h"
 #include "suppliers/CredentialStore.h"
 #include "suppliers/PersistentCookieJar.h"
+#include "suppliers/ReadOffThread.h"
 #include "suppliers/TransportError.h"
 #include "suppliers/autopiter/AutopiterError.h"
+#include "suppliers/autopiter/AutopiterReader.h"
 
 #include <QCoroFuture>
 #include <QFuture>
@@ -116,14 +118,41 @@ QCoro::Task<QString> AutopiterClient::findCatalog(Call call, QString number)
     const QString trimmed = number.trimmed();
     if (trimmed.isEmpty())
         co_return QString();
-    co_return co_await businessCall(std::move(call), findCatalogAction,
-                                    QStringLiteral("<Number>") + xmlEscape(trimmed) +
-                                        QStringLiteral("</Number>"));
+    co_return co_await businessCall(std::move(call), findCatalogAction, catalogBody(trimmed), asDecoded);
+}
+
+QCoro::Task<QList<AutopiterCatalogItem>> AutopiterClient::findCatalogItems(Call call, QString number)
+{
+    const QString trimmed = number.trimmed();
+    if (trimmed.isEmpty())
+        co_return QList<AutopiterCatalogItem>();
+    const auto read = [](QString answer) { return AutopiterReader::parseCatalog(answer); };
+    co_return co_await businessCall(std::move(call), findCatalogAction, catalogBody(trimmed), read);
 }
 
 QCoro::Task<QString> AutopiterClient::getPriceId(Call call, qint64 articleID, int searchCross)
 {
-    const QString body = QStringLiteral("<ArticleId>") + QString::number(articleID) +
+    co_return co_await businessCall(std::move(call), getPriceIdAction, priceBody(articleID, searchCross),
+                                    asDecoded);
+}
+
+QCoro::Task<QList<SupplierOffer>> AutopiterClient::getPriceOffers(Call call, qint64 articleID, int searchCross,
+                                                                  PriceConversion convert)
+{
+    const auto read = [convert = std::move(convert)](QString answer) {
+        return convert(AutopiterReader::parsePrices(answer));
+    };
+    co_return co_await businessCall(std::move(call), getPriceIdAction, priceBody(articleID, searchCross), read);
+}
+
+QString AutopiterClient::catalogBody(const QString& number)
+{
+    return QStringLiteral("<Number>") + xmlEscape(number) + QStringLiteral("</Number>");
+}
+
+QString AutopiterClient::priceBody(qint64 articleID, int searchCross)
+{
+    return QStringLiteral("<ArticleId>") + QString::number(articleID) +
                          QStringLiteral("</ArticleId>\n"
                                         "<DetailUid xsi:nil=\"true\" />\n"
                                         "<Currency>РУБ</Currency>\n"
@@ -132,7 +161,6 @@ QCoro::Task<QString> AutopiterClient::getPriceId(Call call, qint64 articleID, in
                          QStringLiteral("</SearchCross>\n"
                                         "<MinSalesRating>0</MinSalesRating>\n"
                                         "<MinRealTimeInProc>0</MinRealTimeInProc>");
-    co_return co_await businessCall(std::move(call), getPriceIdAction, body);
 }
 
 QCoro::Task<void> AutopiterClient::ensureAuthorized()
@@ -140,7 +168,9 @@ QCoro::Task<void> AutopiterClient::ensureAuthorized()
     return ensureAuthorized(call());
 }
 
-QCoro::Task<QString> AutopiterClient::businessCall(Call call, QString action, QString body)
+template<typename Read>
+QCoro::Task<std::invoke_result_t<Read&, QString>> AutopiterClient::businessCall(Call call, QString action,
+                                                                                QString body, Read read)
 {
     co_await ensureAuthorized(call);
     const QByteArray sentWith = authCookieValue(call);
@@ -165,7 +195,12 @@ QCoro::Task<QString> AutopiterClient::businessCall(Call call, QString action, QS
         if (again)
             response = co_await post(call, action, body);
     }
-    co_return decodeAnswer(answerBody(response, action), action);
+    // The only place a business answer is read: a worker checks, decodes and reads it, so a large price
+    // list never holds up the main thread.
+    const auto readAnswer = [action, read = std::move(read)](HttpResponse answer) {
+        return read(decodeAnswer(answerBody(answer, action), action));
+    };
+    co_return co_await readOffThread(readAnswer, std::move(response));
 }
 
 QCoro::Task<void> AutopiterClient::ensureAuthorized(Call call)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/SupplierOffer.h"
 #include "suppliers/HttpSession.h"
+#include "suppliers/autopiter/AutopiterRecords.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -9,7 +11,9 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 class CredentialStore;
@@ -97,6 +101,14 @@ public:
     static QCoro::Task<QString> findCatalog(Call call, QString number);
     static QCoro::Task<QString> getPriceId(Call call, qint64 articleID, int searchCross);
 
+    // The same answers read: the catalog's items (none, without any request, for a blank number), and one
+    // article's price list as convert makes it. Reading and convert run on a worker thread; convert must
+    // touch nothing but its own captures.
+    static QCoro::Task<QList<AutopiterCatalogItem>> findCatalogItems(Call call, QString number);
+    using PriceConversion = std::function<QList<SupplierOffer>(QList<AutopiterPriceItem>)>;
+    static QCoro::Task<QList<SupplierOffer>> getPriceOffers(Call call, qint64 articleID, int searchCross,
+                                                            PriceConversion convert);
+
     // The pieces of the wire format, apart so that they are tested as the service must see them.
     // "&" first, so that the entities put in afterwards stay intact.
     [[nodiscard]] static QString xmlEscape(QString text);
@@ -111,7 +123,13 @@ private:
     static QCoro::Task<HttpResponse> post(Call call, QString action, QString body);
     [[nodiscard]] static QByteArray answerBody(const HttpResponse& response, const QString& action);
     static QCoro::Task<QByteArray> soapCall(Call call, QString action, QString body);
-    static QCoro::Task<QString> businessCall(Call call, QString action, QString body);
+    // A business call whose answer, decoded, is handed to read on a worker thread.
+    template<typename Read>
+    static QCoro::Task<std::invoke_result_t<Read&, QString>> businessCall(Call call, QString action, QString body,
+                                                                          Read read);
+    static constexpr auto asDecoded = [](QString answer) { return answer; };
+    [[nodiscard]] static QString catalogBody(const QString& number);
+    [[nodiscard]] static QString priceBody(qint64 articleID, int searchCross);
     static QCoro::Task<void> ensureAuthorized(Call call);
     // After the service refused the session whose cookie value was `rejected`: awaits the login in flight,
     // or uses a newer session that came meanwhile, or logs in.

@@ -23,8 +23,7 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
     const AutopiterClient::Call call = m_client.call();
     const Clock clock = m_clock;
 
-    const QString catalogAnswer = co_await AutopiterClient::findCatalog(call, number);
-    const QList<AutopiterCatalogItem> catalog = AutopiterReader::parseCatalog(catalogAnswer);
+    const QList<AutopiterCatalogItem> catalog = co_await AutopiterClient::findCatalogItems(call, number);
     if (catalog.isEmpty())
         co_return {};
     const QList<AutopiterCatalogItem> chosen = chooseArticles(catalog, number);
@@ -33,31 +32,29 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
     articleIDs.reserve(chosen.size());
     for (const AutopiterCatalogItem& item : chosen)
         articleIDs.append(item.articleID);
-    const auto pricesOfArticle = [call](qint64 articleID) { return articlePrices(call, articleID); };
+    const auto pricesOfArticle = [call, clock](qint64 articleID) { return articlePrices(call, clock, articleID); };
     const auto articleLabel = [](qint64 articleID) {
         return supplier().displayName + QStringLiteral(" · ArticleId ") + QString::number(articleID);
     };
-    QCoro::Task<FanOut::Joined<QList<AutopiterPriceItem>>> fanOut =
+    QCoro::Task<FanOut::Joined<QList<SupplierOffer>>> fanOut =
         FanOut::all(articleIDs, pricesOfArticle, articleLabel);
-    FanOut::Joined<QList<AutopiterPriceItem>> joined = co_await fanOut;
-
-    QList<AutopiterPriceItem> items;
-    for (QList<AutopiterPriceItem>& articleItems : joined.values)
-        items.append(std::move(articleItems));
+    FanOut::Joined<QList<SupplierOffer>> joined = co_await fanOut;
 
     // Cross-references make the price lists of related articles overlap: the first copy wins.
+    qsizetype total = 0;
+    for (const QList<SupplierOffer>& articleOffers : std::as_const(joined.values))
+        total += articleOffers.size();
     QSet<QString> seen;
+    seen.reserve(total);
     QList<SupplierOffer> offers;
-    offers.reserve(items.size());
-    for (const AutopiterPriceItem& item : std::as_const(items)) {
-        if (seen.contains(item.detailUID))
-            continue;
-        // The cart stores a price as a JSON number: one that a double does not hold exactly would come
-        // back as another price, and one beyond a double's range would leave a cart that cannot be saved.
-        if (!item.salePrice.survivesDouble())
-            continue;
-        seen.insert(item.detailUID);
-        offers.append(makeOffer(item, clock()));
+    offers.reserve(total);
+    for (QList<SupplierOffer>& articleOffers : joined.values) {
+        for (SupplierOffer& offer : articleOffers) {
+            if (!seen.contains(offer.supplierOfferKey)) {
+                seen.insert(offer.supplierOfferKey);
+                offers.append(std::move(offer));
+            }
+        }
     }
     if (joined.failures > 0)
         throw PartialOffersError(std::move(offers), missingPricesText(joined.failures, joined.items));
@@ -72,11 +69,25 @@ QString AutopiterProvider::missingPricesText(qsizetype failed, qsizetype chosen)
            QString::number(chosen) + (singular ? QStringLiteral(" артикула") : QStringLiteral(" артикулов"));
 }
 
-QCoro::Task<QList<AutopiterPriceItem>> AutopiterProvider::articlePrices(AutopiterClient::Call call,
-                                                                        qint64 articleID)
+QCoro::Task<QList<SupplierOffer>> AutopiterProvider::articlePrices(AutopiterClient::Call call, Clock clock,
+                                                                   qint64 articleID)
 {
-    const QString answer = co_await AutopiterClient::getPriceId(std::move(call), articleID, searchCross);
-    co_return AutopiterReader::parsePrices(answer);
+    // Made on the worker that reads the answer, from values only; the clock is read there too, once per
+    // answer, as the answer is in.
+    const auto convert = [clock = std::move(clock)](QList<AutopiterPriceItem> items) {
+        const double updatedAt = clock();
+        QList<SupplierOffer> offers;
+        offers.reserve(items.size());
+        for (const AutopiterPriceItem& item : std::as_const(items)) {
+            // The cart stores a price as a JSON number: one that a double does not hold exactly would come
+            // back as another price, and one beyond a double's range would leave a cart that cannot be
+            // saved.
+            if (item.salePrice.survivesDouble())
+                offers.append(makeOffer(item, updatedAt));
+        }
+        return offers;
+    };
+    co_return co_await AutopiterClient::getPriceOffers(std::move(call), articleID, searchCross, convert);
 }
 
 QList<AutopiterCatalogItem> AutopiterProvider::chooseArticles(const QList<AutopiterCatalogItem>& catalog,

@@ -18,7 +18,8 @@
 // SupplierOffer.
 class AutopiterProvider {
 public:
-    // Seconds since the reference date, stamped on every offer as the time it was obtained.
+    // Seconds since the reference date, stamped on every offer as the time it was obtained. Read on the
+    // worker thread that converts an answer, so it must be safe to call from any thread.
     using Clock = std::function<double()>;
 
     // The client must outlive every search of the provider.
@@ -50,8 +51,10 @@ public:
     static constexpr int searchCross = 1;
 
 private:
-    // One catalog article's price items, over the call the search took from the client.
-    static QCoro::Task<QList<AutopiterPriceItem>> articlePrices(AutopiterClient::Call call, qint64 articleID);
+    // One catalog article's offers (price items a double holds exactly), over the call the search took
+    // from the client.
+    static QCoro::Task<QList<SupplierOffer>> articlePrices(AutopiterClient::Call call, Clock clock,
+                                                           qint64 articleID);
     // Autopiter's entry of the supplier table: its id and name on every offer and log line.
     [[nodiscard]] static const SupplierTableEntry& supplier();
 

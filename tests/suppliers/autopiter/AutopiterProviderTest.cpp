@@ -224,6 +224,26 @@ private Q_SLOTS:
         QCOMPARE(kept, (QStringList{"a-1:1234567890.12345", "b-1:200"}));
     }
 
+    // A copy whose price cannot be kept is no copy at all: the same detail from the other list still
+    // comes, whichever list arrives first.
+    void anUnkeepableCopyLeavesTheDetailToTheOtherList_data()
+    {
+        QTest::addColumn<bool>("firstSlower");
+        QTest::addRow("unkeepable copy first") << false;
+        QTest::addRow("unkeepable copy last") << true;
+    }
+    void anUnkeepableCopyLeavesTheDetailToTheOtherList()
+    {
+        QFETCH(bool, firstSlower);
+        const SimulatedAnswer first = prices({price("dup", "1e309")});
+        const SimulatedAnswer second = prices({price("dup", "222")});
+        serveTwoArticles(firstSlower ? first.delayedBy(400ms) : first,
+                         firstSlower ? second : second.delayedBy(400ms));
+        const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
+        QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
+        QCOMPARE(keysAndPrices(*outcome.value), QStringList{"dup:222"});
+    }
+
     // One article's failure loses only its offers, and the search says so while it keeps the others; when
     // every one failed, Autopiter could not answer at all, and that is a failure (the first one), not
     // "nothing found". Each failure leaves a log line.

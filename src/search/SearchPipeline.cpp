@@ -9,9 +9,12 @@
 #include "search/SupplierSearchResult.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPromise>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -89,9 +92,16 @@ SupplierCall articleCall(const SupplierSearchCalls::ArticleSearch& search, const
     return [search, article] { return search(article); };
 }
 
+// Lets the event loop run between two steps of the search's end: each step stays on the UI thread, one
+// at a time, but the screen may draw a frame between them instead of waiting for all of them at once.
+QCoro::Task<> nextEventLoopTurn()
+{
+    co_await QCoro::sleepFor(0ms);
+}
+
 // Merges in supplier order, removes duplicates, applies the guard, and words the outcome. The results
 // are those of the suppliers in SupplierKind order, nothing for a switched-off one.
-SearchOutcome conclude(const QString& article, QList<SupplierRunResult> results)
+QCoro::Task<SearchOutcome> conclude(QString article, QList<SupplierRunResult> results)
 {
     QList<SupplierOffer> merged;
     QStringList failures;
@@ -130,6 +140,7 @@ SearchOutcome conclude(const QString& article, QList<SupplierRunResult> results)
                            QString::number(beforeDeduplication) + QStringLiteral(" → ") +
                            QString::number(unique.size()));
 
+    co_await nextEventLoopTurn();
     step.restart();
     const auto beforeGuard = unique.size();
     SearchOutcome outcome;
@@ -151,7 +162,8 @@ SearchOutcome conclude(const QString& article, QList<SupplierRunResult> results)
         outcome.statusMessage =
             QStringLiteral("По артикулу ") + article + QStringLiteral(" предложения не найдены.");
     }
-    return outcome;
+    co_await nextEventLoopTurn();
+    co_return outcome;
 }
 
 QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
@@ -199,7 +211,7 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
     hintPromise.finish();
 
     results.append(co_await portalRun);
-    co_return conclude(article, std::move(results));
+    co_return co_await conclude(article, std::move(results));
 }
 
 } // namespace

@@ -14,20 +14,36 @@ SavedResults::SavedResults(QString path, SearchViewModel* search, SearchField* f
     , m_results(results)
     , m_field(field)
 {
-    m_writer.setMaxThreadCount(1);
+    m_fileWork.setMaxThreadCount(1);
     connect(m_search, &SearchViewModel::searchFinished, this, &SavedResults::keepFinishedSearch);
     connect(m_field, &SearchField::searchStarting, this, [this] { setShowing(false); });
 }
 
 SavedResults::~SavedResults()
 {
-    m_writer.waitForDone();
+    m_fileWork.waitForDone();
 }
 
 void SavedResults::load()
 {
     m_saved = LastSearchStore::load(m_path);
     Q_EMIT savedChanged();
+}
+
+void SavedResults::loadInBackground()
+{
+    // A search that ends meanwhile writes after this read on the same thread, and its outcome comes back
+    // after this one: the newer search wins.
+    m_fileWork.start([this, path = m_path] {
+        std::optional<SavedSearch> saved = LastSearchStore::load(path);
+        QMetaObject::invokeMethod(
+            this,
+            [this, saved = std::move(saved)]() mutable {
+                m_saved = std::move(saved);
+                Q_EMIT savedChanged();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QString SavedResults::offerText() const
@@ -71,7 +87,7 @@ void SavedResults::keepFinishedSearch()
                        m_search->offers().mid(0, LastSearchStore::maximumOffers)};
     // The worker gets values only (the offers are shared, and nobody changes them); its outcome comes
     // back through the event loop, and never after this object has gone: it waits for the worker.
-    m_writer.start([this, path = m_path, search = std::move(search)]() mutable {
+    m_fileWork.start([this, path = m_path, search = std::move(search)]() mutable {
         std::optional<QString> failure = LastSearchStore::save(path, search);
         QMetaObject::invokeMethod(
             this,

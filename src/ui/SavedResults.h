@@ -14,8 +14,8 @@ class SearchViewModel;
 // The last search that found offers, kept for the next start: the ready screen offers
 // "Последний поиск: OC90 · 15:32", and one tap shows those rows, marked as saved with their time, until a
 // new search runs. Every search that finds offers replaces the saved one; one that finds none or fails
-// leaves it, since that is when the saved rows are wanted. The offers are written on a thread of their own
-// (thousands of them take tens of milliseconds to write), one search after the other; the object waits
+// leaves it, since that is when the saved rows are wanted. The file is read and written on a thread of
+// its own (thousands of offers take tens of milliseconds), one step after the other; the object waits
 // for a write under way before it goes, so the last search is never lost to a quick exit.
 class SavedResults : public QObject {
     Q_OBJECT
@@ -35,6 +35,9 @@ public:
     [[nodiscard]] QString path() const { return m_path; }
     // Reads the saved search; a missing or damaged file leaves nothing to offer.
     Q_INVOKABLE void load();
+    // The same on the thread that writes the file, so that the start of the app does not wait for it;
+    // `savedChanged` tells when it is read.
+    Q_INVOKABLE void loadInBackground();
     [[nodiscard]] bool available() const { return m_saved.has_value(); }
     // "Последний поиск: OC90 · 15:32" (the date too when not today); empty when nothing is saved.
     [[nodiscard]] QString offerText() const;
@@ -45,9 +48,6 @@ public:
     [[nodiscard]] QString label() const;
     // Why the last search's offers could not be kept; empty when they were.
     [[nodiscard]] QString writeError() const { return m_writeError; }
-
-    // Waits until the offers of the last finished search are written (or could not be).
-    void waitForWrites() { m_writer.waitForDone(); }
 
     // "15:32" today, "12.12.2026 15:32" another day, in the local time zone.
     [[nodiscard]] static QString timeText(const QDateTime& time, const QDateTime& now);
@@ -69,5 +69,6 @@ private:
     std::optional<SavedSearch> m_saved;
     bool m_showing = false;
     QString m_writeError;
-    QThreadPool m_writer;
+    // Reads and writes the file, one after the other and in the order asked.
+    QThreadPool m_fileWork;
 };

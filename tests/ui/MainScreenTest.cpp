@@ -475,6 +475,22 @@ private Q_SLOTS:
         view.field()->setFocused(false);
         QCOMPARE(opened.size(), 2);
     }
+
+    // At start the saved search is read on the file's own thread; the screen hears when it is there.
+    void theSavedSearchIsReadWithoutHoldingTheStart()
+    {
+        m_next.offers = {offer("1")};
+        searchAndWait(QStringLiteral("oc90"));
+        m_view.reset(); // waits for the write
+        m_view = std::make_unique<ContentView>(*m_preferences, SupplierSearchCalls{});
+        SavedResults& saved = *m_view->savedResults();
+        QSignalSpy read(&saved, &SavedResults::savedChanged);
+        saved.loadInBackground();
+        QVERIFY(!saved.available());
+        QVERIFY(read.wait(5000));
+        QVERIFY(saved.available());
+        QVERIFY(saved.offerText().startsWith(QStringLiteral("Последний поиск: OC90 · ")));
+    }
 };
 
 class RowStyleTest : public QObject {

@@ -22,6 +22,6 @@ ApplicationWindow {
 
     Component.onCompleted: {
         view.ensureCartLoaded()
-        view.savedResults.load()
+        view.savedResults.loadInBackground()
     }
 }

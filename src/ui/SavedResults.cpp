@@ -89,6 +89,9 @@ void SavedResults::keepFinishedSearch()
     // back through the event loop, and never after this object has gone: it waits for the worker.
     m_fileWork.start([this, path = m_path, search = std::move(search)]() mutable {
         std::optional<QString> failure = LastSearchStore::save(path, search);
+        // Said here, on the worker: a process that ends right after its search never runs the reply.
+        if (failure)
+            qWarning().noquote() << *failure;
         QMetaObject::invokeMethod(
             this,
             [this, search = std::move(search), failure = std::move(failure)]() mutable {
@@ -105,10 +108,8 @@ void SavedResults::written(SavedSearch search, std::optional<QString> failure)
         m_writeError = error;
         Q_EMIT writeErrorChanged();
     }
-    if (failure) {
-        qWarning().noquote() << *failure;
+    if (failure)
         return;
-    }
     m_saved = std::move(search);
     Q_EMIT savedChanged();
 }

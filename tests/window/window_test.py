@@ -29,6 +29,7 @@ SKIP = 77
 TIMEOUT = float(os.environ.get("KORVALA_WINDOW_TIMEOUT", "60"))
 POLL = 0.1
 
+CHANGING_ROW = "KNECHT, OC90, 512,40 руб."
 ROW_DESCRIPTION = "Показать или скрыть детали предложения"
 RED = "#ff3b30"
 GREEN = "#34c759"
@@ -392,10 +393,15 @@ def scenario(s):
         raise StepFailed(f"the counters say {counters.name!r}: the three suppliers offer more for OC90")
     # An OC90 offer itself, not one of the crosses the suppliers add, and one that no other row's
     # summary reads like, so that the cart can be matched to it.
+    # The accessibility tree lists rows in the order their items were made, not as drawn: take them top to
+    # bottom, so the choice is the same in every run.
+    rows = sorted(rows, key=lambda row: row.box[1])
     names = [row.name for row in rows]
-    wanted = [row for row in rows if re.fullmatch(r"[^,]+, OC ?90, .+", row.name) and names.count(row.name) == 1]
+    # AutoEuro's brands are merged in the order their answers arrive, so the rows' order differs from run to
+    # run: the row is named, an offer the simulator's changed catalog moves (KNECHT OC90 at 512,40).
+    wanted = [row for row in rows if row.name.startswith(CHANGING_ROW) and names.count(row.name) == 1]
     if not wanted:
-        raise StepFailed("no row of article OC90: " + "; ".join(row.name for row in rows))
+        raise StepFailed(f"no single row {CHANGING_ROW!r}: " + "; ".join(row.name for row in rows))
     row = wanted[0]
     brand, article, price = row.name.split(", ")[:3]
 
@@ -442,7 +448,7 @@ def scenario(s):
         raise StepFailed("supplier-sim did not switch to the changed prices")
     s.tap(s.settled("the freshness check button", role="push button", name="Проверить актуальность"))
     # The simulator's changed catalog moves some prices, stock and terms, not all: the row chosen above is
-    # one of the offers it moves. Another choice of row would have to keep to such an offer.
+    # one of the offers it moves.
     verdict = s.one(f"the verdict 'Не актуально' for {brand} {article} at {price}", role="label",
                     name="Не актуально")
     wait_until("the verdict drawn in red", lambda: s.pixels(verdict.box, RED) >= 5)

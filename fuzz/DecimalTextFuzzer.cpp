@@ -1,7 +1,9 @@
 #include "model/Decimal.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <charconv>
 #include <cstdlib>
 
 namespace {
@@ -33,7 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         if (!(*value - *value).isZero())
             std::abort();
-        (void)value->toDouble();
+        // The nearest double, whichever way it is worked out.
+        const double number = value->toDouble();
+        const QByteArray text = value->toString().toLatin1();
+        double read = 0;
+        std::from_chars(text.constData(), text.constData() + text.size(), read);
+        if (!(number == read || (std::isnan(number) && std::isnan(read))))
+            std::abort();
     }
     if (!first || !second)
         return 0;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <string>
 
@@ -168,7 +169,20 @@ std::optional<Decimal> Decimal::fromDouble(double value)
 
 double Decimal::toDouble() const
 {
-    // The plain text is exact, and from_chars rounds it correctly to the nearest double.
+    // A mantissa below 2^53 and a power of ten up to 10^22 are both exact doubles, so one multiplication
+    // or division rounds correctly, as reading the text would: every price takes this path, and the text
+    // took most of the time of turning a search's offers into rows.
+    static constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr Mantissa exactIntegerLimit = Mantissa(1) << 53;
+    const int powers = m_exponent < 0 ? -m_exponent : m_exponent;
+    if (m_mantissa < exactIntegerLimit && m_mantissa > -exactIntegerLimit &&
+        powers < int(std::size(exactPowersOfTen))) {
+        const auto mantissa = double(qint64(m_mantissa));
+        return m_exponent < 0 ? mantissa / exactPowersOfTen[powers] : mantissa * exactPowersOfTen[powers];
+    }
+    // Otherwise the plain text is exact, and from_chars rounds it correctly to the nearest double.
     const std::string text = toString().toStdString();
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);

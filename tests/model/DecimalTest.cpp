@@ -3,6 +3,8 @@
 #include "support/TestRegistry.h"
 
 #include <QTest>
+#include <charconv>
+#include <cstdlib>
 #include <limits>
 
 class DecimalTest : public QObject {
@@ -88,6 +90,33 @@ private Q_SLOTS:
         QVERIFY(value);
         QCOMPARE(value->toString(), rendered);
         QCOMPARE(value->toDouble(), number);
+    }
+
+    // Whatever path the conversion takes, the double is the one nearest to the exact value, as a correct
+    // reading of the decimal text gives it.
+    void convertsToTheNearestDouble_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("price") << "1234.56";
+        QTest::addRow("largest exact mantissa, smallest exact power") << "9007199254740991e-22";
+        QTest::addRow("mantissa past 2^53") << "9007199254740993";
+        QTest::addRow("long fraction") << "123456789012345678e-5";
+        QTest::addRow("exact power") << "1e22";
+        QTest::addRow("inexact power") << "1e23";
+        QTest::addRow("negative thousandth") << "-0.001";
+        QTest::addRow("tiny") << "3e-300";
+        QTest::addRow("huge") << "17976931348623157e292";
+        QTest::addRow("zero") << "0";
+    }
+    void convertsToTheNearestDouble()
+    {
+        QFETCH(QString, text);
+        const auto value = Decimal::fromString(text);
+        QVERIFY(value);
+        const QByteArray latin = text.toLatin1();
+        double read = 0;
+        std::from_chars(latin.constData(), latin.constData() + latin.size(), read);
+        QCOMPARE(value->toDouble(), read);
     }
 
     void hasNoDecimalForInfinityOrNaN()

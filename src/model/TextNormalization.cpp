@@ -32,6 +32,15 @@ QString trimmedUpper(QStringView text)
     return text.trimmed().toString().toUpper();
 }
 
+QString trimmedUpper(const QString& text)
+{
+    // Most texts are already trimmed and in upper case; Qt hands back the same shared text when the case
+    // conversion changes nothing, so such a text costs no copy.
+    if (QStringView(text).trimmed().size() == text.size())
+        return text.toUpper();
+    return trimmedUpper(QStringView(text));
+}
+
 std::optional<QString> articleRefusal(QStringView normalizedArticle)
 {
     qsizetype characters = 0;

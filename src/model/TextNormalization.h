@@ -11,6 +11,7 @@ namespace TextNormalization {
 // White space and line breaks removed at both ends, then upper case. Used for the searched article
 // and for brands when they are grouped or compared.
 [[nodiscard]] QString trimmedUpper(QStringView text);
+[[nodiscard]] QString trimmedUpper(const QString& text);
 
 // The longest searched article, in characters. Part numbers stay under 30 characters even when written
 // with spaces and dashes; 100 leaves room for any of them, while a paste of a whole page never becomes a

@@ -24,6 +24,16 @@ private Q_SLOTS:
         QCOMPARE(result, QList<SupplierOffer>({first, samePrice, otherSupplier, otherCase, spaced}));
     }
 
+    // The identity is one joined text: a supplier id holding the separator can meet another offer's key.
+    void comparesTheJoinedIdentity()
+    {
+        const SupplierOffer joinedInId = makeTestOffer(QStringLiteral("a|b"), QStringLiteral("c"));
+        const SupplierOffer joinedInKey = makeTestOffer(QStringLiteral("a"), QStringLiteral("b|c"));
+        const SupplierOffer other = makeTestOffer(QStringLiteral("a"), QStringLiteral("b"));
+        QCOMPARE(OfferDeduplication::deduplicated({joinedInId, other, joinedInKey}),
+                 QList<SupplierOffer>({joinedInId, other}));
+    }
+
     void emptyStaysEmpty() { QVERIFY(OfferDeduplication::deduplicated({}).isEmpty()); }
 };
 

@@ -1,4 +1,5 @@
 #include "BenchmarkData.h"
+#include "model/OfferDeduplication.h"
 #include "model/OfferSemanticGuard.h"
 #include "ui/OfferDisplaySnapshot.h"
 
@@ -119,6 +120,43 @@ void semanticGuard(benchmark::State& state)
     }
 }
 
+// The guard as a search runs it: the texts of the offers read ahead (on a worker, while the last supplier
+// answers), so that only the lookups and the verdict remain.
+void semanticGuardTextsRead(benchmark::State& state)
+{
+    const QList<SupplierOffer>& offers = searchOffers(int(state.range(0)));
+    const QString article = BenchmarkData::searchedArticle();
+    OfferSemanticGuard::Lexicon known;
+    known.learn(offers);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<SupplierOffer> input = offers;
+        input.detach();
+        state.ResumeTiming();
+        QList<SupplierOffer> kept = OfferSemanticGuard::apply(std::move(input), article, known);
+        benchmark::DoNotOptimize(kept.constData());
+        state.PauseTiming();
+        kept = {};
+        state.ResumeTiming();
+    }
+}
+
+void deduplication(benchmark::State& state)
+{
+    const QList<SupplierOffer>& offers = searchOffers(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<SupplierOffer> input = offers;
+        input.detach();
+        state.ResumeTiming();
+        QList<SupplierOffer> kept = OfferDeduplication::deduplicated(std::move(input));
+        benchmark::DoNotOptimize(kept.constData());
+        state.PauseTiming();
+        kept = {};
+        state.ResumeTiming();
+    }
+}
+
 // The fastest of the repetitions is the one least disturbed by whatever else runs on the machine.
 double fastest(const std::vector<double>& times)
 {
@@ -146,6 +184,16 @@ BENCHMARK(tokenizeNames)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(semanticGuard)
+    ->Arg(small)
+    ->Arg(large)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(semanticGuardTextsRead)
+    ->Arg(small)
+    ->Arg(large)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(deduplication)
     ->Arg(small)
     ->Arg(large)
     ->Unit(benchmark::kMillisecond)

@@ -248,15 +248,15 @@ struct ExactRows {
     std::vector<std::optional<Meaning>> meanings; // by offer index; filled for the exact rows only
 };
 
-ExactRows exactRowsOf(const QList<SupplierOffer>& offers, QStringView searchKey)
+ExactRows exactRowsOf(const QList<SupplierOffer>& offers, QStringView searchKey, const Lexicon& known)
 {
     ExactRows exact;
     exact.meanings.resize(std::size_t(offers.size()));
     for (qsizetype i = 0; i < offers.size(); ++i) {
-        if (guardKey(offers[i].article) != searchKey)
+        if (known.keyOf(offers[i].article) != searchKey)
             continue;
         exact.indices.push_back(i);
-        exact.meanings[std::size_t(i)] = meaning(offers[i].name);
+        exact.meanings[std::size_t(i)] = known.meaningOf(offers[i].name);
     }
     return exact;
 }
@@ -355,9 +355,31 @@ std::optional<Meaning> meaning(QStringView description)
     return meaningOfFolded(foldedDescription(description));
 }
 
+void Lexicon::learn(const QList<SupplierOffer>& offers)
+{
+    for (const SupplierOffer& offer : offers) {
+        if (!m_meanings.contains(offer.name))
+            m_meanings.insert(offer.name, meaning(offer.name));
+        if (!m_keys.contains(offer.article))
+            m_keys.insert(offer.article, guardKey(offer.article));
+    }
+}
+
+std::optional<Meaning> Lexicon::meaningOf(const QString& description) const
+{
+    const auto known = m_meanings.constFind(description);
+    return known != m_meanings.cend() ? *known : meaning(description);
+}
+
+QString Lexicon::keyOf(const QString& article) const
+{
+    const auto known = m_keys.constFind(article);
+    return known != m_keys.cend() ? *known : guardKey(article);
+}
+
 QList<BrandConsensus> brandVerdicts(const QList<SupplierOffer>& offers, QStringView searchKey)
 {
-    const ExactRows exact = exactRowsOf(offers, searchKey);
+    const ExactRows exact = exactRowsOf(offers, searchKey, Lexicon());
     return verdictsOf(offers, exact.indices, exact.meanings);
 }
 
@@ -368,12 +390,17 @@ std::optional<Meaning> consensus(const QList<SupplierOffer>& offers, QStringView
 
 QList<SupplierOffer> apply(QList<SupplierOffer> offers, QStringView article)
 {
+    return apply(std::move(offers), article, Lexicon());
+}
+
+QList<SupplierOffer> apply(QList<SupplierOffer> offers, QStringView article, const Lexicon& known)
+{
     if (offers.size() < 2)
         return offers;
     const QString searchKey = guardKey(article);
     if (searchKey.isEmpty())
         return offers;
-    ExactRows exact = exactRowsOf(offers, searchKey);
+    ExactRows exact = exactRowsOf(offers, searchKey, known);
     const std::optional<Meaning> agreed = decide(verdictsOf(offers, exact.indices, exact.meanings));
     if (!agreed)
         return offers;
@@ -386,7 +413,7 @@ QList<SupplierOffer> apply(QList<SupplierOffer> offers, QStringView article)
     qsizetype keptCount = 0;
     for (qsizetype i = 0; i < offers.size(); ++i) {
         const auto at = std::size_t(i);
-        kept[at] = keeps(isExact[at] ? exact.meanings[at] : meaning(offers.at(i).name), *agreed);
+        kept[at] = keeps(isExact[at] ? exact.meanings[at] : known.meaningOf(offers.at(i).name), *agreed);
         keptCount += kept[at] ? 1 : 0;
     }
     if (keptCount == offers.size())

@@ -2,6 +2,7 @@
 
 #include "model/SupplierOffer.h"
 
+#include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -41,9 +42,29 @@ struct BrandConsensus {
     friend bool operator==(const BrandConsensus&, const BrandConsensus&) = default;
 };
 
+// What the guard reads out of the texts of offers, worked out ahead: the meaning of each description and
+// the guard key of each article. Reading the texts is the costly part of the guard and needs no other
+// offer, so a search has it done on a worker while it still waits for a supplier; apply then looks the
+// texts up. A text it has not seen is read when asked for. Reading from several threads at once is safe;
+// learning is not.
+class Lexicon {
+public:
+    void learn(const QList<SupplierOffer>& offers);
+
+    [[nodiscard]] std::optional<Meaning> meaningOf(const QString& description) const;
+    [[nodiscard]] QString keyOf(const QString& article) const;
+
+private:
+    QHash<QString, std::optional<Meaning>> m_meanings;
+    QHash<QString, QString> m_keys;
+};
+
 // The offers that survive, in input order. The article is the searched one. A list handed over with
 // std::move is filtered in place.
 [[nodiscard]] QList<SupplierOffer> apply(QList<SupplierOffer> offers, QStringView article);
+// The same, with the texts the lexicon has already read looked up instead of read again.
+[[nodiscard]] QList<SupplierOffer> apply(QList<SupplierOffer> offers, QStringView article,
+                                         const Lexicon& known);
 
 // The pieces of apply, public so that each can be checked on its own.
 

@@ -7,6 +7,7 @@
 #include "model/PerformanceLog.h"
 #include "model/TextNormalization.h"
 #include "search/SupplierSearchResult.h"
+#include "suppliers/ReadOffThread.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -101,7 +102,19 @@ QCoro::Task<> nextEventLoopTurn()
 
 // Merges in supplier order, removes duplicates, applies the guard, and words the outcome. The results
 // are those of the suppliers in SupplierKind order, nothing for a switched-off one.
-QCoro::Task<SearchOutcome> conclude(QString article, QList<SupplierRunResult> results)
+// What the guard needs of the first two suppliers' texts, read on a worker while the portal answers.
+// The lists come in by value and go when the reading ends, before the search merges them: shared past
+// that point, the merge would copy every offer instead of moving it.
+OfferSemanticGuard::Lexicon learnTexts(QList<QList<SupplierOffer>> offerLists)
+{
+    OfferSemanticGuard::Lexicon lexicon;
+    for (const QList<SupplierOffer>& offers : offerLists)
+        lexicon.learn(offers);
+    return lexicon;
+}
+
+QCoro::Task<SearchOutcome> conclude(QString article, QList<SupplierRunResult> results,
+                                    OfferSemanticGuard::Lexicon known)
 {
     QList<SupplierOffer> merged;
     QStringList failures;
@@ -145,7 +158,7 @@ QCoro::Task<SearchOutcome> conclude(QString article, QList<SupplierRunResult> re
     const auto beforeGuard = unique.size();
     SearchOutcome outcome;
     outcome.suppliers = std::move(supplierOutcomes);
-    outcome.offers = OfferSemanticGuard::apply(std::move(unique), article);
+    outcome.offers = OfferSemanticGuard::apply(std::move(unique), article, known);
     PerformanceLog::append(QStringLiteral("🧠 Semantic Guard: ") + secondsText(step.nsecsElapsed()) +
                            QStringLiteral(" с · ") + QString::number(beforeGuard) + QStringLiteral(" → ") +
                            QString::number(outcome.offers.size()));
@@ -210,8 +223,10 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
     hintPromise.addResult(SearchPipeline::brandHint(phaseOneOffers, article));
     hintPromise.finish();
 
+    auto lexicon = readOffThread(learnTexts, std::move(phaseOneOffers));
     results.append(co_await portalRun);
-    co_return co_await conclude(article, std::move(results));
+    OfferSemanticGuard::Lexicon known = co_await lexicon;
+    co_return co_await conclude(article, std::move(results), std::move(known));
 }
 
 } // namespace

@@ -210,17 +210,19 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
                          ? timedSupplierRun(runName(SupplierKind::autoliga), std::move(portalCall))
                          : skipped();
 
-    QList<SupplierRunResult> results;
-    results.append(co_await autoEuroRun);
-    results.append(co_await autopiterRun);
-
-    // The lists are shared, not copied.
+    // The brands of each supplier's offers are counted as its result comes in, AutoEuro's while
+    // Autopiter still answers. The lists are shared, not copied.
+    SearchPipeline::BrandCount brands(article);
     QList<QList<SupplierOffer>> phaseOneOffers;
-    for (const SupplierRunResult& result : results) {
-        if (const auto* success = result ? std::get_if<SupplierSearchSuccess>(&*result) : nullptr)
+    QList<SupplierRunResult> results;
+    for (auto* run : {&autoEuroRun, &autopiterRun}) {
+        results.append(co_await *run);
+        if (const auto* success = results.last() ? std::get_if<SupplierSearchSuccess>(&*results.last()) : nullptr) {
+            brands.count(success->offers);
             phaseOneOffers.append(success->offers);
+        }
     }
-    hintPromise.addResult(SearchPipeline::brandHint(phaseOneOffers, article));
+    hintPromise.addResult(brands.leader());
     hintPromise.finish();
 
     auto lexicon = readOffThread(learnTexts, std::move(phaseOneOffers));
@@ -268,31 +270,53 @@ QCoro::Task<SearchOutcome> run(Request request)
     co_return outcome;
 }
 
+BrandCount::BrandCount(QString normalizedArticle)
+    : m_article(std::move(normalizedArticle))
+{}
+
+void BrandCount::count(const QList<SupplierOffer>& offers)
+{
+    // A supplier lists a brand's offers one after another: an offer with the same brand text as the
+    // last counted one adds to its count without looking the brand up.
+    const QString* lastBrand = nullptr;
+    qsizetype lastPosition = 0;
+    for (const SupplierOffer& offer : offers) {
+        if (TextNormalization::trimmedUpper(offer.article) != m_article)
+            continue;
+        if (lastBrand && offer.brand == *lastBrand) {
+            ++m_counts[lastPosition].second;
+            continue;
+        }
+        const QString brand = TextNormalization::trimmedUpper(offer.brand);
+        if (brand.isEmpty())
+            continue;
+        auto known = m_positions.constFind(brand);
+        if (known == m_positions.cend()) {
+            known = m_positions.insert(brand, m_counts.size());
+            m_counts.append({brand, 0});
+        }
+        ++m_counts[*known].second;
+        lastBrand = &offer.brand;
+        lastPosition = *known;
+    }
+}
+
+QString BrandCount::leader() const
+{
+    const std::pair<QString, int>* best = nullptr;
+    for (const auto& counted : m_counts) {
+        if (!best || counted.second > best->second)
+            best = &counted;
+    }
+    return best ? best->first : QString();
+}
+
 QString brandHint(const QList<QList<SupplierOffer>>& offerLists, const QString& normalizedArticle)
 {
-    QHash<QString, int> counts;
-    QStringList firstSeen;
-    for (const QList<SupplierOffer>& offers : offerLists) {
-        for (const SupplierOffer& offer : offers) {
-            if (TextNormalization::trimmedUpper(offer.article) != normalizedArticle)
-                continue;
-            const QString brand = TextNormalization::trimmedUpper(offer.brand);
-            if (brand.isEmpty())
-                continue;
-            if (!counts.contains(brand))
-                firstSeen.append(brand);
-            ++counts[brand];
-        }
-    }
-    QString best;
-    int bestCount = 0;
-    for (const QString& brand : firstSeen) {
-        if (counts.value(brand) > bestCount) {
-            best = brand;
-            bestCount = counts.value(brand);
-        }
-    }
-    return best;
+    BrandCount brands(normalizedArticle);
+    for (const QList<SupplierOffer>& offers : offerLists)
+        brands.count(offers);
+    return brands.leader();
 }
 
 } // namespace SearchPipeline

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
@@ -63,6 +64,22 @@ struct Request {
 };
 
 [[nodiscard]] QCoro::Task<SearchOutcome> run(Request request);
+
+// Counts, over lists of offers taken in order, the brands of the offers whose article is the searched one.
+// A search counts each supplier's list as it comes, so that only the last one is counted once all are in.
+class BrandCount {
+public:
+    explicit BrandCount(QString normalizedArticle);
+
+    void count(const QList<SupplierOffer>& offers);
+    // The brand counted most often (first seen wins a tie); empty when none qualified.
+    [[nodiscard]] QString leader() const;
+
+private:
+    QString m_article;
+    QHash<QString, qsizetype> m_positions; // normalized brand → its place in m_counts
+    QList<std::pair<QString, int>> m_counts; // in the order the brands were first seen
+};
 
 // The brand most often named by the offers (of all the lists, in order) whose article is the searched one
 // (first seen wins a tie); empty when none qualifies. The portal is asked with it.

@@ -141,7 +141,11 @@ private:
 
 QString SupplierOffer::id() const
 {
-    return supplierID + u'|' + supplierOfferKey;
+    // One allocation: every row of every search asks for it.
+    QString id;
+    id.reserve(supplierID.size() + 1 + supplierOfferKey.size());
+    id.append(supplierID).append(u'|').append(supplierOfferKey);
+    return id;
 }
 
 QJsonObject SupplierOffer::toJson() const

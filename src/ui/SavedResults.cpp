@@ -83,11 +83,13 @@ void SavedResults::keepFinishedSearch()
 {
     if (m_search->offers().isEmpty())
         return;
-    SavedSearch search{m_search->article(), QDateTime::currentDateTime(),
-                       m_search->offers().mid(0, LastSearchStore::maximumOffers)};
-    // The worker gets values only (the offers are shared, and nobody changes them); its outcome comes
-    // back through the event loop, and never after this object has gone: it waits for the worker.
+    SavedSearch search{m_search->article(), QDateTime::currentDateTime(), m_search->offers()};
+    // The worker gets values only (the offers are shared, and nobody changes them; it cuts them to what
+    // is kept, copying up to 2,000 offers there and not here); its outcome comes back through the event
+    // loop, and never after this object has gone: it waits for the worker.
     m_fileWork.start([this, path = m_path, search = std::move(search)]() mutable {
+        if (search.offers.size() > LastSearchStore::maximumOffers)
+            search.offers = search.offers.first(LastSearchStore::maximumOffers);
         std::optional<QString> failure = LastSearchStore::save(path, search);
         // Said here, on the worker: a process that ends right after its search never runs the reply.
         if (failure)

@@ -126,14 +126,13 @@ void semanticGuardTextsRead(benchmark::State& state)
 {
     const QList<SupplierOffer>& offers = searchOffers(int(state.range(0)));
     const QString article = BenchmarkData::searchedArticle();
-    OfferSemanticGuard::Lexicon known;
-    known.learn(offers);
+    const std::vector<OfferSemanticGuard::OfferReading> readings = OfferSemanticGuard::read(offers, article);
     for (auto _ : state) {
         state.PauseTiming();
         QList<SupplierOffer> input = offers;
         input.detach();
         state.ResumeTiming();
-        QList<SupplierOffer> kept = OfferSemanticGuard::apply(std::move(input), article, known);
+        QList<SupplierOffer> kept = OfferSemanticGuard::apply(std::move(input), article, readings);
         benchmark::DoNotOptimize(kept.constData());
         state.PauseTiming();
         kept = {};

@@ -42,34 +42,45 @@ private:
     std::vector<std::pair<QString, QSet<QString>>> m_bySupplier;
 };
 
-template<typename IsNew> QList<SupplierOffer> keepFirst(QList<SupplierOffer> offers, IsNew isNew)
-{
-    // Kept offers move forward in place: an offer is a few dozen strings, and copying 5,000 of them
-    // was a visible share of a search's time.
-    const auto firstDuplicate = std::remove_if(offers.begin(), offers.end(),
-                                               [&isNew](const SupplierOffer& offer) { return !isNew(offer); });
-    offers.erase(firstDuplicate, offers.end());
-    return offers;
-}
-
 } // namespace
 
-QList<SupplierOffer> deduplicated(QList<SupplierOffer> offers)
+std::vector<bool> firstOccurrences(const QList<SupplierOffer>& offers)
 {
+    std::vector<bool> first(std::size_t(offers.size()));
     const bool idsAreJoinedPairs = std::none_of(offers.cbegin(), offers.cend(), [](const SupplierOffer& offer) {
         return offer.supplierID.contains(u'|');
     });
     if (idsAreJoinedPairs) {
         SeenKeys seen(offers.size());
-        return keepFirst(std::move(offers), [&seen](const SupplierOffer& offer) { return seen.insert(offer); });
+        for (qsizetype i = 0; i < offers.size(); ++i)
+            first[std::size_t(i)] = seen.insert(offers[i]);
+        return first;
     }
     QSet<QString> seen;
     seen.reserve(offers.size());
-    return keepFirst(std::move(offers), [&seen](const SupplierOffer& offer) {
+    for (qsizetype i = 0; i < offers.size(); ++i) {
         const auto sizeBefore = seen.size();
-        seen.insert(offer.id());
-        return seen.size() != sizeBefore;
-    });
+        seen.insert(offers[i].id());
+        first[std::size_t(i)] = seen.size() != sizeBefore;
+    }
+    return first;
+}
+
+QList<SupplierOffer> deduplicated(QList<SupplierOffer> offers)
+{
+    const std::vector<bool> first = firstOccurrences(offers);
+    // Kept offers move forward in place: an offer is a few dozen strings, and copying 5,000 of them
+    // was a visible share of a search's time.
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < offers.size(); ++i) {
+        if (!first[std::size_t(i)])
+            continue;
+        if (next != i)
+            offers[next] = std::move(offers[i]);
+        ++next;
+    }
+    offers.resize(next);
+    return offers;
 }
 
 } // namespace OfferDeduplication

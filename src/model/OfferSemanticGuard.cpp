@@ -248,15 +248,15 @@ struct ExactRows {
     std::vector<std::optional<Meaning>> meanings; // by offer index; filled for the exact rows only
 };
 
-ExactRows exactRowsOf(const QList<SupplierOffer>& offers, QStringView searchKey, const Lexicon& known)
+ExactRows exactRowsOf(const QList<SupplierOffer>& offers, QStringView searchKey)
 {
     ExactRows exact;
     exact.meanings.resize(std::size_t(offers.size()));
     for (qsizetype i = 0; i < offers.size(); ++i) {
-        if (known.keyOf(offers[i].article) != searchKey)
+        if (guardKey(offers[i].article) != searchKey)
             continue;
         exact.indices.push_back(i);
-        exact.meanings[std::size_t(i)] = known.meaningOf(offers[i].name);
+        exact.meanings[std::size_t(i)] = meaning(offers[i].name);
     }
     return exact;
 }
@@ -269,6 +269,29 @@ bool keeps(const std::optional<Meaning>& offerMeaning, const Meaning& consensusM
         return false;
     return !offerMeaning->purpose || !consensusMeaning.purpose ||
            offerMeaning->purpose == consensusMeaning.purpose;
+}
+
+// Keeps, in input order, the offers whose meaning (meaningAt(i) for offers[i]) agrees with the consensus.
+template<typename MeaningAt> void keepAgreeing(QList<SupplierOffer>& offers, const Meaning& agreed, MeaningAt meaningAt)
+{
+    std::vector<bool> kept(std::size_t(offers.size()));
+    qsizetype keptCount = 0;
+    for (qsizetype i = 0; i < offers.size(); ++i) {
+        kept[std::size_t(i)] = keeps(meaningAt(i), agreed);
+        keptCount += kept[std::size_t(i)] ? 1 : 0;
+    }
+    if (keptCount == offers.size())
+        return;
+    // Moving the survivors forward leaves their texts untouched, which matters for long lists.
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < offers.size(); ++i) {
+        if (!kept[std::size_t(i)])
+            continue;
+        if (next != i)
+            offers[next] = std::move(offers[i]);
+        ++next;
+    }
+    offers.resize(next);
 }
 
 } // namespace
@@ -355,31 +378,21 @@ std::optional<Meaning> meaning(QStringView description)
     return meaningOfFolded(foldedDescription(description));
 }
 
-void Lexicon::learn(const QList<SupplierOffer>& offers)
+std::vector<OfferReading> read(const QList<SupplierOffer>& offers, QStringView article)
 {
-    for (const SupplierOffer& offer : offers) {
-        if (!m_meanings.contains(offer.name))
-            m_meanings.insert(offer.name, meaning(offer.name));
-        if (!m_keys.contains(offer.article))
-            m_keys.insert(offer.article, guardKey(offer.article));
+    const QString searchKey = guardKey(article);
+    std::vector<OfferReading> readings(std::size_t(offers.size()));
+    for (qsizetype i = 0; i < offers.size(); ++i) {
+        OfferReading& reading = readings[std::size_t(i)];
+        reading.exact = !searchKey.isEmpty() && guardKey(offers[i].article) == searchKey;
+        reading.meaning = meaning(offers[i].name);
     }
-}
-
-std::optional<Meaning> Lexicon::meaningOf(const QString& description) const
-{
-    const auto known = m_meanings.constFind(description);
-    return known != m_meanings.cend() ? *known : meaning(description);
-}
-
-QString Lexicon::keyOf(const QString& article) const
-{
-    const auto known = m_keys.constFind(article);
-    return known != m_keys.cend() ? *known : guardKey(article);
+    return readings;
 }
 
 QList<BrandConsensus> brandVerdicts(const QList<SupplierOffer>& offers, QStringView searchKey)
 {
-    const ExactRows exact = exactRowsOf(offers, searchKey, Lexicon());
+    const ExactRows exact = exactRowsOf(offers, searchKey);
     return verdictsOf(offers, exact.indices, exact.meanings);
 }
 
@@ -390,44 +403,44 @@ std::optional<Meaning> consensus(const QList<SupplierOffer>& offers, QStringView
 
 QList<SupplierOffer> apply(QList<SupplierOffer> offers, QStringView article)
 {
-    return apply(std::move(offers), article, Lexicon());
-}
-
-QList<SupplierOffer> apply(QList<SupplierOffer> offers, QStringView article, const Lexicon& known)
-{
     if (offers.size() < 2)
         return offers;
     const QString searchKey = guardKey(article);
     if (searchKey.isEmpty())
         return offers;
-    ExactRows exact = exactRowsOf(offers, searchKey, known);
+    ExactRows exact = exactRowsOf(offers, searchKey);
     const std::optional<Meaning> agreed = decide(verdictsOf(offers, exact.indices, exact.meanings));
     if (!agreed)
         return offers;
-
     // Exact rows already have their meaning; every other offer is read here.
     std::vector<bool> isExact(std::size_t(offers.size()), false);
     for (const qsizetype index : exact.indices)
         isExact[std::size_t(index)] = true;
-    std::vector<bool> kept(std::size_t(offers.size()));
-    qsizetype keptCount = 0;
-    for (qsizetype i = 0; i < offers.size(); ++i) {
+    keepAgreeing(offers, *agreed, [&](qsizetype i) {
         const auto at = std::size_t(i);
-        kept[at] = keeps(isExact[at] ? exact.meanings[at] : known.meaningOf(offers.at(i).name), *agreed);
-        keptCount += kept[at] ? 1 : 0;
-    }
-    if (keptCount == offers.size())
+        return isExact[at] ? exact.meanings[at] : meaning(offers.at(i).name);
+    });
+    return offers;
+}
+
+QList<SupplierOffer> apply(QList<SupplierOffer> offers, QStringView article,
+                           const std::vector<OfferReading>& readings)
+{
+    Q_ASSERT(readings.size() == std::size_t(offers.size()));
+    if (offers.size() < 2 || guardKey(article).isEmpty())
         return offers;
-    // Moving the survivors forward leaves their texts untouched, which matters for long lists.
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < offers.size(); ++i) {
-        if (!kept[std::size_t(i)])
+    ExactRows exact;
+    exact.meanings.resize(readings.size());
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        if (!readings[i].exact)
             continue;
-        if (next != i)
-            offers[next] = std::move(offers[i]);
-        ++next;
+        exact.indices.push_back(qsizetype(i));
+        exact.meanings[i] = readings[i].meaning;
     }
-    offers.resize(next);
+    const std::optional<Meaning> agreed = decide(verdictsOf(offers, exact.indices, exact.meanings));
+    if (!agreed)
+        return offers;
+    keepAgreeing(offers, *agreed, [&readings](qsizetype i) { return readings[std::size_t(i)].meaning; });
     return offers;
 }
 

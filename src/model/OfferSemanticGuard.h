@@ -2,13 +2,13 @@
 
 #include "model/SupplierOffer.h"
 
-#include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <optional>
+#include <vector>
 
 // Drops cross-references whose description names a different kind of part than the searched article.
 // The kind is decided by majority over the descriptions of the rows whose article is the searched one;
@@ -42,29 +42,25 @@ struct BrandConsensus {
     friend bool operator==(const BrandConsensus&, const BrandConsensus&) = default;
 };
 
-// What the guard reads out of the texts of offers, worked out ahead: the meaning of each description and
-// the guard key of each article. Reading the texts is the costly part of the guard and needs no other
-// offer, so a search has it done on a worker while it still waits for a supplier; apply then looks the
-// texts up. A text it has not seen is read when asked for. Reading from several threads at once is safe;
-// learning is not.
-class Lexicon {
-public:
-    void learn(const QList<SupplierOffer>& offers);
+// What the guard reads out of one offer: whether its article is the searched one (the same guard key) and
+// what its description means. Reading is the costly part of the guard and needs no other offer, so a
+// search reads the offers it already has on a worker while the last supplier answers.
+struct OfferReading {
+    bool exact = false;
+    std::optional<Meaning> meaning;
 
-    [[nodiscard]] std::optional<Meaning> meaningOf(const QString& description) const;
-    [[nodiscard]] QString keyOf(const QString& article) const;
-
-private:
-    QHash<QString, std::optional<Meaning>> m_meanings;
-    QHash<QString, QString> m_keys;
+    friend bool operator==(const OfferReading&, const OfferReading&) = default;
 };
+
+// The reading of every offer, in order, for the searched article.
+[[nodiscard]] std::vector<OfferReading> read(const QList<SupplierOffer>& offers, QStringView article);
 
 // The offers that survive, in input order. The article is the searched one. A list handed over with
 // std::move is filtered in place.
 [[nodiscard]] QList<SupplierOffer> apply(QList<SupplierOffer> offers, QStringView article);
-// The same, with the texts the lexicon has already read looked up instead of read again.
+// The same, with the offers already read for the same article: readings[i] is the reading of offers[i].
 [[nodiscard]] QList<SupplierOffer> apply(QList<SupplierOffer> offers, QStringView article,
-                                         const Lexicon& known);
+                                         const std::vector<OfferReading>& readings);
 
 // The pieces of apply, public so that each can be checked on its own.
 

@@ -102,19 +102,36 @@ QCoro::Task<> nextEventLoopTurn()
 
 // Merges in supplier order, removes duplicates, applies the guard, and words the outcome. The results
 // are those of the suppliers in SupplierKind order, nothing for a switched-off one.
-// What the guard needs of the first two suppliers' texts, read on a worker while the portal answers.
-// The lists come in by value and go when the reading ends, before the search merges them: shared past
-// that point, the merge would copy every offer instead of moving it.
-OfferSemanticGuard::Lexicon learnTexts(QList<QList<SupplierOffer>> offerLists)
+using GuardReadings = std::vector<OfferSemanticGuard::OfferReading>;
+
+// The guard's reading of the first two suppliers' offers, done on a worker while the portal answers. The
+// lists come in by value and go when the reading ends, before the search merges them: shared past that
+// point, the merge would copy every offer instead of moving it.
+QList<GuardReadings> readForGuard(QList<QList<SupplierOffer>> offerLists, const QString& article)
 {
-    OfferSemanticGuard::Lexicon lexicon;
+    QList<GuardReadings> readings;
     for (const QList<SupplierOffer>& offers : offerLists)
-        lexicon.learn(offers);
-    return lexicon;
+        readings.append(OfferSemanticGuard::read(offers, article));
+    return readings;
 }
 
+// Keeps the entries marked, in order.
+template<typename List> void keepMarked(List& list, const std::vector<bool>& marked)
+{
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < qsizetype(list.size()); ++i) {
+        if (!marked[std::size_t(i)])
+            continue;
+        if (next != i)
+            list[next] = std::move(list[i]);
+        ++next;
+    }
+    list.resize(next);
+}
+
+// The readings are those of the first two suppliers' offers (the successful ones, in order).
 QCoro::Task<SearchOutcome> conclude(QString article, QList<SupplierRunResult> results,
-                                    OfferSemanticGuard::Lexicon known)
+                                    QList<GuardReadings> phaseOneReadings)
 {
     QList<SupplierOffer> merged;
     QStringList failures;
@@ -125,6 +142,8 @@ QCoro::Task<SearchOutcome> conclude(QString article, QList<SupplierRunResult> re
             total += success->offers.size();
     }
     merged.reserve(total);
+    GuardReadings readings;
+    readings.reserve(std::size_t(total));
     for (qsizetype position = 0; position < results.size(); ++position) {
         SupplierRunResult& result = results[position];
         if (!result)
@@ -133,6 +152,11 @@ QCoro::Task<SearchOutcome> conclude(QString article, QList<SupplierRunResult> re
         if (auto* success = std::get_if<SupplierSearchSuccess>(&*result)) {
             supplierOutcome.offerCount = success->offers.size();
             supplierOutcome.problem = success->shortfall;
+            GuardReadings listReadings = SupplierKind(position) != SupplierKind::autoliga && !phaseOneReadings.isEmpty()
+                                             ? phaseOneReadings.takeFirst()
+                                             : OfferSemanticGuard::read(success->offers, article);
+            Q_ASSERT(listReadings.size() == std::size_t(success->offers.size()));
+            readings.insert(readings.end(), listReadings.begin(), listReadings.end());
             merged.append(std::move(success->offers));
             if (!success->shortfall.isEmpty())
                 failures.append(success->shortfall);
@@ -147,7 +171,11 @@ QCoro::Task<SearchOutcome> conclude(QString article, QList<SupplierRunResult> re
     QElapsedTimer step;
     step.start();
     const auto beforeDeduplication = merged.size();
-    QList<SupplierOffer> unique = OfferDeduplication::deduplicated(std::move(merged));
+    // The readings follow their offers through the deduplication.
+    const std::vector<bool> firstOfTheirID = OfferDeduplication::firstOccurrences(merged);
+    keepMarked(merged, firstOfTheirID);
+    keepMarked(readings, firstOfTheirID);
+    QList<SupplierOffer> unique = std::move(merged);
     PerformanceLog::append(QStringLiteral("🧹 Дедупликация: ") +
                            secondsText(step.nsecsElapsed()) + QStringLiteral(" с · ") +
                            QString::number(beforeDeduplication) + QStringLiteral(" → ") +
@@ -158,7 +186,7 @@ QCoro::Task<SearchOutcome> conclude(QString article, QList<SupplierRunResult> re
     const auto beforeGuard = unique.size();
     SearchOutcome outcome;
     outcome.suppliers = std::move(supplierOutcomes);
-    outcome.offers = OfferSemanticGuard::apply(std::move(unique), article, known);
+    outcome.offers = OfferSemanticGuard::apply(std::move(unique), article, readings);
     PerformanceLog::append(QStringLiteral("🧠 Semantic Guard: ") + secondsText(step.nsecsElapsed()) +
                            QStringLiteral(" с · ") + QString::number(beforeGuard) + QStringLiteral(" → ") +
                            QString::number(outcome.offers.size()));
@@ -225,10 +253,12 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
     hintPromise.addResult(brands.leader());
     hintPromise.finish();
 
-    auto lexicon = readOffThread(learnTexts, std::move(phaseOneOffers));
+    auto guardReading = readOffThread(
+        [article](QList<QList<SupplierOffer>> offerLists) { return readForGuard(std::move(offerLists), article); },
+        std::move(phaseOneOffers));
     results.append(co_await portalRun);
-    OfferSemanticGuard::Lexicon known = co_await lexicon;
-    co_return co_await conclude(article, std::move(results), std::move(known));
+    QList<GuardReadings> phaseOneReadings = co_await guardReading;
+    co_return co_await conclude(article, std::move(results), std::move(phaseOneReadings));
 }
 
 } // namespace

@@ -204,14 +204,10 @@ private Q_SLOTS:
         QFETCH(QList<int>, kept);
         QCOMPARE(keptPositions(offers, OfferSemanticGuard::apply(offers, article)), kept);
 
-        // The same verdict when the texts were read ahead, all of them or only the first half (the rest
-        // is read when asked for, as a late supplier's offers are).
-        OfferSemanticGuard::Lexicon all;
-        all.learn(offers);
-        QCOMPARE(keptPositions(offers, OfferSemanticGuard::apply(offers, article, all)), kept);
-        OfferSemanticGuard::Lexicon firstHalf;
-        firstHalf.learn(offers.first(offers.size() / 2));
-        QCOMPARE(keptPositions(offers, OfferSemanticGuard::apply(offers, article, firstHalf)), kept);
+        // The same verdict when the offers were read ahead.
+        QCOMPARE(keptPositions(offers, OfferSemanticGuard::apply(offers, article,
+                                                                  OfferSemanticGuard::read(offers, article))),
+                 kept);
     }
 
     void applyLeavesTheCallersListAlone()

@@ -279,6 +279,36 @@ private Q_SLOTS:
         QVERIFY(lineStarting("✅ Autopiter: ") < lineStarting("✅ AutoEuro: "));
     }
 
+    // Each supplier's descriptions decide its own offers' fate, through duplicates and a switched-off
+    // supplier alike.
+    void guardsEveryOfferByItsOwnDescription_data()
+    {
+        QTest::addColumn<bool>("autopiterOn");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addRow("all three") << true
+                                   << QStringList({"autoeuro|e1", "autoeuro|e2", "autopiter|p2", "autoliga|l2"});
+        QTest::addRow("Autopiter off") << false << QStringList({"autoeuro|e1", "autoeuro|e2", "autoliga|l2"});
+    }
+    void guardsEveryOfferByItsOwnDescription()
+    {
+        QFETCH(bool, autopiterOn);
+        QFETCH(QStringList, kept);
+        switchOn(true, autopiterOn, true);
+        const auto offer = [](const char* supplier, const char* key, const char* article, const char* name) {
+            return makeTestOffer(QString::fromUtf8(supplier), QString::fromUtf8(key), QStringLiteral("MANN"),
+                                 QString::fromUtf8(article), QString::fromUtf8(name));
+        };
+        m_autoEuro.offers = {offer("autoeuro", "e1", "OC90", "Фильтр масляный"),
+                             offer("autoeuro", "e2", "OC90", "Фильтр масляный")};
+        m_autopiter.offers = {offer("autopiter", "p1", "X1", "Насос водяной"),
+                              offer("autopiter", "p2", "X2", "Фильтр")};
+        m_autoliga.offers = {offer("autoeuro", "e1", "OC90", "Насос"), // a repeat: the first one counts
+                             offer("autoliga", "l1", "X3", "Фильтр воздушный"),
+                             offer("autoliga", "l2", "X4", "Втулка")};
+        searchAndWait(QStringLiteral("oc90"));
+        QCOMPARE(idsOf(m_search->offers()), kept);
+    }
+
     void publishesTheOutcome_data()
     {
         QTest::addColumn<int>("autoEuroOffers"); // -1 = the supplier fails

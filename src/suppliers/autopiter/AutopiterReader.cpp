@@ -11,6 +11,7 @@
 #include <QTimeZone>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <pugixml.hpp>
 #include <string>
@@ -648,7 +649,8 @@ std::optional<QList<Record>> quickRead(const QByteArray& utf8, Bytes itemElement
                                        typename ItemReader<Record>::Builder build)
 {
     const Bytes document(utf8.constData(), size_t(utf8.size()));
-    if (document.starts_with("\xEF\xBB\xBF"))
+    // pugixml takes a NUL byte for the end of whatever it is reading; XML allows none anywhere.
+    if (document.starts_with("\xEF\xBB\xBF") || std::memchr(document.data(), 0, document.size()))
         return std::nullopt;
     if (document.starts_with("<?") && !startsWithPlainDeclaration(document))
         return std::nullopt;

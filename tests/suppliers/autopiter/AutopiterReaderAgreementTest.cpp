@@ -122,6 +122,8 @@ private Q_SLOTS:
         QTest::addRow("]]> in text") << withNames("]]>")
                                      << false;
         QTest::addRow("text after the root") << "<r>" + priceItem + catalogItem + "</r>tail" << false;
+        QTest::addRow("NUL byte after the root") << "<r>" + priceItem + catalogItem + "</r>" + QByteArray(1, '\0')
+                                                 << false;
         QTest::addRow("second root") << "<r>" + priceItem + catalogItem + "</r><r/>" << false;
         QTest::addRow("items without a root") << priceItem + catalogItem << false;
         QTest::addRow("declared in another encoding")

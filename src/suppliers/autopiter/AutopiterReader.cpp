@@ -34,7 +34,7 @@ struct Declined {};
 
 // Bytes that need a closer look in text and attribute values: the C0 controls XML forbids, "&" (a
 // reference), "]" (a "]]>" the stream parser refuses in text), "<" (refused in an attribute value) and the
-// lead byte of U+FDD0..U+FDEF, U+FFFE and U+FFFF.
+// lead byte of the characters isSpecialAt looks for.
 constexpr std::array<bool, 256> notableBytes = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 0x20; ++c)
@@ -43,16 +43,18 @@ constexpr std::array<bool, 256> notableBytes = [] {
     return table;
 }();
 
-// Whether the character that starts at text[at], its lead byte being 0xEF, is a noncharacter the stream
-// parser may refuse. U+FDD0..U+FDEF are allowed in XML, but nothing of the service's needs them, so a
-// document with them is simply left to the stream parser.
-bool isNoncharacterAt(Bytes text, size_t at)
+// Whether the character that starts at text[at], its lead byte being 0xEF, is one the stream parser may
+// treat in its own way: U+FFFE and U+FFFF, which XML forbids; U+FEFF, which it drops from a text; and
+// U+FDD0..U+FDEF, allowed in XML, but nothing of the service's needs them, so a document with them is
+// simply left to it.
+bool isSpecialAt(Bytes text, size_t at)
 {
     if (at + 2 >= text.size())
         return false;
     const auto second = static_cast<unsigned char>(text[at + 1]);
     const auto third = static_cast<unsigned char>(text[at + 2]);
-    return (second == 0xBF && (third == 0xBE || third == 0xBF)) || (second == 0xB7 && third >= 0x90 && third <= 0xAF);
+    return (second == 0xBF && (third == 0xBE || third == 0xBF)) || (second == 0xBB && third == 0xBF) ||
+           (second == 0xB7 && third >= 0x90 && third <= 0xAF);
 }
 
 bool isXmlCharacter(char32_t c)
@@ -144,7 +146,7 @@ Bytes checkedCharacters(Bytes run, Context context, std::string& scratch)
         if (!notableBytes[c])
             continue;
         if (c == 0xEF) {
-            if (isNoncharacterAt(run, pos))
+            if (isSpecialAt(run, pos))
                 decline();
         } else if (c == ']') {
             if (context == Context::text && run.substr(pos).starts_with("]]>"))

@@ -119,6 +119,7 @@ private Q_SLOTS:
                                            << false;
         QTest::addRow("noncharacter U+FFFF") << withNames("\xEF\xBF\xBF")
                                              << false;
+        QTest::addRow("U+FEFF inside a text") << withNames("a\xEF\xBB\xBF") << false;
         QTest::addRow("]]> in text") << withNames("]]>")
                                      << false;
         QTest::addRow("text after the root") << "<r>" + priceItem + catalogItem + "</r>tail" << false;

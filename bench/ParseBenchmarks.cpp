@@ -11,6 +11,7 @@
 #include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
 #include "suppliers/autoliga/AutoligaReader.h"
 #include "suppliers/autopiter/AutopiterReader.h"
+#include "suppliers/autopiter/AutopiterStreamReader.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -78,12 +79,13 @@ void autoEuroItems(benchmark::State& state)
 }
 BENCHMARK(autoEuroItems)->Unit(benchmark::kMillisecond);
 
+// The stream parser's reading, as the client used to do it: the answer decoded, then given as UTF-8.
 void autopiterPrices(benchmark::State& state)
 {
     const QString body = autopiterPriceAnswer();
     qsizetype offers = 0;
     for (auto _ : state) {
-        offers = AutopiterReader::parsePrices(body).size();
+        offers = AutopiterStreamReader::parsePrices(body.toUtf8()).size();
         benchmark::DoNotOptimize(offers);
     }
     state.counters["offers"] = double(offers);
@@ -92,6 +94,22 @@ void autopiterPrices(benchmark::State& state)
     state.SetBytesProcessed(qint64(state.iterations()) * body.toUtf8().size());
 }
 BENCHMARK(autopiterPrices)->Unit(benchmark::kMillisecond);
+
+// The reading the client does: the answer's bytes checked as UTF-8 and read with pugixml.
+void autopiterPricesPugi(benchmark::State& state)
+{
+    const QByteArray body = autopiterPriceAnswer().toUtf8();
+    qsizetype offers = 0;
+    for (auto _ : state) {
+        offers = AutopiterReader::readPrices(body).size();
+        benchmark::DoNotOptimize(offers);
+    }
+    state.counters["offers"] = double(offers);
+    state.counters["per offer"] = benchmark::Counter(double(offers) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetBytesProcessed(qint64(state.iterations()) * body.size());
+}
+BENCHMARK(autopiterPricesPugi)->Unit(benchmark::kMillisecond);
 
 // The floors under the two readers above: the parser alone, with nothing read out of what it parsed. A
 // reader built on the same parser cannot go below these, so they say how much a faster decoding of the

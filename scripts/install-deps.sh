@@ -11,6 +11,7 @@ packages=(
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qttest qml6-module-qtquick-dialogs qt6-qpa-plugins
   fonts-material-design-icons-iconfont fonts-inter fonts-dejavu-core
+  libpugixml-dev
   libbenchmark-dev
   clang libclang-rt-14-dev  # the fuzz targets: clang with libFuzzer and the sanitizer runtimes
   dbus dbus-bin dbus-daemon gnome-keyring libsecret-tools

@@ -118,7 +118,8 @@ QCoro::Task<QString> AutopiterClient::findCatalog(Call call, QString number)
     const QString trimmed = number.trimmed();
     if (trimmed.isEmpty())
         co_return QString();
-    co_return co_await businessCall(std::move(call), findCatalogAction, catalogBody(trimmed), asDecoded);
+    co_return co_await businessCall(std::move(call), findCatalogAction, catalogBody(trimmed),
+                                    [](const QByteArray& answer) { return decodeAnswer(answer, findCatalogAction); });
 }
 
 QCoro::Task<QList<AutopiterCatalogItem>> AutopiterClient::findCatalogItems(Call call, QString number)
@@ -126,21 +127,21 @@ QCoro::Task<QList<AutopiterCatalogItem>> AutopiterClient::findCatalogItems(Call 
     const QString trimmed = number.trimmed();
     if (trimmed.isEmpty())
         co_return QList<AutopiterCatalogItem>();
-    const auto read = [](QString answer) { return AutopiterReader::parseCatalog(answer); };
-    co_return co_await businessCall(std::move(call), findCatalogAction, catalogBody(trimmed), read);
+    co_return co_await businessCall(std::move(call), findCatalogAction, catalogBody(trimmed),
+                                    AutopiterReader::readCatalog);
 }
 
 QCoro::Task<QString> AutopiterClient::getPriceId(Call call, qint64 articleID, int searchCross)
 {
     co_return co_await businessCall(std::move(call), getPriceIdAction, priceBody(articleID, searchCross),
-                                    asDecoded);
+                                    [](const QByteArray& answer) { return decodeAnswer(answer, getPriceIdAction); });
 }
 
 QCoro::Task<QList<SupplierOffer>> AutopiterClient::getPriceOffers(Call call, qint64 articleID, int searchCross,
                                                                   PriceConversion convert)
 {
-    const auto read = [convert = std::move(convert)](QString answer) {
-        return convert(AutopiterReader::parsePrices(answer));
+    const auto read = [convert = std::move(convert)](const QByteArray& answer) {
+        return convert(AutopiterReader::readPrices(answer));
     };
     co_return co_await businessCall(std::move(call), getPriceIdAction, priceBody(articleID, searchCross), read);
 }
@@ -169,8 +170,9 @@ QCoro::Task<void> AutopiterClient::ensureAuthorized()
 }
 
 template<typename Read>
-QCoro::Task<std::invoke_result_t<Read&, QString>> AutopiterClient::businessCall(Call call, QString action,
-                                                                                QString body, Read read)
+QCoro::Task<std::invoke_result_t<Read&, const QByteArray&>> AutopiterClient::businessCall(Call call,
+                                                                                          QString action,
+                                                                                          QString body, Read read)
 {
     co_await ensureAuthorized(call);
     const QByteArray sentWith = authCookieValue(call);
@@ -195,10 +197,10 @@ QCoro::Task<std::invoke_result_t<Read&, QString>> AutopiterClient::businessCall(
         if (again)
             response = co_await post(call, action, body);
     }
-    // The only place a business answer is read: a worker checks, decodes and reads it, so a large price
-    // list never holds up the main thread.
+    // The only place a business answer is read: a worker checks and reads it, so a large price list never
+    // holds up the main thread.
     const auto readAnswer = [action, read = std::move(read)](HttpResponse answer) {
-        return read(decodeAnswer(answerBody(answer, action), action));
+        return read(answerBody(answer, action));
     };
     co_return co_await readOffThread(readAnswer, std::move(response));
 }

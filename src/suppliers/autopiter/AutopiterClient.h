@@ -123,11 +123,10 @@ private:
     static QCoro::Task<HttpResponse> post(Call call, QString action, QString body);
     [[nodiscard]] static QByteArray answerBody(const HttpResponse& response, const QString& action);
     static QCoro::Task<QByteArray> soapCall(Call call, QString action, QString body);
-    // A business call whose answer, decoded, is handed to read on a worker thread.
+    // A business call whose answer, the body bytes, is handed to read on a worker thread.
     template<typename Read>
-    static QCoro::Task<std::invoke_result_t<Read&, QString>> businessCall(Call call, QString action, QString body,
-                                                                          Read read);
-    static constexpr auto asDecoded = [](QString answer) { return answer; };
+    static QCoro::Task<std::invoke_result_t<Read&, const QByteArray&>> businessCall(Call call, QString action,
+                                                                                    QString body, Read read);
     [[nodiscard]] static QString catalogBody(const QString& number);
     [[nodiscard]] static QString priceBody(qint64 articleID, int searchCross);
     static QCoro::Task<void> ensureAuthorized(Call call);

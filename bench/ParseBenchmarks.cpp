@@ -52,9 +52,9 @@ void portalAnswerRead(benchmark::State& state)
     const QString queryKey = bulk.article + QStringLiteral("|");
     qsizetype offers = 0;
     for (auto _ : state) {
-        const QJsonDocument answer = AutoligaReader::parseDocument(body);
-        offers = AutoligaReader::parseOffers(answer, 0).size();
-        tracker.record(answer, queryKey);
+        AutoligaReader::Read answer = AutoligaReader::readAnswer(AutoligaReader::parseDocument(body), 0);
+        offers = answer.offers.size();
+        tracker.record(std::move(answer.identities), queryKey);
         benchmark::DoNotOptimize(offers);
     }
     state.counters["offers"] = double(offers);

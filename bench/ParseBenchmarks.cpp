@@ -1,7 +1,7 @@
 // korvala-parse-bench: the suppliers' answer readers on answers of the end-to-end benchmark's size (the
 // simulators' bulk catalog at 5,000 offers: one AutoEuro brand's items, one Autopiter article's prices,
-// the portal's 300 rows, and its 3,000 rows of a 50,000-offer search), so a change to a reader can be weighed on its own. Prints the time per answer
-// and per offer; no limits: bench/e2e.sh holds the targets.
+// the portal's 300 rows, and its 3,000 rows of a 50,000-offer search), so a change to a reader can be
+// weighed on its own. Prints the time per answer and per offer; no limits: bench/e2e.sh holds the targets.
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "supplier-sim/AutoligaSimulator.h"
 #include "supplier-sim/AutopiterSimulator.h"

@@ -258,12 +258,13 @@ private Q_SLOTS:
                       QStringLiteral("autopiter")})
                      .exitCode,
                  0);
-        for (const auto& [account, value] : {std::pair{QStringLiteral("autoliga-login"), AutoligaSimulator::demoLogin},
-                                             std::pair{QStringLiteral("autoliga-password"),
-                                                       AutoligaSimulator::demoPassword}})
-            QCOMPARE(cli({QStringLiteral("credentials"), QStringLiteral("set"), account}, value.toUtf8() + '\n')
-                         .exitCode,
-                     0);
+        for (const auto& [account, value] :
+             {std::pair{QStringLiteral("autoliga-login"), AutoligaSimulator::demoLogin},
+              std::pair{QStringLiteral("autoliga-password"), AutoligaSimulator::demoPassword}})
+            QCOMPARE(
+                cli({QStringLiteral("credentials"), QStringLiteral("set"), account}, value.toUtf8() + '\n')
+                    .exitCode,
+                0);
 
         const QJsonArray offers =
             searchJson(cli({QStringLiteral("search"), QStringLiteral("oc90"), QStringLiteral("--json")}))

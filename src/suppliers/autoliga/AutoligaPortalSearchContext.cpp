@@ -5,7 +5,6 @@
 #include "suppliers/autoliga/PortalRow.h"
 
 #include <QCoreApplication>
-
 #include <algorithm>
 
 namespace {
@@ -119,9 +118,9 @@ AutoligaPortalSearchContext::cutToGreatestKeys(QHash<QString, QStringList> searc
     return kept;
 }
 
-AutoligaPortalSearchContext::Written AutoligaPortalSearchContext::write(QSettings& store,
-                                                                        const QHash<QString, QStringList>& mine,
-                                                                        const QHash<QString, QStringList>& found)
+AutoligaPortalSearchContext::Written
+AutoligaPortalSearchContext::write(QSettings& store, const QHash<QString, QStringList>& mine,
+                                   const QHash<QString, QStringList>& found)
 {
     // The CLI and the app record at once: the stored map as it is now (when it decodes) is merged with
     // this process's map, this search's origins taking precedence, so neither process drops the
@@ -154,14 +153,15 @@ void AutoligaPortalSearchContext::store(const QHash<QString, QStringList>& mine,
     }
     // The worker gets values only, and a store object of its own over the same file: QSettings objects
     // are not shared between threads.
-    m_writer.start([this, write, mine, found, fileName = m_settings.fileName(),
-                    format = m_settings.format()] {
-        QSettings own(fileName, format);
-        Written outcome = AutoligaPortalSearchContext::write(own, mine, found);
-        QMetaObject::invokeMethod(
-            &m_outcomes, [this, write, outcome = std::move(outcome)]() mutable { written(write, std::move(outcome)); },
-            Qt::QueuedConnection);
-    });
+    m_writer.start(
+        [this, write, mine, found, fileName = m_settings.fileName(), format = m_settings.format()] {
+            QSettings own(fileName, format);
+            Written outcome = AutoligaPortalSearchContext::write(own, mine, found);
+            QMetaObject::invokeMethod(
+                &m_outcomes,
+                [this, write, outcome = std::move(outcome)]() mutable { written(write, std::move(outcome)); },
+                Qt::QueuedConnection);
+        });
 }
 
 void AutoligaPortalSearchContext::written(quint64 write, Written outcome)

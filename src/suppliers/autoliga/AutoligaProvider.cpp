@@ -31,7 +31,8 @@ QCoro::Task<QList<SupplierOffer>> AutoligaProvider::search(QString article, QFut
     return run(call(), std::move(article), std::move(brand));
 }
 
-QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(Call call, QString article, QFuture<QString> brandHint)
+QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(Call call, QString article,
+                                                        QFuture<QString> brandHint)
 {
     const AutoligaClient::Session session = co_await AutoligaClient::openSession(call.client);
     // Awaited as a plain future: a cancelled one has no result to hand out.

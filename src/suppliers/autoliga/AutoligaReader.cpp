@@ -7,13 +7,12 @@
 #include "suppliers/autoliga/PortalJsonError.h"
 #include "suppliers/autoliga/PortalRow.h"
 
-#include <algorithm>
-
 #include <QHash>
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace {
 

@@ -88,7 +88,8 @@ void KVPortalIDStabilityTracker::record(const QJsonDocument& answer, const QStri
     record(read(answer), queryKey);
 }
 
-std::optional<KVPortalIDStabilityTracker::Reading> KVPortalIDStabilityTracker::read(const QJsonDocument& answer)
+std::optional<KVPortalIDStabilityTracker::Reading>
+KVPortalIDStabilityTracker::read(const QJsonDocument& answer)
 {
     const std::optional<QJsonObject> groups = PortalRow::groups(answer);
     if (!groups)

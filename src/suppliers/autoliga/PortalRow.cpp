@@ -181,8 +181,7 @@ qsizetype utf8Size(QStringView text)
     return size;
 }
 
-template <typename Parts>
-QString joinParts(const Parts& parts)
+template<typename Parts> QString joinParts(const Parts& parts)
 {
     qsizetype length = 0;
     for (const QString& part : parts)
@@ -197,8 +196,7 @@ QString joinParts(const Parts& parts)
     return joined;
 }
 
-template <std::size_t count>
-std::optional<QString> keyOf(const std::array<QJsonValue, count>& values)
+template<std::size_t count> std::optional<QString> keyOf(const std::array<QJsonValue, count>& values)
 {
     std::array<QString, count> parts;
     for (std::size_t i = 0; i < count; ++i) {
@@ -210,8 +208,7 @@ std::optional<QString> keyOf(const std::array<QJsonValue, count>& values)
     return joinParts(parts);
 }
 
-template <std::size_t count>
-QString detailsOf(const std::array<QJsonValue, count>& values)
+template<std::size_t count> QString detailsOf(const std::array<QJsonValue, count>& values)
 {
     std::array<QString, count> parts;
     for (std::size_t i = 0; i < count; ++i)
@@ -228,16 +225,17 @@ QString lengthPrefixedJoin(const QStringList& parts)
 
 std::optional<QString> identityKey(const QJsonObject& row)
 {
-    return keyOf(std::array{row.value(QLatin1StringView("hash")), row.value(QLatin1StringView("providerName")),
-                            row.value(QLatin1StringView("isWarehouse")), row.value(QLatin1StringView("article")),
-                            row.value(QLatin1StringView("brand"))});
+    return keyOf(std::array{row.value(QLatin1StringView("hash")),
+                            row.value(QLatin1StringView("providerName")),
+                            row.value(QLatin1StringView("isWarehouse")),
+                            row.value(QLatin1StringView("article")), row.value(QLatin1StringView("brand"))});
 }
 
 QString identityDetails(const QJsonObject& row)
 {
-    return detailsOf(std::array{row.value(QLatin1StringView("name")), row.value(QLatin1StringView("minQuantity")),
-                                row.value(QLatin1StringView("providerPriority")),
-                                row.value(QLatin1StringView("providerIsDealer"))});
+    return detailsOf(std::array{
+        row.value(QLatin1StringView("name")), row.value(QLatin1StringView("minQuantity")),
+        row.value(QLatin1StringView("providerPriority")), row.value(QLatin1StringView("providerIsDealer"))});
 }
 
 Fields::Fields(const QJsonObject& row)

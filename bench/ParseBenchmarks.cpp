@@ -1,7 +1,7 @@
 // korvala-parse-bench: the suppliers' answer readers on answers of the end-to-end benchmark's size (the
 // simulators' bulk catalog at 5,000 offers: one AutoEuro brand's items, one Autopiter article's prices,
-// the portal's 300 rows), so a change to a reader can be weighed on its own. Prints the time per answer
-// and per offer; no limits: bench/e2e.sh holds the targets.
+// the portal's 300 rows, and its 3,000 rows of a 50,000-offer search), so a change to a reader can be
+// weighed on its own. Prints the time per answer and per offer; no limits: bench/e2e.sh holds the targets.
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "supplier-sim/AutoligaSimulator.h"
 #include "supplier-sim/AutopiterSimulator.h"
@@ -37,23 +37,25 @@ QString autopiterPriceAnswer()
     return QString::fromUtf8(AutopiterSimulator::priceAnswer(catalog.prices(articles.first().articleId, true)));
 }
 
-QByteArray portalAnswer()
+QByteArray portalAnswer(int rows)
 {
-    return AutoligaSimulator::searchAnswer(DemoCatalog::autoliga(bulk).groups(bulk.article, QString(), true));
+    DemoCatalog::Bulk sized = bulk;
+    sized.portalRows = rows;
+    return AutoligaSimulator::searchAnswer(DemoCatalog::autoliga(sized).groups(bulk.article, QString(), true));
 }
 
 // Everything the portal provider does with an answer's bytes: the offers, and the identity tracker's
-// comparison with the previous answer to the same query.
+// comparison with the previous answer to the same query; at the rows of a 5,000- and a 50,000-offer search.
 void portalAnswerRead(benchmark::State& state)
 {
-    const QByteArray body = portalAnswer();
+    const QByteArray body = portalAnswer(int(state.range(0)));
     KVPortalIDStabilityTracker tracker;
     const QString queryKey = bulk.article + QStringLiteral("|");
     qsizetype offers = 0;
     for (auto _ : state) {
-        const QJsonDocument answer = AutoligaReader::parseDocument(body);
-        offers = AutoligaReader::parseOffers(answer, 0).size();
-        tracker.record(answer, queryKey);
+        AutoligaReader::Read answer = AutoligaReader::readAnswer(AutoligaReader::parseDocument(body), 0);
+        offers = answer.offers.size();
+        tracker.record(std::move(answer.identities), queryKey);
         benchmark::DoNotOptimize(offers);
     }
     state.counters["offers"] = double(offers);
@@ -61,7 +63,7 @@ void portalAnswerRead(benchmark::State& state)
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetBytesProcessed(qint64(state.iterations()) * body.size());
 }
-BENCHMARK(portalAnswerRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(portalAnswerRead)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 void autoEuroItems(benchmark::State& state)
 {
@@ -124,6 +126,17 @@ void autoEuroItemsJsonOnly(benchmark::State& state)
     state.SetBytesProcessed(qint64(state.iterations()) * body.size());
 }
 BENCHMARK(autoEuroItemsJsonOnly)->Unit(benchmark::kMillisecond);
+
+void portalAnswerJsonOnly(benchmark::State& state)
+{
+    const QByteArray body = portalAnswer(int(state.range(0)));
+    for (auto _ : state) {
+        const QJsonDocument document = QJsonDocument::fromJson(body);
+        benchmark::DoNotOptimize(document.isObject());
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * body.size());
+}
+BENCHMARK(portalAnswerJsonOnly)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 void autopiterPricesTokensOnly(benchmark::State& state)
 {

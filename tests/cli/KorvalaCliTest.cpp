@@ -1,5 +1,6 @@
 #include "CliProfile.h"
 #include "supplier-sim/AutoEuroSimulator.h"
+#include "supplier-sim/AutoligaSimulator.h"
 #include "supplier-sim/AutopiterSimulator.h"
 #include "support/TestRegistry.h"
 
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -229,6 +231,52 @@ private Q_SLOTS:
         const auto logins = simulator.requests(AutopiterSimulator::authorizationAction);
         QCOMPARE(logins.size(), 1);
         QCOMPARE(AutopiterSimulator::elementText(logins[0].body, QStringLiteral("UserID")), newUser);
+    }
+
+    // The portal's offer origins are written on a thread of their own; a CLI that ends right after its
+    // search still leaves them in the settings file, beside what was stored there before. The stored
+    // entries make the write long enough that an exit which does not wait for it loses it.
+    void searchLeavesThePortalOriginsStored()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs a Secret Service on a D-Bus session: run the tests through scripts/test.sh");
+        AutoligaSimulator simulator;
+        QVERIFY(simulator.listen());
+        m_environment.insert(QStringLiteral("KORVALA_AUTOLIGA_URL"), simulator.baseUrl().toString());
+        m_environment.insert(QStringLiteral("KORVALA_BUNDLE_ID"),
+                             QStringLiteral("ru.korvala.tests.") +
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const QString originsKey = QStringLiteral("Korvala.Autoliga.PortalOfferOrigins.v1");
+        const QString settingsPath = m_profile->filePath(QStringLiteral("config/Korvala/Korvala.conf"));
+        QVariantMap earlier;
+        for (int i = 0; i < 1500; ++i)
+            earlier.insert(QStringLiteral("portal-selection:earlier-%1").arg(i), QStringList{"W712", ""});
+        QSettings(settingsPath, QSettings::IniFormat).setValue(originsKey, earlier);
+
+        QCOMPARE(cli({QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autoliga"),
+                      QStringLiteral("--disable"), QStringLiteral("autoeuro"), QStringLiteral("--disable"),
+                      QStringLiteral("autopiter")})
+                     .exitCode,
+                 0);
+        for (const auto& [account, value] :
+             {std::pair{QStringLiteral("autoliga-login"), AutoligaSimulator::demoLogin},
+              std::pair{QStringLiteral("autoliga-password"), AutoligaSimulator::demoPassword}})
+            QCOMPARE(
+                cli({QStringLiteral("credentials"), QStringLiteral("set"), account}, value.toUtf8() + '\n')
+                    .exitCode,
+                0);
+
+        const QJsonArray offers =
+            searchJson(cli({QStringLiteral("search"), QStringLiteral("oc90"), QStringLiteral("--json")}))
+                .value(QLatin1String("offers"))
+                .toArray();
+        QVERIFY(!offers.isEmpty());
+        const QVariantMap origins = QSettings(settingsPath, QSettings::IniFormat).value(originsKey).toMap();
+        for (const QJsonValue& offer : offers) {
+            const QString offerKey = offer.toObject().value(QLatin1String("supplierOfferKey")).toString();
+            QCOMPARE(origins.value(offerKey).toStringList(), (QStringList{"OC90", ""}));
+        }
+        QCOMPARE(origins.size(), earlier.size() + offers.size());
     }
 
     // The command line refuses what the app refuses, with the same text, before anything is searched.

@@ -4,6 +4,7 @@
 #include "suppliers/autoliga/AutoligaLogging.h"
 #include "suppliers/autoliga/PortalRow.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -26,17 +27,34 @@ std::optional<QStringList> textList(const QVariant& value)
 
 } // namespace
 
-AutoligaPortalSearchContext::AutoligaPortalSearchContext(QSettings& settings)
+AutoligaPortalSearchContext::AutoligaPortalSearchContext(QSettings& settings, Writing writing)
     : m_settings(settings)
+    , m_writing(writing)
 {
+    m_writer.setMaxThreadCount(1);
     load();
+}
+
+AutoligaPortalSearchContext::~AutoligaPortalSearchContext()
+{
+    waitForWrites();
 }
 
 AutoligaPortalSearchContext& AutoligaPortalSearchContext::shared()
 {
     static auto* settings = new QSettings();
-    static auto* context = new AutoligaPortalSearchContext(*settings);
+    static auto* context = [] {
+        auto* created = new AutoligaPortalSearchContext(*settings, Writing::onWorker);
+        // Called as the application object goes (the CLI's return from main), before the process ends.
+        qAddPostRoutine([] { shared().waitForWrites(); });
+        return created;
+    }();
     return *context;
+}
+
+void AutoligaPortalSearchContext::waitForWrites()
+{
+    m_writer.waitForDone();
 }
 
 std::optional<QHash<QString, QStringList>> AutoligaPortalSearchContext::decodeOrigins(const QVariant& stored)
@@ -79,7 +97,12 @@ void AutoligaPortalSearchContext::record(const QList<SupplierOffer>& offers, con
         if (offer.supplierOfferKey.startsWith(QLatin1StringView("portal-selection:")))
             found.insert(offer.supplierOfferKey, QStringList{article, brand});
     }
-    store(found);
+    // A cart check right after this search finds the origins whether or not the file has them yet.
+    const QHash<QString, QStringList> mine = m_searches;
+    m_searches.insert(found);
+    if (m_searches.size() > maximumEntries)
+        m_searches = cutToGreatestKeys(std::move(m_searches));
+    store(mine, found);
 }
 
 QHash<QString, QStringList>
@@ -95,27 +118,58 @@ AutoligaPortalSearchContext::cutToGreatestKeys(QHash<QString, QStringList> searc
     return kept;
 }
 
-void AutoligaPortalSearchContext::store(const QHash<QString, QStringList>& found)
+AutoligaPortalSearchContext::Written
+AutoligaPortalSearchContext::write(QSettings& store, const QHash<QString, QStringList>& mine,
+                                   const QHash<QString, QStringList>& found)
 {
     // The CLI and the app record at once: the stored map as it is now (when it decodes) is merged with
     // this process's map, this search's origins taking precedence, so neither process drops the
     // other's entries. The map is written on every call, as it always was.
-    const std::optional<QString> failure =
-        SettingsUpdate::apply(m_settings, QLatin1StringView(key), [&](const QVariant& stored) {
-            QHash<QString, QStringList> merged = m_searches;
-            if (std::optional<QHash<QString, QStringList>> current = decodeOrigins(stored))
-                merged.insert(*current);
-            merged.insert(found);
-            if (merged.size() > maximumEntries)
-                merged = cutToGreatestKeys(std::move(merged));
-            m_searches = merged;
-            return std::optional<QVariant>(encodeOrigins(merged));
-        });
+    Written outcome;
+    outcome.failure = SettingsUpdate::apply(store, QLatin1StringView(key), [&](const QVariant& stored) {
+        QHash<QString, QStringList> merged = mine;
+        if (std::optional<QHash<QString, QStringList>> current = decodeOrigins(stored))
+            merged.insert(*current);
+        merged.insert(found);
+        if (merged.size() > maximumEntries)
+            merged = cutToGreatestKeys(std::move(merged));
+        outcome.merged = merged;
+        return std::optional<QVariant>(encodeOrigins(merged));
+    });
+    // Said on the thread that tried: a process that ends right after its search never sees the outcome.
     // Not stored, the origins live on in memory: a cart check of this run still finds them.
-    if (failure) {
-        m_searches.insert(found);
-        qCWarning(lcAutoliga).noquote() << "offer origins not stored:" << *failure;
+    if (outcome.failure)
+        qCWarning(lcAutoliga).noquote() << "offer origins not stored:" << *outcome.failure;
+    return outcome;
+}
+
+void AutoligaPortalSearchContext::store(const QHash<QString, QStringList>& mine,
+                                        const QHash<QString, QStringList>& found)
+{
+    const quint64 write = ++m_writesAsked;
+    if (m_writing == Writing::atOnce) {
+        written(write, AutoligaPortalSearchContext::write(m_settings, mine, found));
+        return;
     }
+    // The worker gets values only, and a store object of its own over the same file: QSettings objects
+    // are not shared between threads.
+    m_writer.start(
+        [this, write, mine, found, fileName = m_settings.fileName(), format = m_settings.format()] {
+            QSettings own(fileName, format);
+            Written outcome = AutoligaPortalSearchContext::write(own, mine, found);
+            QMetaObject::invokeMethod(
+                &m_outcomes,
+                [this, write, outcome = std::move(outcome)]() mutable { written(write, std::move(outcome)); },
+                Qt::QueuedConnection);
+        });
+}
+
+void AutoligaPortalSearchContext::written(quint64 write, Written outcome)
+{
+    // The merged map brings in what the other process stored. Taken only from the latest write: an
+    // earlier one lacks the searches recorded since, whose own writes merge it in turn.
+    if (!outcome.failure && write == m_writesAsked)
+        m_searches = std::move(outcome.merged);
 }
 
 std::optional<AutoligaPortalSearchContext::Origin>

@@ -31,7 +31,8 @@ QCoro::Task<QList<SupplierOffer>> AutoligaProvider::search(QString article, QFut
     return run(call(), std::move(article), std::move(brand));
 }
 
-QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(Call call, QString article, QFuture<QString> brandHint)
+QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(Call call, QString article,
+                                                        QFuture<QString> brandHint)
 {
     const AutoligaClient::Session session = co_await AutoligaClient::openSession(call.client);
     // Awaited as a plain future: a cancelled one has no result to hand out.
@@ -39,22 +40,17 @@ QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(Call call, QString artic
     const QString brand = brandHint.resultCount() > 0 ? brandHint.result() : QString();
 
     QByteArray body = co_await AutoligaClient::search(call.client, session, article.trimmed(), brand);
-    // Read on a worker, once: the offers and what the tracker compares come from the same document.
-    struct Read {
-        QList<SupplierOffer> offers;
-        std::optional<KVPortalIDStabilityTracker::Reading> identities;
-    };
+    // Read on a worker, once: the offers and what the tracker compares come from the same reading.
     const auto read = [article, brand](QByteArray answerBody) {
-        const QJsonDocument answer = AutoligaReader::parseDocument(answerBody);
-        Read result{AutoligaReader::parseOffers(answer, ReferenceTime::now()),
-                    KVPortalIDStabilityTracker::read(answer)};
+        AutoligaReader::Read result =
+            AutoligaReader::readAnswer(AutoligaReader::parseDocument(answerBody), ReferenceTime::now());
         for (SupplierOffer& offer : result.offers) {
             offer.portalQueryArticle = article;
             offer.portalQueryBrand = brand;
         }
         return result;
     };
-    Read answer = co_await readOffThread(read, std::move(body));
+    AutoligaReader::Read answer = co_await readOffThread(read, std::move(body));
     QList<SupplierOffer> offers = std::move(answer.offers);
     // The tracker sees the answer before the context records its offers.
     call.tracker->record(std::move(answer.identities), article + u'|' + brand);

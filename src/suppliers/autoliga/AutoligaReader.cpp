@@ -12,12 +12,27 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace {
 
 struct Group {
     QString key;
     std::optional<QList<QJsonObject>> rows; // nothing when the group's value is not a list of objects
+};
+
+// One row as both passes over the answer need it: its members and its identity, taken once.
+struct Row {
+    explicit Row(const QJsonObject& object)
+        : fields(object)
+        , id(PortalRow::textValue(fields.id).value_or(QString()))
+        , identity(PortalRow::identityKey(fields))
+    {}
+
+    PortalRow::Fields fields;
+    QString id;
+    std::optional<QString> identity;
+    QString identityDetails; // only for a row with an identity
 };
 
 // User-perceived characters, so that a key of combining marks or emoji counts as the reader sees it.
@@ -31,42 +46,36 @@ qsizetype graphemeCount(const QString& text)
 }
 
 // Describes the answer's shape without its content, to follow changes of the portal's format.
-void logSchema(const QList<Group>& groups)
+void logSchema(const QList<Group>& groups, const QList<Row>& rows)
 {
-    qsizetype rowCount = 0;
-    qsizetype withServerID = 0;
+    if (!lcAutoliga().isInfoEnabled())
+        return;
     QStringList groupSizes;
     const QJsonObject* firstRow = nullptr;
     for (const Group& group : groups) {
-        const qsizetype size = group.rows ? group.rows->size() : 0;
         groupSizes.append(QString::number(graphemeCount(group.key)) + QStringLiteral("chars:") +
-                          QString::number(size));
-        if (!group.rows)
-            continue;
-        rowCount += size;
-        for (const QJsonObject& row : *group.rows) {
-            if (!firstRow)
-                firstRow = &row;
-            if (!PortalRow::textValue(row, u"id").value_or(QString()).isEmpty())
-                ++withServerID;
-        }
+                          QString::number(group.rows ? group.rows->size() : 0));
+        if (!firstRow && group.rows && !group.rows->isEmpty())
+            firstRow = &group.rows->first();
     }
+    const qsizetype withServerID =
+        std::count_if(rows.cbegin(), rows.cend(), [](const Row& row) { return !row.id.isEmpty(); });
     const QString keys = firstRow ? PortalRow::sortedKeys(*firstRow).join(u',') : QStringLiteral("none");
     qCInfo(lcAutoliga, "KV_PORTAL_SCHEMA_V1 rows=%lld with_server_id=%lld group_sizes=%s keys=%s",
-           static_cast<long long>(rowCount), static_cast<long long>(withServerID),
+           static_cast<long long>(rows.size()), static_cast<long long>(withServerID),
            qUtf8Printable(groupSizes.join(u',')), qUtf8Printable(keys));
 }
 
 // The background colour of a row's style text: a background or background-color declaration with a
 // hexadecimal value, standing on its own between semicolons.
-std::optional<QString> rowColour(const QJsonObject& row)
+std::optional<QString> rowColour(const QJsonValue& cssRule)
 {
     static const QRegularExpression pattern(
         QStringLiteral(
             R"((?:^|;)\s*background(?:-color)?\s*:\s*(#[0-9a-fA-F]{8}|#[0-9a-fA-F]{6}|#[0-9a-fA-F]{3}))"
             R"((?=\s*(?:!important)?\s*(?:;|$)))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    const std::optional<QString> style = PortalRow::textValue(row, u"cssRule");
+    const std::optional<QString> style = PortalRow::textValue(cssRule);
     if (!style)
         return std::nullopt;
     const QRegularExpressionMatch match = pattern.match(*style);
@@ -75,20 +84,27 @@ std::optional<QString> rowColour(const QJsonObject& row)
     return match.captured(1).toUpper();
 }
 
-std::optional<SupplierOffer> makeOffer(const QJsonObject& row, const QString& selectionID,
-                                       const QHash<QString, qsizetype>& identityCounts, double updatedAt)
+std::optional<qint64> integer(const QJsonValue& value)
 {
-    const QString article = PortalRow::textValue(row, u"article").value_or(QString());
-    const QString brand = PortalRow::textValue(row, u"brand").value_or(QString());
-    QString name = PortalRow::textValue(row, u"name").value_or(QString());
-    if (name.isEmpty())
-        name = PortalRow::textValue(row, u"description").value_or(QString());
-    if (name.isEmpty())
-        name = article;
+    const std::optional<QString> text = PortalRow::textValue(value);
+    return text ? PortalRow::parseInteger(*text) : std::nullopt;
+}
+
+std::optional<SupplierOffer> makeOffer(const Row& row, const QString& selectionID,
+                                       const QHash<QString, QStringList>& identities, double updatedAt)
+{
+    const PortalRow::Fields& fields = row.fields;
+    const QString article = PortalRow::textValue(fields.article).value_or(QString());
+    const QString brand = PortalRow::textValue(fields.brand).value_or(QString());
     if (article.isEmpty() || brand.isEmpty())
         return std::nullopt;
+    QString name = PortalRow::textValue(fields.name).value_or(QString());
+    if (name.isEmpty())
+        name = PortalRow::textValue(fields.description).value_or(QString());
+    if (name.isEmpty())
+        name = article;
 
-    const std::optional<QString> priceText = PortalRow::textValue(row, u"price");
+    const std::optional<QString> priceText = PortalRow::textValue(fields.price);
     const std::optional<Decimal> price =
         priceText ? PortalRow::parseLeadingDecimal(*priceText) : std::nullopt;
     if (!price || price->isZero() || price->isNegative())
@@ -99,36 +115,95 @@ std::optional<SupplierOffer> makeOffer(const QJsonObject& row, const QString& se
     if (!price->survivesDouble())
         return std::nullopt;
 
-    const std::optional<QString> termText = PortalRow::textValue(row, u"term");
-    const std::optional<qint64> term = termText ? PortalRow::parseInteger(*termText) : std::nullopt;
+    const std::optional<qint64> term = integer(fields.term);
     if (!term || *term < 0)
         return std::nullopt;
 
-    const auto integer = [&row](QStringView member) -> std::optional<qint64> {
-        const std::optional<QString> text = PortalRow::textValue(row, member);
-        return text ? PortalRow::parseInteger(*text) : std::nullopt;
-    };
-
+    static const SupplierTableEntry& supplier = SupplierTable::entry(SupplierKind::autoliga);
     SupplierOffer offer;
-    offer.supplierID = SupplierTable::entry(SupplierKind::autoliga).id;
-    offer.supplierName = SupplierTable::entry(SupplierKind::autoliga).displayName;
+    offer.supplierID = supplier.id;
+    offer.supplierName = supplier.displayName;
     offer.supplierOfferKey = QStringLiteral("portal-selection:") + selectionID;
     offer.brand = brand;
     offer.article = article;
-    offer.name = name;
+    offer.name = std::move(name);
     offer.price = *price;
     offer.currency = QStringLiteral("RUB");
-    offer.availableQuantity = integer(u"amountNum");
-    offer.minimumQuantity = integer(u"minimumQuantity");
+    offer.availableQuantity = integer(fields.amountNum);
+    offer.minimumQuantity = integer(fields.minimumQuantity);
     offer.deliveryDescription = QString::number(*term) + QStringLiteral(" дн.");
     offer.updatedAt = updatedAt;
-    offer.rowHighlightColor = rowColour(row);
-    if (std::optional<QString> identity = PortalRow::identityKey(row)) {
-        offer.portalIdentityUniqueInResponse = identityCounts.value(*identity) == 1;
-        offer.portalIdentityKey = std::move(identity);
-        offer.portalIdentityMetadata = PortalRow::identityDetails(row);
+    offer.rowHighlightColor = rowColour(fields.cssRule);
+    if (row.identity) {
+        offer.portalIdentityUniqueInResponse = identities.value(*row.identity).size() == 1;
+        offer.portalIdentityKey = row.identity;
+        offer.portalIdentityMetadata = row.identityDetails;
     }
     return offer;
+}
+
+// The offers of a read answer and, when asked for, what the identity tracker compares: both from one
+// reading of every row.
+QList<SupplierOffer> readRows(const QJsonDocument& answer, double updatedAt,
+                              KVPortalIDStabilityTracker::Reading* identities)
+{
+    const std::optional<QJsonObject> groupsObject = PortalRow::groups(answer);
+    if (!groupsObject)
+        throw AutoligaPortalError::invalidResponse();
+
+    QList<Group> groups;
+    qsizetype rowCount = 0;
+    for (const QString& key : PortalRow::sortedKeys(*groupsObject)) {
+        groups.append({key, PortalRow::groupRows(groupsObject->value(key))});
+        rowCount += groups.last().rows ? groups.last().rows->size() : 0;
+    }
+
+    // Whether an identity is unique is judged over the whole answer, rows later skipped included; the
+    // rows of each identity are what the tracker compares.
+    QList<Row> rows;
+    rows.reserve(rowCount);
+    QHash<QString, QStringList> identityGroups;
+    identityGroups.reserve(rowCount);
+    qsizetype usable = 0;
+    for (const Group& group : std::as_const(groups)) {
+        for (const QJsonObject& object : group.rows.value_or(QList<QJsonObject>())) {
+            Row& row = rows.emplaceBack(object);
+            if (row.identity) {
+                ++usable;
+                row.identityDetails = PortalRow::identityDetails(row.fields);
+                identityGroups[*row.identity].append(row.identityDetails);
+            }
+        }
+    }
+    logSchema(groups, rows);
+
+    QList<SupplierOffer> offers;
+    offers.reserve(rows.size());
+    QSet<QString> seenSelectionIDs;
+    seenSelectionIDs.reserve(rows.size());
+    qsizetype next = 0;
+    for (const Group& group : std::as_const(groups)) {
+        if (!group.rows)
+            continue;
+        for (qsizetype i = 0; i < group.rows->size(); ++i) {
+            const Row& row = rows.at(next++);
+            QString selectionID = row.id.isEmpty() ? group.key + u':' + QString::number(i) : row.id;
+            // The first row with an id claims it even when it makes no offer, so a duplicate further on
+            // cannot stand in for it under the same key.
+            const qsizetype seen = seenSelectionIDs.size();
+            seenSelectionIDs.insert(selectionID);
+            if (seenSelectionIDs.size() == seen)
+                continue;
+            if (std::optional<SupplierOffer> offer = makeOffer(row, selectionID, identityGroups, updatedAt))
+                offers.append(std::move(*offer));
+        }
+    }
+    if (identities) {
+        identities->snapshot.groups = std::move(identityGroups);
+        identities->snapshot.rowCount = rows.size();
+        identities->usable = usable;
+    }
+    return offers;
 }
 
 } // namespace
@@ -144,44 +219,14 @@ QJsonDocument AutoligaReader::parseDocument(const QByteArray& body)
 
 QList<SupplierOffer> AutoligaReader::parseOffers(const QJsonDocument& answer, double updatedAt)
 {
-    const std::optional<QJsonObject> groupsObject = PortalRow::groups(answer);
-    if (!groupsObject)
-        throw AutoligaPortalError::invalidResponse();
+    return readRows(answer, updatedAt, nullptr);
+}
 
-    QList<Group> groups;
-    for (const QString& key : PortalRow::sortedKeys(*groupsObject))
-        groups.append({key, PortalRow::groupRows(groupsObject->value(key))});
-    logSchema(groups);
-
-    // Whether an identity is unique is judged over the whole answer, rows later skipped included.
-    QHash<QString, qsizetype> identityCounts;
-    for (const Group& group : groups) {
-        for (const QJsonObject& row : group.rows.value_or(QList<QJsonObject>())) {
-            if (const std::optional<QString> identity = PortalRow::identityKey(row))
-                ++identityCounts[*identity];
-        }
-    }
-
-    QList<SupplierOffer> offers;
-    QSet<QString> seenSelectionIDs;
-    for (const Group& group : groups) {
-        if (!group.rows)
-            continue;
-        for (qsizetype i = 0; i < group.rows->size(); ++i) {
-            const QJsonObject& row = group.rows->at(i);
-            QString selectionID = PortalRow::textValue(row, u"id").value_or(QString());
-            if (selectionID.isEmpty())
-                selectionID = group.key + u':' + QString::number(i);
-            // The first row with an id claims it even when it makes no offer, so a duplicate further on
-            // cannot stand in for it under the same key.
-            if (seenSelectionIDs.contains(selectionID))
-                continue;
-            seenSelectionIDs.insert(selectionID);
-            if (std::optional<SupplierOffer> offer = makeOffer(row, selectionID, identityCounts, updatedAt))
-                offers.append(std::move(*offer));
-        }
-    }
-    return offers;
+AutoligaReader::Read AutoligaReader::readAnswer(const QJsonDocument& answer, double updatedAt)
+{
+    Read read;
+    read.offers = readRows(answer, updatedAt, &read.identities);
+    return read;
 }
 
 QList<SupplierOffer> AutoligaReader::parseOffers(const QByteArray& body, double updatedAt)

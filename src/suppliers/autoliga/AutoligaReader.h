@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/SupplierOffer.h"
+#include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -23,5 +24,13 @@ namespace AutoligaReader {
 // of having it read again: the body as JSON, or PortalJsonError; then the offers of a read answer.
 [[nodiscard]] QJsonDocument parseDocument(const QByteArray& body);
 [[nodiscard]] QList<SupplierOffer> parseOffers(const QJsonDocument& answer, double updatedAt);
+
+// The offers of a read answer together with what the identity tracker records of it, both taken from
+// one reading of each row; fails as parseOffers does.
+struct Read {
+    QList<SupplierOffer> offers;
+    KVPortalIDStabilityTracker::Reading identities;
+};
+[[nodiscard]] Read readAnswer(const QJsonDocument& answer, double updatedAt);
 
 } // namespace AutoligaReader

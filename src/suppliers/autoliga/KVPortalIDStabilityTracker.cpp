@@ -4,7 +4,6 @@
 #include "suppliers/autoliga/PortalRow.h"
 
 #include <QJsonDocument>
-#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -35,17 +34,7 @@ void logRepeat(const KVPortalIDStabilityTracker::Snapshot& previous,
     qint64 absentEither = 0;
     qint64 changedCountKeys = 0;
 
-    QSet<QString> keys;
-    for (auto it = previous.groups.cbegin(); it != previous.groups.cend(); ++it)
-        keys.insert(it.key());
-    for (auto it = current.groups.cbegin(); it != current.groups.cend(); ++it)
-        keys.insert(it.key());
-
-    for (const QString& key : std::as_const(keys)) {
-        const QStringList before = previous.groups.value(key);
-        const QStringList now = current.groups.value(key);
-        const qint64 a = before.size();
-        const qint64 b = now.size();
+    const auto count = [&](qint64 a, qint64 b, const QStringList& before, const QStringList& now) {
         if (a != b)
             ++changedCountKeys;
         if (a == 0 || b == 0) {
@@ -59,6 +48,16 @@ void logRepeat(const KVPortalIDStabilityTracker::Snapshot& previous,
         } else {
             ambiguousEither += std::max(a, b);
         }
+    };
+    // Every key once: those of the earlier answer, then those only the new one has.
+    for (auto it = previous.groups.cbegin(); it != previous.groups.cend(); ++it) {
+        const auto now = current.groups.constFind(it.key());
+        const QStringList& nowDetails = now == current.groups.cend() ? QStringList() : *now;
+        count(it->size(), nowDetails.size(), *it, nowDetails);
+    }
+    for (auto it = current.groups.cbegin(); it != current.groups.cend(); ++it) {
+        if (!previous.groups.contains(it.key()))
+            count(0, it->size(), QStringList(), *it);
     }
     qCInfo(lcAutoliga,
            "KV_PORTAL_IDENTITY_V4 sample=repeat previous_rows=%lld rows=%lld usable=%lld unique_both=%lld "
@@ -89,7 +88,8 @@ void KVPortalIDStabilityTracker::record(const QJsonDocument& answer, const QStri
     record(read(answer), queryKey);
 }
 
-std::optional<KVPortalIDStabilityTracker::Reading> KVPortalIDStabilityTracker::read(const QJsonDocument& answer)
+std::optional<KVPortalIDStabilityTracker::Reading>
+KVPortalIDStabilityTracker::read(const QJsonDocument& answer)
 {
     const std::optional<QJsonObject> groups = PortalRow::groups(answer);
     if (!groups)

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QVariant>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace PortalRow {
@@ -72,9 +73,8 @@ bool isAsciiDigit(QChar c)
 
 } // namespace
 
-std::optional<QString> textValue(const QJsonObject& row, QStringView member)
+std::optional<QString> textValue(const QJsonValue& value)
 {
-    const QJsonValue value = row.value(member);
     switch (value.type()) {
     case QJsonValue::String:
         return value.toString();
@@ -87,15 +87,25 @@ std::optional<QString> textValue(const QJsonObject& row, QStringView member)
     }
 }
 
-std::optional<QString> identityTextValue(const QJsonObject& row, QStringView member)
+std::optional<QString> textValue(const QJsonObject& row, QStringView member)
 {
-    std::optional<QString> text = textValue(row, member);
+    return textValue(row.value(member));
+}
+
+std::optional<QString> identityTextValue(const QJsonValue& value)
+{
+    std::optional<QString> text = textValue(value);
     if (!text)
         return std::nullopt;
-    *text = text->trimmed();
+    *text = std::move(*text).trimmed();
     if (text->isEmpty())
         return std::nullopt;
     return text;
+}
+
+std::optional<QString> identityTextValue(const QJsonObject& row, QStringView member)
+{
+    return identityTextValue(row.value(member));
 }
 
 std::optional<qint64> parseInteger(QStringView text)
@@ -146,37 +156,115 @@ std::optional<Decimal> parseLeadingDecimal(QStringView text)
     return Decimal::fromString(text.sliced(start, pos - start));
 }
 
-QString lengthPrefixedJoin(const QStringList& parts)
+namespace {
+
+// The UTF-8 size of a text without encoding it; a surrogate left unpaired is counted by the encoder
+// itself, which decides what it becomes.
+qsizetype utf8Size(QStringView text)
 {
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            size += 1;
+        } else if (c < 0x800) {
+            size += 2;
+        } else if (!QChar::isSurrogate(c)) {
+            size += 3;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            size += 4;
+            ++i;
+        } else {
+            return text.toUtf8().size();
+        }
+    }
+    return size;
+}
+
+template<typename Parts> QString joinParts(const Parts& parts)
+{
+    qsizetype length = 0;
+    for (const QString& part : parts)
+        length += part.size() + 4;
     QString joined;
+    joined.reserve(length);
     for (const QString& part : parts) {
-        joined += QString::number(part.toUtf8().size());
+        joined += QString::number(utf8Size(part));
         joined += u':';
         joined += part;
     }
     return joined;
 }
 
-std::optional<QString> identityKey(const QJsonObject& row)
+template<std::size_t count> std::optional<QString> keyOf(const std::array<QJsonValue, count>& values)
 {
-    static const QStringView members[] = {u"hash", u"providerName", u"isWarehouse", u"article", u"brand"};
-    QStringList parts;
-    for (const QStringView member : members) {
-        std::optional<QString> part = identityTextValue(row, member);
+    std::array<QString, count> parts;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::optional<QString> part = identityTextValue(values[i]);
         if (!part)
             return std::nullopt;
-        parts.append(std::move(*part));
+        parts[i] = std::move(*part);
     }
-    return lengthPrefixedJoin(parts);
+    return joinParts(parts);
+}
+
+template<std::size_t count> QString detailsOf(const std::array<QJsonValue, count>& values)
+{
+    std::array<QString, count> parts;
+    for (std::size_t i = 0; i < count; ++i)
+        parts[i] = identityTextValue(values[i]).value_or(QStringLiteral("<missing>"));
+    return joinParts(parts);
+}
+
+} // namespace
+
+QString lengthPrefixedJoin(const QStringList& parts)
+{
+    return joinParts(parts);
+}
+
+std::optional<QString> identityKey(const QJsonObject& row)
+{
+    return keyOf(std::array{row.value(QLatin1StringView("hash")),
+                            row.value(QLatin1StringView("providerName")),
+                            row.value(QLatin1StringView("isWarehouse")),
+                            row.value(QLatin1StringView("article")), row.value(QLatin1StringView("brand"))});
 }
 
 QString identityDetails(const QJsonObject& row)
 {
-    static const QStringView members[] = {u"name", u"minQuantity", u"providerPriority", u"providerIsDealer"};
-    QStringList parts;
-    for (const QStringView member : members)
-        parts.append(identityTextValue(row, member).value_or(QStringLiteral("<missing>")));
-    return lengthPrefixedJoin(parts);
+    return detailsOf(std::array{
+        row.value(QLatin1StringView("name")), row.value(QLatin1StringView("minQuantity")),
+        row.value(QLatin1StringView("providerPriority")), row.value(QLatin1StringView("providerIsDealer"))});
+}
+
+Fields::Fields(const QJsonObject& row)
+    : id(row.value(QLatin1StringView("id")))
+    , article(row.value(QLatin1StringView("article")))
+    , brand(row.value(QLatin1StringView("brand")))
+    , name(row.value(QLatin1StringView("name")))
+    , description(row.value(QLatin1StringView("description")))
+    , price(row.value(QLatin1StringView("price")))
+    , term(row.value(QLatin1StringView("term")))
+    , amountNum(row.value(QLatin1StringView("amountNum")))
+    , minimumQuantity(row.value(QLatin1StringView("minimumQuantity")))
+    , cssRule(row.value(QLatin1StringView("cssRule")))
+    , hash(row.value(QLatin1StringView("hash")))
+    , providerName(row.value(QLatin1StringView("providerName")))
+    , isWarehouse(row.value(QLatin1StringView("isWarehouse")))
+    , minQuantity(row.value(QLatin1StringView("minQuantity")))
+    , providerPriority(row.value(QLatin1StringView("providerPriority")))
+    , providerIsDealer(row.value(QLatin1StringView("providerIsDealer")))
+{}
+
+std::optional<QString> identityKey(const Fields& row)
+{
+    return keyOf(std::array{row.hash, row.providerName, row.isWarehouse, row.article, row.brand});
+}
+
+QString identityDetails(const Fields& row)
+{
+    return detailsOf(std::array{row.name, row.minQuantity, row.providerPriority, row.providerIsDealer});
 }
 
 } // namespace PortalRow

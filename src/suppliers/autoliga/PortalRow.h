@@ -25,9 +25,11 @@ namespace PortalRow {
 [[nodiscard]] bool codePointLess(const QString& a, const QString& b);
 
 // A string as it is; a number as its plain decimal text (true and false as 1 and 0); anything else,
-// or a missing member, is nothing.
+// or a missing member (an undefined value), is nothing.
+[[nodiscard]] std::optional<QString> textValue(const QJsonValue& value);
 [[nodiscard]] std::optional<QString> textValue(const QJsonObject& row, QStringView member);
 // The text value trimmed of white space; an empty result is nothing.
+[[nodiscard]] std::optional<QString> identityTextValue(const QJsonValue& value);
 [[nodiscard]] std::optional<QString> identityTextValue(const QJsonObject& row, QStringView member);
 // A whole text of an optional sign and ASCII digits that fits 64 bits; "3 " and "3.5" are not integers.
 [[nodiscard]] std::optional<qint64> parseInteger(QStringView text);
@@ -44,5 +46,30 @@ namespace PortalRow {
 // Joined identity texts of "name", "minQuantity", "providerPriority", "providerIsDealer", each missing
 // one written as "<missing>".
 [[nodiscard]] QString identityDetails(const QJsonObject& row);
+
+// Every member of a row that an offer or its identity is made of, each looked up once: a lookup in a
+// JSON object compares the member names one by one, and a row's offer and identity share five members.
+struct Fields {
+    explicit Fields(const QJsonObject& row);
+
+    QJsonValue id;
+    QJsonValue article;
+    QJsonValue brand;
+    QJsonValue name;
+    QJsonValue description;
+    QJsonValue price;
+    QJsonValue term;
+    QJsonValue amountNum;
+    QJsonValue minimumQuantity;
+    QJsonValue cssRule;
+    QJsonValue hash;
+    QJsonValue providerName;
+    QJsonValue isWarehouse;
+    QJsonValue minQuantity;
+    QJsonValue providerPriority;
+    QJsonValue providerIsDealer;
+};
+[[nodiscard]] std::optional<QString> identityKey(const Fields& row);
+[[nodiscard]] QString identityDetails(const Fields& row);
 
 } // namespace PortalRow

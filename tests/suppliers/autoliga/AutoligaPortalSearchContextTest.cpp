@@ -1,7 +1,11 @@
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
 
+#include "suppliers/SettingsUpdate.h"
 #include "support/TestRegistry.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -151,6 +155,44 @@ private Q_SLOTS:
         QVERIFY(written.contains(privateUseKey(1)));
         QCOMPARE(context.origin(privateUseKey(999)), (Origin{"P", ""}));
         QCOMPARE(context.origin(QStringLiteral("portal-selection:1999")), std::nullopt);
+    }
+
+    // On the worker a search does not wait for the file: with another writer holding the store's lock,
+    // record returns at once and its origins are known at once; the writes land in order when the lock
+    // is free, merged with what the other writer stored.
+    void writesOnTheWorkerAfterRecordReturns()
+    {
+        QSettings store(storePath(), QSettings::IniFormat);
+        AutoligaPortalSearchContext context(store, AutoligaPortalSearchContext::Writing::onWorker);
+        const QStringList otherQuery{"W712", "MANN"};
+        QSettings(storePath(), QSettings::IniFormat)
+            .setValue(storeKey, QVariantMap{{"portal-selection:other", otherQuery}});
+
+        context.record({offerWithKey("portal-selection:1")}, QStringLiteral("OC90"), QStringLiteral("MAHLE"));
+        context.waitForWrites(); // its outcome waits in the event loop
+
+        QLockFile otherWriter(SettingsUpdate::lockFilePath(store));
+        QVERIFY(otherWriter.lock());
+        QElapsedTimer clock;
+        clock.start();
+        context.record({offerWithKey("portal-selection:1"), offerWithKey("portal-selection:2")},
+                       QStringLiteral("OC90"), QString());
+        QVERIFY2(clock.elapsed() < 2000, "record waited for the store's lock");
+        QCOMPARE(context.origin("portal-selection:2"), (Origin{"OC90", ""}));
+        // The first write's outcome arrives now; it must not take back the second search's origins.
+        QCoreApplication::processEvents();
+        QCOMPARE(context.origin("portal-selection:1"), (Origin{"OC90", ""}));
+        QCOMPARE(context.origin("portal-selection:2"), (Origin{"OC90", ""}));
+
+        otherWriter.unlock();
+        context.waitForWrites();
+        QCOMPARE(storedMap(), (QVariantMap{{"portal-selection:1", QStringList{"OC90", ""}},
+                                           {"portal-selection:2", QStringList{"OC90", ""}},
+                                           {"portal-selection:other", otherQuery}}));
+        QTRY_COMPARE(context.origin("portal-selection:other"), (Origin{"W712", "MANN"}));
+        QSettings reopened(storePath(), QSettings::IniFormat);
+        const AutoligaPortalSearchContext restarted(reopened);
+        QCOMPARE(restarted.origin("portal-selection:2"), (Origin{"OC90", ""}));
     }
 
     void keepsUpToTwoThousandWithoutCutting()

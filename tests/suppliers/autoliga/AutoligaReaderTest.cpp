@@ -371,6 +371,10 @@ private Q_SLOTS:
         QCOMPARE(PortalRow::lengthPrefixedJoin({"abc", "Ab"}), QStringLiteral("3:abc2:Ab"));
         QCOMPARE(PortalRow::lengthPrefixedJoin({QStringLiteral("Бош"), "", QStringLiteral("\U0001F600")}),
                  QStringLiteral("6:Бош0:4:\U0001F600"));
+        // Three-byte characters, and a surrogate without its pair counted as the UTF-8 encoder writes it.
+        const QString unpaired = QString(QChar(0xD83D)) + u'a';
+        QCOMPARE(PortalRow::lengthPrefixedJoin({QStringLiteral("€\uE000"), unpaired}),
+                 QStringLiteral("6:€\uE000") + QString::number(unpaired.toUtf8().size()) + u':' + unpaired);
         // Parts holding the separator and digits cannot be mistaken for other parts.
         QVERIFY(PortalRow::lengthPrefixedJoin({"1:a", "b"}) != PortalRow::lengthPrefixedJoin({"1", "a1:b"}));
     }

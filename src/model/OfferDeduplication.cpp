@@ -1,69 +1,49 @@
 #include "model/OfferDeduplication.h"
 
-#include <QSet>
 #include <algorithm>
-#include <vector>
 
 namespace OfferDeduplication {
 
-namespace {
-
-// The offer keys seen so far, one set per supplier. When no supplier id holds a "|", two offers have
-// the same identity exactly when they have the same supplier and the same key, so the joined identity
-// text need not be built for every offer (that was most of this step's time).
-class SeenKeys {
-public:
-    explicit SeenKeys(qsizetype expected)
-        : m_expected(expected)
-    {}
-
-    // True when the offer's identity is new.
-    bool insert(const SupplierOffer& offer)
-    {
-        QSet<QString>& keys = keysOf(offer.supplierID);
-        const auto sizeBefore = keys.size();
-        keys.insert(offer.supplierOfferKey);
-        return keys.size() != sizeBefore;
-    }
-
-private:
-    QSet<QString>& keysOf(const QString& supplierID)
-    {
-        for (auto& [id, keys] : m_bySupplier) {
-            if (id == supplierID)
-                return keys;
+std::vector<bool> Deduplicator::firstOccurrences(const QList<SupplierOffer>& offers)
+{
+    const bool joinedIdsNeeded = std::any_of(offers.cbegin(), offers.cend(), [](const SupplierOffer& offer) {
+        return offer.supplierID.contains(u'|');
+    });
+    if (joinedIdsNeeded && !m_ids) {
+        QSet<QString> ids;
+        for (const auto& [supplierID, keys] : m_keysBySupplier) {
+            for (const QString& key : keys)
+                ids.insert(supplierID + u'|' + key);
         }
-        m_bySupplier.emplace_back(supplierID, QSet<QString>());
-        m_bySupplier.back().second.reserve(m_expected);
-        return m_bySupplier.back().second;
+        m_ids = std::move(ids);
+        m_keysBySupplier.clear();
     }
+    std::vector<bool> first(std::size_t(offers.size()));
+    for (qsizetype i = 0; i < offers.size(); ++i)
+        first[std::size_t(i)] = insert(offers[i]);
+    return first;
+}
 
-    qsizetype m_expected;
-    std::vector<std::pair<QString, QSet<QString>>> m_bySupplier;
-};
+bool Deduplicator::insert(const SupplierOffer& offer)
+{
+    QSet<QString>& seen = m_ids ? *m_ids : keysOf(offer.supplierID);
+    const auto sizeBefore = seen.size();
+    seen.insert(m_ids ? offer.id() : offer.supplierOfferKey);
+    return seen.size() != sizeBefore;
+}
 
-} // namespace
+QSet<QString>& Deduplicator::keysOf(const QString& supplierID)
+{
+    for (auto& [id, keys] : m_keysBySupplier) {
+        if (id == supplierID)
+            return keys;
+    }
+    return m_keysBySupplier.emplace_back(supplierID, QSet<QString>()).second;
+}
 
 std::vector<bool> firstOccurrences(const QList<SupplierOffer>& offers)
 {
-    std::vector<bool> first(std::size_t(offers.size()));
-    const bool idsAreJoinedPairs = std::none_of(offers.cbegin(), offers.cend(), [](const SupplierOffer& offer) {
-        return offer.supplierID.contains(u'|');
-    });
-    if (idsAreJoinedPairs) {
-        SeenKeys seen(offers.size());
-        for (qsizetype i = 0; i < offers.size(); ++i)
-            first[std::size_t(i)] = seen.insert(offers[i]);
-        return first;
-    }
-    QSet<QString> seen;
-    seen.reserve(offers.size());
-    for (qsizetype i = 0; i < offers.size(); ++i) {
-        const auto sizeBefore = seen.size();
-        seen.insert(offers[i].id());
-        first[std::size_t(i)] = seen.size() != sizeBefore;
-    }
-    return first;
+    return Deduplicator().firstOccurrences(offers);
 }
 
 QList<SupplierOffer> deduplicated(QList<SupplierOffer> offers)

@@ -100,8 +100,6 @@ QCoro::Task<> nextEventLoopTurn()
     co_await QCoro::sleepFor(0ms);
 }
 
-// Merges in supplier order, removes duplicates, applies the guard, and words the outcome. The results
-// are those of the suppliers in SupplierKind order, nothing for a switched-off one.
 using GuardReadings = std::vector<OfferSemanticGuard::OfferReading>;
 
 // The guard's reading of the first two suppliers' offers, done on a worker while the portal answers. The
@@ -115,12 +113,12 @@ QList<GuardReadings> readForGuard(QList<QList<SupplierOffer>> offerLists, const 
     return readings;
 }
 
-// Keeps the entries marked, in order.
-template<typename List> void keepMarked(List& list, const std::vector<bool>& marked)
+// Keeps the entries from the given position on that are marked (the marks count from that position).
+template<typename List> void keepMarked(List& list, qsizetype from, const std::vector<bool>& marked)
 {
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < qsizetype(list.size()); ++i) {
-        if (!marked[std::size_t(i)])
+    qsizetype next = from;
+    for (qsizetype i = from; i < qsizetype(list.size()); ++i) {
+        if (!marked[std::size_t(i - from)])
             continue;
         if (next != i)
             list[next] = std::move(list[i]);
@@ -129,68 +127,88 @@ template<typename List> void keepMarked(List& list, const std::vector<bool>& mar
     list.resize(next);
 }
 
-// The readings are those of the first two suppliers' offers (the successful ones, in order).
-QCoro::Task<SearchOutcome> conclude(QString article, QList<SupplierRunResult> results,
-                                    QList<GuardReadings> phaseOneReadings)
-{
-    QList<SupplierOffer> merged;
-    QStringList failures;
-    QList<SupplierOutcome> supplierOutcomes;
-    qsizetype total = 0;
-    for (const SupplierRunResult& result : results) {
-        if (const auto* success = result ? std::get_if<SupplierSearchSuccess>(&*result) : nullptr)
-            total += success->offers.size();
-    }
-    merged.reserve(total);
-    GuardReadings readings;
-    readings.reserve(std::size_t(total));
-    for (qsizetype position = 0; position < results.size(); ++position) {
-        SupplierRunResult& result = results[position];
+// The suppliers' results merged in supplier order, without duplicates, each offer with its reading for
+// the guard. The first two are merged while the portal still answers, the portal's when it has.
+class MergedResults {
+public:
+    explicit MergedResults(QString article)
+        : m_article(std::move(article))
+    {}
+
+    // Takes one supplier's result (nothing for a switched-off one); its offers' readings, when they were
+    // read ahead, come along.
+    void take(SupplierKind kind, SupplierRunResult& result, std::optional<GuardReadings> readings)
+    {
         if (!result)
-            continue;
-        SupplierOutcome supplierOutcome{SupplierKind(position)};
+            return;
+        SupplierOutcome outcome{kind};
         if (auto* success = std::get_if<SupplierSearchSuccess>(&*result)) {
-            supplierOutcome.offerCount = success->offers.size();
-            supplierOutcome.problem = success->shortfall;
-            GuardReadings listReadings = SupplierKind(position) != SupplierKind::autoliga && !phaseOneReadings.isEmpty()
-                                             ? phaseOneReadings.takeFirst()
-                                             : OfferSemanticGuard::read(success->offers, article);
-            Q_ASSERT(listReadings.size() == std::size_t(success->offers.size()));
-            readings.insert(readings.end(), listReadings.begin(), listReadings.end());
-            merged.append(std::move(success->offers));
+            outcome.offerCount = success->offers.size();
+            outcome.problem = success->shortfall;
             if (!success->shortfall.isEmpty())
-                failures.append(success->shortfall);
+                m_failures.append(success->shortfall);
+            merge(std::move(success->offers), std::move(readings));
         } else {
-            supplierOutcome.failed = true;
-            supplierOutcome.problem = std::get<SupplierSearchFailure>(*result).text;
-            failures.append(supplierOutcome.problem);
+            outcome.failed = true;
+            outcome.problem = std::get<SupplierSearchFailure>(*result).text;
+            m_failures.append(outcome.problem);
         }
-        supplierOutcomes.append(std::move(supplierOutcome));
+        m_outcomes.append(std::move(outcome));
     }
 
-    QElapsedTimer step;
-    step.start();
-    const auto beforeDeduplication = merged.size();
-    // The readings follow their offers through the deduplication.
-    const std::vector<bool> firstOfTheirID = OfferDeduplication::firstOccurrences(merged);
-    keepMarked(merged, firstOfTheirID);
-    keepMarked(readings, firstOfTheirID);
-    QList<SupplierOffer> unique = std::move(merged);
-    PerformanceLog::append(QStringLiteral("🧹 Дедупликация: ") +
-                           secondsText(step.nsecsElapsed()) + QStringLiteral(" с · ") +
-                           QString::number(beforeDeduplication) + QStringLiteral(" → ") +
-                           QString::number(unique.size()));
+    QList<SupplierOffer> offers;
+    GuardReadings readings;
+    qsizetype offersBeforeDeduplication = 0;
+    qint64 deduplicationNanoseconds = 0;
+
+    [[nodiscard]] const QStringList& failures() const { return m_failures; }
+    [[nodiscard]] QList<SupplierOutcome> takeOutcomes() { return std::move(m_outcomes); }
+
+private:
+    void merge(QList<SupplierOffer> more, std::optional<GuardReadings> moreReadings)
+    {
+        if (!moreReadings)
+            moreReadings = OfferSemanticGuard::read(more, m_article);
+        Q_ASSERT(moreReadings->size() == std::size_t(more.size()));
+        QElapsedTimer clock;
+        clock.start();
+        offersBeforeDeduplication += more.size();
+        const qsizetype from = offers.size();
+        const std::vector<bool> first = m_deduplicator.firstOccurrences(more);
+        offers.append(std::move(more));
+        readings.insert(readings.end(), moreReadings->begin(), moreReadings->end());
+        // The readings follow their offers through the deduplication.
+        keepMarked(offers, from, first);
+        keepMarked(readings, from, first);
+        deduplicationNanoseconds += clock.nsecsElapsed();
+    }
+
+    QString m_article;
+    OfferDeduplication::Deduplicator m_deduplicator;
+    QStringList m_failures;
+    QList<SupplierOutcome> m_outcomes;
+};
+
+// Logs the deduplication, applies the guard, and words the outcome.
+QCoro::Task<SearchOutcome> conclude(QString article, MergedResults merged)
+{
+    QList<SupplierOffer> unique = std::move(merged.offers);
+    PerformanceLog::append(QStringLiteral("🧹 Дедупликация: ") + secondsText(merged.deduplicationNanoseconds) +
+                           QStringLiteral(" с · ") + QString::number(merged.offersBeforeDeduplication) +
+                           QStringLiteral(" → ") + QString::number(unique.size()));
 
     co_await nextEventLoopTurn();
-    step.restart();
+    QElapsedTimer step;
+    step.start();
     const auto beforeGuard = unique.size();
     SearchOutcome outcome;
-    outcome.suppliers = std::move(supplierOutcomes);
-    outcome.offers = OfferSemanticGuard::apply(std::move(unique), article, readings);
+    outcome.suppliers = merged.takeOutcomes();
+    outcome.offers = OfferSemanticGuard::apply(std::move(unique), article, merged.readings);
     PerformanceLog::append(QStringLiteral("🧠 Semantic Guard: ") + secondsText(step.nsecsElapsed()) +
                            QStringLiteral(" с · ") + QString::number(beforeGuard) + QStringLiteral(" → ") +
                            QString::number(outcome.offers.size()));
 
+    const QStringList& failures = merged.failures();
     const auto count = outcome.offers.size();
     if (count > 0) {
         QString status = article + QStringLiteral(" — найдено предложений: ") + QString::number(count);
@@ -253,12 +271,27 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
     hintPromise.addResult(brands.leader());
     hintPromise.finish();
 
+    // While the portal answers: the first two suppliers' offers are read for the guard on a worker,
+    // then merged and deduplicated here.
     auto guardReading = readOffThread(
         [article](QList<QList<SupplierOffer>> offerLists) { return readForGuard(std::move(offerLists), article); },
         std::move(phaseOneOffers));
-    results.append(co_await portalRun);
     QList<GuardReadings> phaseOneReadings = co_await guardReading;
-    co_return co_await conclude(article, std::move(results), std::move(phaseOneReadings));
+    // One supplier per turn of the event loop: at tens of thousands of offers each takes tens of
+    // milliseconds.
+    MergedResults merged(article);
+    for (qsizetype position = 0; position < results.size(); ++position) {
+        SupplierRunResult& result = results[position];
+        const bool read = result && std::holds_alternative<SupplierSearchSuccess>(*result);
+        merged.take(SupplierKind(position), result,
+                    read ? std::optional<GuardReadings>(phaseOneReadings.takeFirst()) : std::nullopt);
+        if (read)
+            co_await nextEventLoopTurn();
+    }
+    results.clear();
+    SupplierRunResult portalResult = co_await portalRun;
+    merged.take(SupplierKind::autoliga, portalResult, std::nullopt);
+    co_return co_await conclude(article, std::move(merged));
 }
 
 } // namespace

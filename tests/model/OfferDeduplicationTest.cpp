@@ -34,6 +34,20 @@ private Q_SLOTS:
                  QList<SupplierOffer>({joinedInId, other}));
     }
 
+    // In parts, the same as at once: a repeat of an earlier part's offer is no first, also when a later
+    // part brings a supplier id with the separator.
+    void deduplicatesInParts()
+    {
+        const SupplierOffer a = makeTestOffer(QStringLiteral("a"), QStringLiteral("b|c"));
+        const SupplierOffer b = makeTestOffer(QStringLiteral("autoeuro"), QStringLiteral("k1"));
+        const SupplierOffer joined = makeTestOffer(QStringLiteral("a|b"), QStringLiteral("c"));
+        OfferDeduplication::Deduplicator parts;
+        QCOMPARE(parts.firstOccurrences({a, b, b}), std::vector<bool>({true, true, false}));
+        QCOMPARE(parts.firstOccurrences({b, makeTestOffer(QStringLiteral("autoeuro"), QStringLiteral("k2"))}),
+                 std::vector<bool>({false, true}));
+        QCOMPARE(parts.firstOccurrences({joined, b, a}), std::vector<bool>({false, false, false}));
+    }
+
     void emptyStaysEmpty() { QVERIFY(OfferDeduplication::deduplicated({}).isEmpty()); }
 };
 

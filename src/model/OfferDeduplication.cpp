@@ -18,6 +18,9 @@ std::vector<bool> Deduplicator::firstOccurrences(const QList<SupplierOffer>& off
         m_ids = std::move(ids);
         m_keysBySupplier.clear();
     }
+    m_expectedPerPart = offers.size();
+    if (m_ids)
+        m_ids->reserve(m_ids->size() + offers.size());
     std::vector<bool> first(std::size_t(offers.size()));
     for (qsizetype i = 0; i < offers.size(); ++i)
         first[std::size_t(i)] = insert(offers[i]);
@@ -38,7 +41,10 @@ QSet<QString>& Deduplicator::keysOf(const QString& supplierID)
         if (id == supplierID)
             return keys;
     }
-    return m_keysBySupplier.emplace_back(supplierID, QSet<QString>()).second;
+    QSet<QString>& keys = m_keysBySupplier.emplace_back(supplierID, QSet<QString>()).second;
+    // Growing a set of thousands step by step rehashes it many times over.
+    keys.reserve(m_expectedPerPart);
+    return keys;
 }
 
 std::vector<bool> firstOccurrences(const QList<SupplierOffer>& offers)

@@ -34,6 +34,7 @@ private:
     // most of the time of this step); the keys are then kept per supplier. Otherwise whole ids.
     std::vector<std::pair<QString, QSet<QString>>> m_keysBySupplier;
     std::optional<QSet<QString>> m_ids;
+    qsizetype m_expectedPerPart = 0;
 };
 
 } // namespace OfferDeduplication

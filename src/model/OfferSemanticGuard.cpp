@@ -184,8 +184,17 @@ QList<BrandConsensus> verdictsOf(const QList<SupplierOffer>& offers, const std::
                                  const std::vector<std::optional<Meaning>>& meanings)
 {
     QHash<QString, BrandTally> tallies;
+    // Suppliers list a brand's offers one after another: an offer with the same brand text as the one
+    // before goes to the same tally without a lookup.
+    const QString* lastBrand = nullptr;
+    BrandTally* lastTally = nullptr;
     for (const qsizetype index : exactRows) {
-        BrandTally& tally = tallies[TextNormalization::trimmedUpper(offers[index].brand)];
+        const QString& brand = offers[index].brand;
+        if (!lastBrand || brand != *lastBrand) {
+            lastTally = &tallies[TextNormalization::trimmedUpper(brand)];
+            lastBrand = &brand;
+        }
+        BrandTally& tally = *lastTally;
         ++tally.exactRows;
         const std::optional<Meaning>& meaning = meanings[std::size_t(index)];
         if (!meaning)

@@ -2,10 +2,11 @@
 
 #include "model/Decimal.h"
 #include "model/OfferDeduplication.h"
+#include "model/SupplierTable.h"
 #include "model/TextNormalization.h"
 #include "suppliers/CancellationToken.h"
 #include "suppliers/FanOut.h"
-#include "model/SupplierTable.h"
+#include "suppliers/ReadOffThread.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
 
 #include <exception>
@@ -60,10 +61,14 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
     QCoro::Task<FanOut::Joined<QList<SupplierOffer>>> fanOut = FanOut::all(brands, offersOfBrand, brandLabel);
     FanOut::Joined<QList<SupplierOffer>> joined = co_await fanOut;
 
-    QList<SupplierOffer> finished;
-    for (QList<SupplierOffer>& offers : joined.values)
-        finished.append(std::move(offers));
-    co_return OfferDeduplication::deduplicated(std::move(finished));
+    // Joined and deduplicated on a worker: thousands of offers, and nothing of this thread is needed.
+    const auto joinWithoutRepeats = [](QList<QList<SupplierOffer>> lists) {
+        QList<SupplierOffer> finished;
+        for (QList<SupplierOffer>& offers : lists)
+            finished.append(std::move(offers));
+        return OfferDeduplication::deduplicated(std::move(finished));
+    };
+    co_return co_await readOffThread(joinWithoutRepeats, std::move(joined.values));
 }
 
 QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::brandOffers(AutoEuroClient::Call call, Clock clock,

@@ -152,11 +152,6 @@ bool eachUnitIsOwnCharacter(QStringView text)
     });
 }
 
-bool codePointLess(const QString& a, const QString& b)
-{
-    return a.toUcs4() < b.toUcs4();
-}
-
 struct BrandTally {
     std::array<int, partTypeCount> typeVotes{};
     std::array<std::array<int, purposeCount>, partTypeCount> purposeVotes{};
@@ -231,7 +226,7 @@ QList<BrandConsensus> verdictsOf(const QList<SupplierOffer>& offers, const std::
             return a.recognized > b.recognized;
         if (a.exactRows != b.exactRows)
             return a.exactRows > b.exactRows;
-        return codePointLess(a.brand, b.brand);
+        return TextNormalization::codePointLess(a.brand, b.brand);
     });
     return verdicts;
 }

@@ -41,6 +41,25 @@ QString trimmedUpper(const QString& text)
     return trimmedUpper(QStringView(text));
 }
 
+bool codePointLess(QStringView a, QStringView b)
+{
+    const auto next = [](QStringView text, qsizetype& at) -> char32_t {
+        const QChar first = text[at++];
+        if (first.isHighSurrogate() && at < text.size() && text[at].isLowSurrogate())
+            return QChar::surrogateToUcs4(first, text[at++]);
+        return first.isSurrogate() ? char32_t(QChar::ReplacementCharacter) : char32_t(first.unicode());
+    };
+    qsizetype left = 0;
+    qsizetype right = 0;
+    while (left < a.size() && right < b.size()) {
+        const char32_t l = next(a, left);
+        const char32_t r = next(b, right);
+        if (l != r)
+            return l < r;
+    }
+    return left == a.size() && right < b.size();
+}
+
 std::optional<QString> articleRefusal(QStringView normalizedArticle)
 {
     qsizetype characters = 0;

@@ -13,6 +13,11 @@ namespace TextNormalization {
 [[nodiscard]] QString trimmedUpper(QStringView text);
 [[nodiscard]] QString trimmedUpper(const QString& text);
 
+// Order by Unicode code point, an unpaired surrogate counting as U+FFFD (as QString::toUcs4 gives it),
+// so that a character beyond the basic plane does not sort before U+E000…U+FFFF as its UTF-16
+// surrogates would. Without copying either text: sorts call it thousands of times.
+[[nodiscard]] bool codePointLess(QStringView a, QStringView b);
+
 // The longest searched article, in characters. Part numbers stay under 30 characters even when written
 // with spaces and dashes; 100 leaves room for any of them, while a paste of a whole page never becomes a
 // request URL or a SOAP body of kilobytes.

@@ -76,6 +76,30 @@ private Q_SLOTS:
         QCOMPARE(TextNormalization::articleKey(article), key);
     }
 
+    // The order of the code points, an unpaired surrogate read as U+FFFD: the order of toUcs4.
+    void ordersByCodePoint_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        const QString astral = QString::fromUcs4(U"\U0001F600");
+        QTest::addRow("beyond the basic plane after U+E000") << QStringLiteral("\uE000") << astral;
+        QTest::addRow("prefix first") << QStringLiteral("AB") << QStringLiteral("ABC");
+        QTest::addRow("first difference decides") << QStringLiteral("ABD") << QStringLiteral("AC");
+        QTest::addRow("unpaired surrogate as U+FFFD, before the astral")
+            << QString(QChar(0xD800)) << astral;
+        QTest::addRow("unpaired surrogate as U+FFFD, after U+FFFC")
+            << QString(QChar(0xFFFC)) << QString(QChar(0xDC00));
+    }
+    void ordersByCodePoint()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QVERIFY(a.toUcs4() < b.toUcs4());
+        QVERIFY(TextNormalization::codePointLess(a, b));
+        QVERIFY(!TextNormalization::codePointLess(b, a));
+        QVERIFY(!TextNormalization::codePointLess(a, a));
+    }
+
     void readsCNotationDoubles_data()
     {
         QTest::addColumn<QString>("text");

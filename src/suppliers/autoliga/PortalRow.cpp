@@ -1,5 +1,7 @@
 #include "suppliers/autoliga/PortalRow.h"
 
+#include "model/TextNormalization.h"
+
 #include <QJsonArray>
 #include <QLocale>
 #include <QVariant>
@@ -37,16 +39,12 @@ std::optional<QList<QJsonObject>> groupRows(const QJsonValue& group)
     return rows;
 }
 
-bool codePointLess(const QString& a, const QString& b)
-{
-    // UTF-16 order would put characters beyond the basic plane before those from U+E000 on.
-    return a.toUcs4() < b.toUcs4();
-}
-
 QStringList sortedKeys(const QJsonObject& object)
 {
     QStringList keys = object.keys();
-    std::sort(keys.begin(), keys.end(), codePointLess);
+    std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
+        return TextNormalization::codePointLess(a, b);
+    });
     return keys;
 }
 

@@ -22,7 +22,6 @@ namespace PortalRow {
 [[nodiscard]] std::optional<QList<QJsonObject>> groupRows(const QJsonValue& group);
 // Member names in code-point order (QString's own order is by UTF-16 units).
 [[nodiscard]] QStringList sortedKeys(const QJsonObject& object);
-[[nodiscard]] bool codePointLess(const QString& a, const QString& b);
 
 // A string as it is; a number as its plain decimal text (true and false as 1 and 0); anything else,
 // or a missing member (an undefined value), is nothing.

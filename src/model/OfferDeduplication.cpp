@@ -1,5 +1,7 @@
 #include "model/OfferDeduplication.h"
 
+#include "model/KeepMarked.h"
+
 #include <algorithm>
 
 namespace OfferDeduplication {
@@ -54,18 +56,7 @@ std::vector<bool> firstOccurrences(const QList<SupplierOffer>& offers)
 
 QList<SupplierOffer> deduplicated(QList<SupplierOffer> offers)
 {
-    const std::vector<bool> first = firstOccurrences(offers);
-    // Kept offers move forward in place: an offer is a few dozen strings, and copying 5,000 of them
-    // was a visible share of a search's time.
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < offers.size(); ++i) {
-        if (!first[std::size_t(i)])
-            continue;
-        if (next != i)
-            offers[next] = std::move(offers[i]);
-        ++next;
-    }
-    offers.resize(next);
+    keepMarked(offers, firstOccurrences(offers));
     return offers;
 }
 

@@ -1,5 +1,6 @@
 #include "model/OfferSemanticGuard.h"
 
+#include "model/KeepMarked.h"
 #include "model/TextNormalization.h"
 
 #include <QHash>
@@ -276,26 +277,18 @@ bool keeps(const std::optional<Meaning>& offerMeaning, const Meaning& consensusM
 }
 
 // Keeps, in input order, the offers whose meaning (meaningAt(i) for offers[i]) agrees with the consensus.
-template<typename MeaningAt> void keepAgreeing(QList<SupplierOffer>& offers, const Meaning& agreed, MeaningAt meaningAt)
+template<typename MeaningAt>
+void keepAgreeing(QList<SupplierOffer>& offers, const Meaning& agreed, MeaningAt meaningAt)
 {
     std::vector<bool> kept(std::size_t(offers.size()));
-    qsizetype keptCount = 0;
+    bool dropsAny = false;
     for (qsizetype i = 0; i < offers.size(); ++i) {
         kept[std::size_t(i)] = keeps(meaningAt(i), agreed);
-        keptCount += kept[std::size_t(i)] ? 1 : 0;
+        dropsAny = dropsAny || !kept[std::size_t(i)];
     }
-    if (keptCount == offers.size())
-        return;
-    // Moving the survivors forward leaves their texts untouched, which matters for long lists.
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < offers.size(); ++i) {
-        if (!kept[std::size_t(i)])
-            continue;
-        if (next != i)
-            offers[next] = std::move(offers[i]);
-        ++next;
-    }
-    offers.resize(next);
+    // A list that loses nothing is left alone, shared with the caller's if it was.
+    if (dropsAny)
+        keepMarked(offers, kept);
 }
 
 } // namespace

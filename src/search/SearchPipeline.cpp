@@ -1,5 +1,6 @@
 #include "search/SearchPipeline.h"
 
+#include "model/KeepMarked.h"
 #include "model/KorvalaError.h"
 #include "model/OfferDeduplication.h"
 #include "model/OfferSemanticGuard.h"
@@ -113,20 +114,6 @@ QList<GuardReadings> readForGuard(QList<QList<SupplierOffer>> offerLists, const 
     return readings;
 }
 
-// Keeps the entries from the given position on that are marked (the marks count from that position).
-template<typename List> void keepMarked(List& list, qsizetype from, const std::vector<bool>& marked)
-{
-    qsizetype next = from;
-    for (qsizetype i = from; i < qsizetype(list.size()); ++i) {
-        if (!marked[std::size_t(i - from)])
-            continue;
-        if (next != i)
-            list[next] = std::move(list[i]);
-        ++next;
-    }
-    list.resize(next);
-}
-
 // The suppliers' results merged in supplier order, without duplicates, each offer with its reading for
 // the guard. The first two are merged while the portal still answers, the portal's when it has.
 class MergedResults {
@@ -178,8 +165,8 @@ private:
         offers.append(std::move(more));
         readings.insert(readings.end(), moreReadings->begin(), moreReadings->end());
         // The readings follow their offers through the deduplication.
-        keepMarked(offers, from, first);
-        keepMarked(readings, from, first);
+        keepMarked(offers, first, from);
+        keepMarked(readings, first, from);
         deduplicationNanoseconds += clock.nsecsElapsed();
     }
 

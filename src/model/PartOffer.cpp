@@ -3,6 +3,8 @@
 #include "model/SupplierTable.h"
 
 #include <QHash>
+#include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,6 +35,31 @@ PartOffer PartOffer::fromSupplierOffer(const SupplierOffer& offer, const QDateTi
     row.supplier = offer.supplierName;
     row.colorGroup = colorGroupOf(offer);
     return row;
+}
+
+QList<PartOffer> PartOffer::fromSupplierOffers(const QList<SupplierOffer>& offers, const QDateTime& now,
+                                               const QTimeZone& zone)
+{
+    // A row takes a few hundred nanoseconds, most of it fetching the offer's texts from memory: at 50,000
+    // offers, 38 ms on one thread. Past a few thousand the rows are made in slices, this thread taking
+    // its share while it waits; each slice reads its own offers and writes its own rows only.
+    constexpr qsizetype slice = 2048;
+    QList<PartOffer> rows(offers.size());
+    PartOffer* const out = rows.data();
+    const auto convert = [&offers, &now, &zone, out](qsizetype first) {
+        const qsizetype end = std::min(first + slice, offers.size());
+        for (qsizetype i = first; i < end; ++i)
+            out[i] = fromSupplierOffer(offers.at(i), now, zone);
+    };
+    if (offers.size() <= slice) {
+        convert(0);
+        return rows;
+    }
+    QList<qsizetype> starts;
+    for (qsizetype first = 0; first < offers.size(); first += slice)
+        starts.append(first);
+    QtConcurrent::blockingMap(starts, [&convert](qsizetype first) { convert(first); });
+    return rows;
 }
 
 PartOffer PartOffer::fromSupplierOffer(const SupplierOffer& offer)

@@ -31,6 +31,9 @@ struct PartOffer {
     [[nodiscard]] static PartOffer fromSupplierOffer(const SupplierOffer& offer, const QDateTime& now,
                                                      const QTimeZone& zone);
     [[nodiscard]] static PartOffer fromSupplierOffer(const SupplierOffer& offer);
+    // Every offer of a search, in order; a long list is shared out among the pool's threads and this one.
+    [[nodiscard]] static QList<PartOffer> fromSupplierOffers(const QList<SupplierOffer>& offers,
+                                                             const QDateTime& now, const QTimeZone& zone);
 
     [[nodiscard]] static ColorGroup colorGroupOf(const SupplierOffer& offer);
 

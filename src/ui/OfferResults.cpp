@@ -34,10 +34,7 @@ void OfferResults::setAllRealOffers(QList<PartOffer> rows)
 void OfferResults::receiveSearchOffers(const QList<SupplierOffer>& offers, const QDateTime& now,
                                        const QTimeZone& zone)
 {
-    QList<PartOffer> rows;
-    rows.reserve(offers.size());
-    for (const SupplierOffer& offer : offers)
-        rows.append(PartOffer::fromSupplierOffer(offer, now, zone));
+    QList<PartOffer> rows = PartOffer::fromSupplierOffers(offers, now, zone);
     clearExpanded();
     m_filters->setShowAllOffers(false);
     setAllRealOffers(std::move(rows));

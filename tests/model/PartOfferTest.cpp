@@ -48,6 +48,31 @@ private Q_SLOTS:
         QCOMPARE(PartOffer::fromSupplierOffer(offer, now, moscow).riskPercent, std::nullopt);
     }
 
+    // A search's offers become rows in order, whether made at once or in slices on several threads.
+    void convertsAListInOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        for (const int count : {0, 1, 2048, 2049, 5000})
+            QTest::addRow("%d offers", count) << count;
+    }
+    void convertsAListInOrder()
+    {
+        QFETCH(int, count);
+        QList<SupplierOffer> offers;
+        for (int i = 0; i < count; ++i) {
+            SupplierOffer offer = offerWithDelivery(std::nullopt, now.addDays(i % 9));
+            offer.supplierOfferKey = QString::number(i);
+            offer.price = Decimal::fromInteger(i);
+            offers.append(offer);
+        }
+        const QList<PartOffer> rows = PartOffer::fromSupplierOffers(offers, now, moscow);
+        QCOMPARE(rows.size(), offers.size());
+        for (int i = 0; i < count; ++i) {
+            if (!(rows[i] == PartOffer::fromSupplierOffer(offers[i], now, moscow)))
+                QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(i)));
+        }
+    }
+
     void quantityFallsBackToTheMinimum_data()
     {
         QTest::addColumn<std::optional<qint64>>("available");

@@ -620,6 +620,17 @@ QCoro::Task<int> run(Options options)
         median.dedupGuardMs = kept.dedupGuardMs;
         median.snapshotMs = kept.snapshotMs;
         printRow("median", offers, latencyMs, median, criticalPath(true), worstStallMs);
+        // The heartbeat is the bench's, not the app's: what it costs the main thread on its own over as long
+        // a span is part of "UI CPU" above.
+        {
+            Heartbeat alone;
+            const double cpuStart = threadCpuMs();
+            alone.start();
+            co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(median.wallMs)));
+            (void)alone.stop();
+            std::printf("        of the UI CPU, the heartbeat's own: %.1f ms (measured alone, idle, as long)\n",
+                        threadCpuMs() - cpuStart);
+        }
         if (median.published == 0) {
             std::fprintf(stderr, "korvala-e2e-bench: the search found nothing: %s\n",
                          qPrintable(median.status));

@@ -504,22 +504,22 @@ void printRow(const char* label, int offers, int latencyMs, const Measured& m, c
         return value ? QString::number(*value, 'f', 2) : QStringLiteral("-");
     };
     const std::optional<double> stallLimit = stallTarget(offers);
-    std::printf("%-7s %6d %6lld %6lld %6lld  %8.1f  %5.0f (%d×%d) %5.3f %s  %5.0f (%d×%d) %5.3f %s  %7.1f %s "
-                "%7.1f  %6.1f %s (%5.1f %2ld/%-2ld) %6.1f  %7s %7s   %5.0f/%d %5.0f/%d %5.0f/%d",
-                label, offers, qlonglong(m.supplierOffers), qlonglong(m.published), qlonglong(m.displayed),
-                m.wallMs, bound7, rounds.total(), latencyMs, m.wallMs / bound7, "      ", bound5,
-                rounds.overlapped(), latencyMs, m.wallMs / bound5, verdict(m.wallMs / bound5, wallTarget(offers, latencyMs)), m.cpuMs,
-                offers != 5000    ? "      "
-                : m.cpuMs <= 25.0 ? "met   "
-                                  : "MISSED",
-                m.processCpuMs, m.stallMs,
-                !stallLimit                  ? "      "
-                : m.stallMs <= *stallLimit ? "met   "
-                                             : "MISSED",
-                m.stall.cpuMs, m.stall.waits, m.stall.preemptions, worstStallMs,
-                qPrintable(optional(m.dedupGuardMs)), qPrintable(optional(m.snapshotMs)), m.finishedMs[0],
-                rounds.autoEuro * latencyMs, m.finishedMs[1], rounds.autopiter * latencyMs, m.finishedMs[2],
-                rounds.total() * latencyMs);
+    std::printf(
+        "%-7s %6d %6lld %6lld %6lld  %8.1f  %5.0f (%d×%d) %5.3f %s  %5.0f (%d×%d) %5.3f %s  %7.1f %s "
+        "%7.1f  %6.1f %s (%5.1f %2ld/%-2ld) %6.1f  %7s %7s   %5.0f/%d %5.0f/%d %5.0f/%d",
+        label, offers, qlonglong(m.supplierOffers), qlonglong(m.published), qlonglong(m.displayed), m.wallMs,
+        bound7, rounds.total(), latencyMs, m.wallMs / bound7, "      ", bound5, rounds.overlapped(),
+        latencyMs, m.wallMs / bound5, verdict(m.wallMs / bound5, wallTarget(offers, latencyMs)), m.cpuMs,
+        offers != 5000    ? "      "
+        : m.cpuMs <= 25.0 ? "met   "
+                          : "MISSED",
+        m.processCpuMs, m.stallMs,
+        !stallLimit                ? "      "
+        : m.stallMs <= *stallLimit ? "met   "
+                                   : "MISSED",
+        m.stall.cpuMs, m.stall.waits, m.stall.preemptions, worstStallMs, qPrintable(optional(m.dedupGuardMs)),
+        qPrintable(optional(m.snapshotMs)), m.finishedMs[0], rounds.autoEuro * latencyMs, m.finishedMs[1],
+        rounds.autopiter * latencyMs, m.finishedMs[2], rounds.total() * latencyMs);
     if (replyWatcher)
         std::printf("   %3d/%-3d %3d", m.http2, m.replies, m.handshakes);
     std::printf("\n");
@@ -569,10 +569,11 @@ QCoro::Task<int> run(Options options)
         "brands, Autopiter %d catalog articles; %d measured runs per size%s.\n",
         latencyMs, autoEuroBrands, autopiterArticles, options.runs,
         options.httpsPorts.isEmpty() ? "" : "; through a TLS front per origin");
-    std::printf("Targets: wall / 5-round bound <= 1.10 at 100 ms per request, 1.25 at 50,000 offers, 1.5 at 20 ms "
-                "per request (the 7-round ratio for comparison only); pipeline "
-                "(main-thread CPU) <= 25 ms at 5,000 offers; longest stall <= 16 ms at 5,000 offers, <= 50 ms "
-                "at 50,000.\n\n");
+    std::printf(
+        "Targets: wall / 5-round bound <= 1.10 at 100 ms per request, 1.25 at 50,000 offers, 1.5 at 20 ms "
+        "per request (the 7-round ratio for comparison only); pipeline "
+        "(main-thread CPU) <= 25 ms at 5,000 offers; longest stall <= 16 ms at 5,000 offers, <= 50 ms "
+        "at 50,000.\n\n");
     std::printf(
         "search  offers answer publ.  shown   wall ms  7-round bound   ratio          5-round bound   "
         "ratio          UI CPU ms      all CPU  stall ms        (CPU wait/pre.) worst  dedup+g snapshot  finished "
@@ -628,8 +629,9 @@ QCoro::Task<int> run(Options options)
             alone.start();
             co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(median.wallMs)));
             (void)alone.stop();
-            std::printf("        of the UI CPU, the heartbeat's own: %.1f ms (measured alone, idle, as long)\n",
-                        threadCpuMs() - cpuStart);
+            std::printf(
+                "        of the UI CPU, the heartbeat's own: %.1f ms (measured alone, idle, as long)\n",
+                threadCpuMs() - cpuStart);
         }
         if (median.published == 0) {
             std::fprintf(stderr, "korvala-e2e-bench: the search found nothing: %s\n",

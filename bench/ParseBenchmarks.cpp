@@ -8,8 +8,8 @@
 #include "supplier-sim/DemoCatalog.h"
 #include "suppliers/autoeuro/AutoEuroReader.h"
 #include "suppliers/autoeuro/AutoEuroRecords.h"
-#include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
 #include "suppliers/autoliga/AutoligaReader.h"
+#include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
 #include "suppliers/autopiter/AutopiterReader.h"
 #include "suppliers/autopiter/AutopiterStreamReader.h"
 
@@ -41,7 +41,8 @@ QByteArray portalAnswer(int rows)
 {
     DemoCatalog::Bulk sized = bulk;
     sized.portalRows = rows;
-    return AutoligaSimulator::searchAnswer(DemoCatalog::autoliga(sized).groups(bulk.article, QString(), true));
+    return AutoligaSimulator::searchAnswer(
+        DemoCatalog::autoliga(sized).groups(bulk.article, QString(), true));
 }
 
 // Everything the portal provider does with an answer's bytes: the offers, and the identity tracker's
@@ -107,8 +108,9 @@ void autopiterPricesPugi(benchmark::State& state)
         benchmark::DoNotOptimize(offers);
     }
     state.counters["offers"] = double(offers);
-    state.counters["per offer"] = benchmark::Counter(double(offers) * double(state.iterations()),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per offer"] =
+        benchmark::Counter(double(offers) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetBytesProcessed(qint64(state.iterations()) * body.size());
 }
 BENCHMARK(autopiterPricesPugi)->Unit(benchmark::kMillisecond);

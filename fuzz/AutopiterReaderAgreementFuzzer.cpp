@@ -82,8 +82,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray answer = Fuzz::bytes(data, size);
-    agree<AutopiterCatalogItem>(answer, "FindCatalog", AutopiterReader::readCatalog, AutopiterReader::parseCatalog,
-                                AutopiterStreamReader::parseCatalog, AutopiterReader::quickCatalog);
+    agree<AutopiterCatalogItem>(answer, "FindCatalog", AutopiterReader::readCatalog,
+                                AutopiterReader::parseCatalog, AutopiterStreamReader::parseCatalog,
+                                AutopiterReader::quickCatalog);
     agree<AutopiterPriceItem>(answer, "GetPriceId", AutopiterReader::readPrices, AutopiterReader::parsePrices,
                               AutopiterStreamReader::parsePrices, AutopiterReader::quickPrices);
     return 0;

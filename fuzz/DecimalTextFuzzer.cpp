@@ -1,9 +1,9 @@
 #include "model/Decimal.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <charconv>
 #include <cstdlib>
 
 namespace {

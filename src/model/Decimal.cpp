@@ -4,8 +4,8 @@
 
 #include <array>
 #include <charconv>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace {

@@ -180,9 +180,10 @@ private:
 QCoro::Task<SearchOutcome> conclude(QString article, MergedResults merged)
 {
     QList<SupplierOffer> unique = std::move(merged.offers);
-    PerformanceLog::append(QStringLiteral("🧹 Дедупликация: ") + secondsText(merged.deduplicationNanoseconds) +
-                           QStringLiteral(" с · ") + QString::number(merged.offersBeforeDeduplication) +
-                           QStringLiteral(" → ") + QString::number(unique.size()));
+    PerformanceLog::append(QStringLiteral("🧹 Дедупликация: ") +
+                           secondsText(merged.deduplicationNanoseconds) + QStringLiteral(" с · ") +
+                           QString::number(merged.offersBeforeDeduplication) + QStringLiteral(" → ") +
+                           QString::number(unique.size()));
 
     co_await nextEventLoopTurn();
     QElapsedTimer step;
@@ -250,7 +251,8 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
     QList<SupplierRunResult> results;
     for (auto* run : {&autoEuroRun, &autopiterRun}) {
         results.append(co_await *run);
-        if (const auto* success = results.last() ? std::get_if<SupplierSearchSuccess>(&*results.last()) : nullptr) {
+        if (const auto* success =
+                results.last() ? std::get_if<SupplierSearchSuccess>(&*results.last()) : nullptr) {
             brands.count(success->offers);
             phaseOneOffers.append(success->offers);
         }
@@ -261,7 +263,9 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
     // While the portal answers: the first two suppliers' offers are read for the guard on a worker,
     // then merged and deduplicated here.
     auto guardReading = readOffThread(
-        [article](QList<QList<SupplierOffer>> offerLists) { return readForGuard(std::move(offerLists), article); },
+        [article](QList<QList<SupplierOffer>> offerLists) {
+            return readForGuard(std::move(offerLists), article);
+        },
         std::move(phaseOneOffers));
     QList<GuardReadings> phaseOneReadings = co_await guardReading;
     // One supplier per turn of the event loop: at tens of thousands of offers each takes tens of

@@ -77,7 +77,7 @@ public:
 
 private:
     QString m_article;
-    QHash<QString, qsizetype> m_positions; // normalized brand → its place in m_counts
+    QHash<QString, qsizetype> m_positions;   // normalized brand → its place in m_counts
     QList<std::pair<QString, int>> m_counts; // in the order the brands were first seen
 };
 

@@ -206,7 +206,7 @@ private Q_SLOTS:
 
         // The same verdict when the offers were read ahead.
         QCOMPARE(keptPositions(offers, OfferSemanticGuard::apply(offers, article,
-                                                                  OfferSemanticGuard::read(offers, article))),
+                                                                 OfferSemanticGuard::read(offers, article))),
                  kept);
     }
 

@@ -85,8 +85,7 @@ private Q_SLOTS:
         QTest::addRow("beyond the basic plane after U+E000") << QStringLiteral("\uE000") << astral;
         QTest::addRow("prefix first") << QStringLiteral("AB") << QStringLiteral("ABC");
         QTest::addRow("first difference decides") << QStringLiteral("ABD") << QStringLiteral("AC");
-        QTest::addRow("unpaired surrogate as U+FFFD, before the astral")
-            << QString(QChar(0xD800)) << astral;
+        QTest::addRow("unpaired surrogate as U+FFFD, before the astral") << QString(QChar(0xD800)) << astral;
         QTest::addRow("unpaired surrogate as U+FFFD, after U+FFFC")
             << QString(QChar(0xFFFC)) << QString(QChar(0xDC00));
     }

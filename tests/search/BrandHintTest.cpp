@@ -1,5 +1,4 @@
 #include "search/SearchPipeline.h"
-
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
 
@@ -36,7 +35,8 @@ private Q_SLOTS:
                                 {offer("BOSCH"), offer("BOSCH"), offer("BOSCH")}}
             << QStringLiteral("BOSCH");
         QTest::addRow("spellings of a brand count together")
-            << QList<OfferList>{{offer(" bosch"), offer("BOSCH\n"), offer("Mann"), offer("MANN"), offer("mann ")}}
+            << QList<OfferList>{{offer(" bosch"), offer("BOSCH\n"), offer("Mann"), offer("MANN"),
+                                 offer("mann ")}}
             << QStringLiteral("MANN");
         QTest::addRow("article trimmed and in upper case")
             << QList<OfferList>{{offer("MANN", " oc90 "), offer("BOSCH", "OC-90")}} << QStringLiteral("MANN");

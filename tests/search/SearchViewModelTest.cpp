@@ -286,7 +286,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("autopiterOn");
         QTest::addColumn<QStringList>("kept");
         QTest::addRow("all three") << true
-                                   << QStringList({"autoeuro|e1", "autoeuro|e2", "autopiter|p2", "autoliga|l2"});
+                                   << QStringList(
+                                          {"autoeuro|e1", "autoeuro|e2", "autopiter|p2", "autoliga|l2"});
         QTest::addRow("Autopiter off") << false << QStringList({"autoeuro|e1", "autoeuro|e2", "autoliga|l2"});
     }
     void guardsEveryOfferByItsOwnDescription()

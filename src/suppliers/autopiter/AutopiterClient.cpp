@@ -118,8 +118,9 @@ QCoro::Task<QString> AutopiterClient::findCatalog(Call call, QString number)
     const QString trimmed = number.trimmed();
     if (trimmed.isEmpty())
         co_return QString();
-    co_return co_await businessCall(std::move(call), findCatalogAction, catalogBody(trimmed),
-                                    [](const QByteArray& answer) { return decodeAnswer(answer, findCatalogAction); });
+    co_return co_await businessCall(
+        std::move(call), findCatalogAction, catalogBody(trimmed),
+        [](const QByteArray& answer) { return decodeAnswer(answer, findCatalogAction); });
 }
 
 QCoro::Task<QList<AutopiterCatalogItem>> AutopiterClient::findCatalogItems(Call call, QString number)
@@ -133,8 +134,9 @@ QCoro::Task<QList<AutopiterCatalogItem>> AutopiterClient::findCatalogItems(Call 
 
 QCoro::Task<QString> AutopiterClient::getPriceId(Call call, qint64 articleID, int searchCross)
 {
-    co_return co_await businessCall(std::move(call), getPriceIdAction, priceBody(articleID, searchCross),
-                                    [](const QByteArray& answer) { return decodeAnswer(answer, getPriceIdAction); });
+    co_return co_await businessCall(
+        std::move(call), getPriceIdAction, priceBody(articleID, searchCross),
+        [](const QByteArray& answer) { return decodeAnswer(answer, getPriceIdAction); });
 }
 
 QCoro::Task<QList<SupplierOffer>> AutopiterClient::getPriceOffers(Call call, qint64 articleID, int searchCross,
@@ -170,9 +172,8 @@ QCoro::Task<void> AutopiterClient::ensureAuthorized()
 }
 
 template<typename Read>
-QCoro::Task<std::invoke_result_t<Read&, const QByteArray&>> AutopiterClient::businessCall(Call call,
-                                                                                          QString action,
-                                                                                          QString body, Read read)
+QCoro::Task<std::invoke_result_t<Read&, const QByteArray&>>
+AutopiterClient::businessCall(Call call, QString action, QString body, Read read)
 {
     co_await ensureAuthorized(call);
     const QByteArray sentWith = authCookieValue(call);

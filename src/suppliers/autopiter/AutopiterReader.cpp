@@ -615,10 +615,7 @@ public:
 
 private:
     // A run of characters is lasting when it is the document's own bytes, not the scratch.
-    void collect(Bytes text, const char* run)
-    {
-        characters(text, text.data() == run);
-    }
+    void collect(Bytes text, const char* run) { characters(text, text.data() == run); }
 
     static bool hasAdjacentCdata(const pugi::xml_node& element)
     {
@@ -642,9 +639,9 @@ private:
     bool m_insideItem = false;
 };
 
-constexpr unsigned parseOptions = pugi::parse_cdata | pugi::parse_eol | pugi::parse_pi | pugi::parse_comments |
-                                  pugi::parse_declaration | pugi::parse_doctype | pugi::parse_fragment |
-                                  pugi::parse_embed_pcdata;
+constexpr unsigned parseOptions = pugi::parse_cdata | pugi::parse_eol | pugi::parse_pi |
+                                  pugi::parse_comments | pugi::parse_declaration | pugi::parse_doctype |
+                                  pugi::parse_fragment | pugi::parse_embed_pcdata;
 
 template<typename Record>
 std::optional<QList<Record>> quickRead(const QByteArray& utf8, Bytes itemElement,

@@ -45,7 +45,8 @@ QByteArray reencoded(const QByteArray& answer)
     return decoder.hasError() ? QByteArray() : text.toUtf8();
 }
 
-const QByteArray catalogItem = "<SearchCatalogModel><ArticleId>7</ArticleId><Name>n</Name></SearchCatalogModel>";
+const QByteArray catalogItem =
+    "<SearchCatalogModel><ArticleId>7</ArticleId><Name>n</Name></SearchCatalogModel>";
 const QByteArray priceItem = "<PriceSearchModel><DetailUid>u</DetailUid><SalePrice>1.5</SalePrice>"
                              "<Name>n</Name></PriceSearchModel>";
 
@@ -73,12 +74,13 @@ private Q_SLOTS:
         QTest::addRow("catalog fixture") << fixtureBytes("find-catalog.xml") << true;
         QTest::addRow("price fixture") << fixtureBytes("get-price-id.xml") << true;
         QTest::addRow("entities, character references, CDATA and nesting")
-            << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"s\"><soap:Body>"
-                          "<PriceSearchModel><DetailUid> u&#13;&#x41;&amp;&lt;&gt;&quot;&apos; </DetailUid>"
-                          "<SalePrice>2</SalePrice><Name><![CDATA[a < b]]> tail</Name><Number>x<i>in</i></Number>"
-                          "<CatalogName>ab</CatalogName></PriceSearchModel>"
-                          "<SearchCatalogModel><ArticleId>1</ArticleId><Name>a <![CDATA[&amp;]]> b</Name>"
-                          "</SearchCatalogModel></soap:Body></soap:Envelope>")
+            << QByteArray(
+                   "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"s\"><soap:Body>"
+                   "<PriceSearchModel><DetailUid> u&#13;&#x41;&amp;&lt;&gt;&quot;&apos; </DetailUid>"
+                   "<SalePrice>2</SalePrice><Name><![CDATA[a < b]]> tail</Name><Number>x<i>in</i></Number>"
+                   "<CatalogName>ab</CatalogName></PriceSearchModel>"
+                   "<SearchCatalogModel><ArticleId>1</ArticleId><Name>a <![CDATA[&amp;]]> b</Name>"
+                   "</SearchCatalogModel></soap:Body></soap:Envelope>")
             << true;
         QTest::addRow("Unicode space trimmed, line ends normalized")
             << QByteArray("<r>\r\n<PriceSearchModel>\r\n <DetailUid>\u00a0\u3000u\r\nv\u2029</DetailUid>"
@@ -90,55 +92,50 @@ private Q_SLOTS:
                "<SalePrice>1</SalePrice></PriceSearchModel>after</x></PriceSearchModel>" +
                    catalogItem + "</r>"
             << true;
-        QTest::addRow("declaration, standalone, prefixes") << "<?xml version=\"1.0\" standalone=\"yes\" ?><a:r b:c=\"1\">" +
-                                                                  priceItem + catalogItem + "</a:r>"
-                                                           << true;
+        QTest::addRow("declaration, standalone, prefixes")
+            << "<?xml version=\"1.0\" standalone=\"yes\" ?><a:r b:c=\"1\">" + priceItem + catalogItem +
+                   "</a:r>"
+            << true;
 
         QTest::addRow("DOCTYPE with an entity the stream parser expands")
-            << QByteArray("<!DOCTYPE r [<!ENTITY id \"5\">]><r><SearchCatalogModel><ArticleId>&id;</ArticleId>"
-                          "</SearchCatalogModel><PriceSearchModel><DetailUid>&id;</DetailUid><SalePrice>&id;"
-                          "</SalePrice></PriceSearchModel></r>")
+            << QByteArray(
+                   "<!DOCTYPE r [<!ENTITY id \"5\">]><r><SearchCatalogModel><ArticleId>&id;</ArticleId>"
+                   "</SearchCatalogModel><PriceSearchModel><DetailUid>&id;</DetailUid><SalePrice>&id;"
+                   "</SalePrice></PriceSearchModel></r>")
             << false;
-        QTest::addRow("comment inside a text") << withNames("a<!-- c -->b")
-                                               << false;
-        QTest::addRow("two dashes inside a comment") << "<r><!-- a -- b -->" + priceItem + catalogItem + "</r>"
-                                                     << false;
+        QTest::addRow("comment inside a text") << withNames("a<!-- c -->b") << false;
+        QTest::addRow("two dashes inside a comment")
+            << "<r><!-- a -- b -->" + priceItem + catalogItem + "</r>" << false;
         QTest::addRow("processing instruction") << "<r><?pi x?>" + priceItem + catalogItem + "</r>" << false;
         QTest::addRow("attribute twice") << "<r a=\"1\" a=\"2\">" + priceItem + catalogItem + "</r>" << false;
         QTest::addRow("< in an attribute value") << "<r a=\"<\">" + priceItem + catalogItem + "</r>" << false;
         QTest::addRow("empty namespace declaration")
             << "<r xmlns:p=\"\" xmlns:xml=\"x\">" + priceItem + catalogItem + "</r>" << true;
-        QTest::addRow("bare ampersand") << withNames("a & b")
-                                        << false;
-        QTest::addRow("undeclared entity") << withNames("&nbsp;")
-                                           << false;
-        QTest::addRow("reference to a character XML forbids")
-            << withNames("&#1;")
-            << false;
-        QTest::addRow("control character") << withNames("\x01")
-                                           << false;
-        QTest::addRow("noncharacter U+FFFF") << withNames("\xEF\xBF\xBF")
-                                             << false;
+        QTest::addRow("bare ampersand") << withNames("a & b") << false;
+        QTest::addRow("undeclared entity") << withNames("&nbsp;") << false;
+        QTest::addRow("reference to a character XML forbids") << withNames("&#1;") << false;
+        QTest::addRow("control character") << withNames("\x01") << false;
+        QTest::addRow("noncharacter U+FFFF") << withNames("\xEF\xBF\xBF") << false;
         QTest::addRow("U+FEFF inside a text") << withNames("a\xEF\xBB\xBF") << false;
-        QTest::addRow("]]> in text") << withNames("]]>")
-                                     << false;
+        QTest::addRow("]]> in text") << withNames("]]>") << false;
         QTest::addRow("text after the root") << "<r>" + priceItem + catalogItem + "</r>tail" << false;
-        QTest::addRow("NUL byte after the root") << "<r>" + priceItem + catalogItem + "</r>" + QByteArray(1, '\0')
-                                                 << false;
+        QTest::addRow("NUL byte after the root")
+            << "<r>" + priceItem + catalogItem + "</r>" + QByteArray(1, '\0') << false;
         QTest::addRow("second root") << "<r>" + priceItem + catalogItem + "</r><r/>" << false;
         QTest::addRow("items without a root") << priceItem + catalogItem << false;
         QTest::addRow("declared in another encoding")
-            << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + withNames("Фильтр")
-            << false;
-        QTest::addRow("declaration after white space") << "\n<?xml version=\"1.0\"?><r>" + priceItem + catalogItem + "</r>"
-                                                       << false;
+            << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + withNames("Фильтр") << false;
+        QTest::addRow("declaration after white space")
+            << "\n<?xml version=\"1.0\"?><r>" + priceItem + catalogItem + "</r>" << false;
         QTest::addRow("byte-order mark") << "\xEF\xBB\xBF<r>" + priceItem + catalogItem + "</r>" << false;
         QTest::addRow("two CDATA sections with space between")
-            << QByteArray("<r><PriceSearchModel><DetailUid><![CDATA[a]]> <![CDATA[b]]></DetailUid><SalePrice>1"
-                          "</SalePrice></PriceSearchModel><SearchCatalogModel><ArticleId>1</ArticleId><Name>"
-                          "<![CDATA[a]]> <![CDATA[b]]></Name></SearchCatalogModel></r>")
+            << QByteArray(
+                   "<r><PriceSearchModel><DetailUid><![CDATA[a]]> <![CDATA[b]]></DetailUid><SalePrice>1"
+                   "</SalePrice></PriceSearchModel><SearchCatalogModel><ArticleId>1</ArticleId><Name>"
+                   "<![CDATA[a]]> <![CDATA[b]]></Name></SearchCatalogModel></r>")
             << false;
-        QTest::addRow("non-ASCII element name") << "<r><Имя>x</Имя>" + priceItem + catalogItem + "</r>" << false;
+        QTest::addRow("non-ASCII element name")
+            << "<r><Имя>x</Имя>" + priceItem + catalogItem + "</r>" << false;
         QTest::addRow("unclosed element") << "<r>" + priceItem + catalogItem << false;
         QTest::addRow("not UTF-8") << "<r>\xC0\xAF" + priceItem + catalogItem + "</r>" << false;
         QTest::addRow("empty answer") << QByteArray() << false;

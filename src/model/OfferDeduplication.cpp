@@ -54,6 +54,18 @@ std::vector<bool> firstOccurrences(const QList<SupplierOffer>& offers)
     return Deduplicator().firstOccurrences(offers);
 }
 
+QList<SupplierOffer> joinedWithoutRepeats(QList<QList<SupplierOffer>> lists)
+{
+    qsizetype total = 0;
+    for (const QList<SupplierOffer>& offers : std::as_const(lists))
+        total += offers.size();
+    QList<SupplierOffer> joined;
+    joined.reserve(total);
+    for (QList<SupplierOffer>& offers : lists)
+        joined.append(std::move(offers));
+    return deduplicated(std::move(joined));
+}
+
 QList<SupplierOffer> deduplicated(QList<SupplierOffer> offers)
 {
     keepMarked(offers, firstOccurrences(offers));

@@ -14,6 +14,9 @@ namespace OfferDeduplication {
 // Keeps the first offer of every id (exact text), in input order.
 [[nodiscard]] QList<SupplierOffer> deduplicated(QList<SupplierOffer> offers);
 
+// The lists one after the other, without repeats: a supplier's answers joined in the order they finished.
+[[nodiscard]] QList<SupplierOffer> joinedWithoutRepeats(QList<QList<SupplierOffer>> lists);
+
 // Whether each offer is the first of its id: what deduplicated keeps, for a caller that keeps something
 // alongside each offer.
 [[nodiscard]] std::vector<bool> firstOccurrences(const QList<SupplierOffer>& offers);

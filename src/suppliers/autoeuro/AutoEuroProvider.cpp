@@ -62,13 +62,7 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
     FanOut::Joined<QList<SupplierOffer>> joined = co_await fanOut;
 
     // Joined and deduplicated on a worker: thousands of offers, and nothing of this thread is needed.
-    const auto joinWithoutRepeats = [](QList<QList<SupplierOffer>> lists) {
-        QList<SupplierOffer> finished;
-        for (QList<SupplierOffer>& offers : lists)
-            finished.append(std::move(offers));
-        return OfferDeduplication::deduplicated(std::move(finished));
-    };
-    co_return co_await readOffThread(joinWithoutRepeats, std::move(joined.values));
+    co_return co_await readOffThread(OfferDeduplication::joinedWithoutRepeats, std::move(joined.values));
 }
 
 QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::brandOffers(AutoEuroClient::Call call, Clock clock,

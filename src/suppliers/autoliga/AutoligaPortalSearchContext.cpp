@@ -111,8 +111,7 @@ AutoligaPortalSearchContext::cutToGreatestKeys(QHash<QString, QStringList> searc
 {
     // Cutting to half the limit, not just below it, spares a sort on each of the next thousand searches.
     QStringList keys = searches.keys();
-    std::sort(keys.begin(), keys.end(),
-              [](const QString& a, const QString& b) { return TextNormalization::codePointLess(a, b); });
+    std::sort(keys.begin(), keys.end(), TextNormalization::codePointLess);
     QHash<QString, QStringList> kept;
     kept.reserve(entriesAfterCut);
     for (qsizetype i = keys.size() - entriesAfterCut; i < keys.size(); ++i)

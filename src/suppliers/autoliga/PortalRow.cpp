@@ -42,8 +42,7 @@ std::optional<QList<QJsonObject>> groupRows(const QJsonValue& group)
 QStringList sortedKeys(const QJsonObject& object)
 {
     QStringList keys = object.keys();
-    std::sort(keys.begin(), keys.end(),
-              [](const QString& a, const QString& b) { return TextNormalization::codePointLess(a, b); });
+    std::sort(keys.begin(), keys.end(), TextNormalization::codePointLess);
     return keys;
 }
 

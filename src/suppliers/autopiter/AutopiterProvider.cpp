@@ -1,14 +1,13 @@
 #include "suppliers/autopiter/AutopiterProvider.h"
 
 #include "model/Decimal.h"
+#include "model/OfferDeduplication.h"
 #include "model/PartialOffersError.h"
 #include "model/TextNormalization.h"
 #include "suppliers/FanOut.h"
 #include "suppliers/ReadOffThread.h"
 #include "suppliers/autopiter/AutopiterClient.h"
 #include "suppliers/autopiter/AutopiterReader.h"
-
-#include <QSet>
 
 AutopiterProvider::AutopiterProvider(AutopiterClient& client, Clock clock)
     : m_client(client)
@@ -43,25 +42,8 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
 
     // Cross-references make the price lists of related articles overlap: the first copy wins. Done on a
     // worker: thousands of offers, and nothing of this thread is needed.
-    const auto joinWithoutRepeats = [](QList<QList<SupplierOffer>> lists) {
-        qsizetype total = 0;
-        for (const QList<SupplierOffer>& articleOffers : std::as_const(lists))
-            total += articleOffers.size();
-        QSet<QString> seen;
-        seen.reserve(total);
-        QList<SupplierOffer> offers;
-        offers.reserve(total);
-        for (QList<SupplierOffer>& articleOffers : lists) {
-            for (SupplierOffer& offer : articleOffers) {
-                const auto sizeBefore = seen.size();
-                seen.insert(offer.supplierOfferKey);
-                if (seen.size() != sizeBefore)
-                    offers.append(std::move(offer));
-            }
-        }
-        return offers;
-    };
-    QList<SupplierOffer> offers = co_await readOffThread(joinWithoutRepeats, std::move(joined.values));
+    QList<SupplierOffer> offers =
+        co_await readOffThread(OfferDeduplication::joinedWithoutRepeats, std::move(joined.values));
     if (joined.failures > 0)
         throw PartialOffersError(std::move(offers), missingPricesText(joined.failures, joined.items));
     co_return offers;

@@ -12,21 +12,29 @@ inline constexpr qsizetype supplierTextLimit = 300;
 inline constexpr qsizetype descriptionLimit = 500;
 
 // Base of every error the application reports. description() is the Russian text shown to the user, at
-// most descriptionLimit characters; what() carries the same text in UTF-8 for diagnostics.
+// most descriptionLimit characters; what() carries the same text in UTF-8 for diagnostics. detail() is
+// what the failing layer said in its own words (Qt's network error, the JSON reader's complaint), often
+// English: it goes only under the Russian text where the user opens a supplier's full error, never in
+// its place.
 class KorvalaError : public std::exception {
 public:
-    explicit KorvalaError(QString description)
+    explicit KorvalaError(QString description, QString detail = {})
         : m_description(description.size() <= descriptionLimit
                             ? std::move(description)
                             : TextNormalization::excerpt(description, descriptionLimit))
+        , m_detail(detail.size() <= descriptionLimit ? std::move(detail)
+                                                     : TextNormalization::excerpt(detail, descriptionLimit))
         , m_utf8(m_description.toUtf8())
     {}
 
     [[nodiscard]] virtual QString description() const { return m_description; }
+    // Empty when the description says all there is.
+    [[nodiscard]] virtual QString detail() const { return m_detail; }
     [[nodiscard]] const char* what() const noexcept override { return m_utf8.constData(); }
 
 private:
     QString m_description;
+    QString m_detail;
     QByteArray m_utf8;
 };
 
@@ -43,6 +51,18 @@ private:
     const char* what = error.what();
     return TextNormalization::excerpt(
         QString::fromUtf8(what, qsizetype(qstrnlen(what, 4 * descriptionLimit))), descriptionLimit);
+}
+
+// The detail line of one of our own errors; empty for anything else.
+[[nodiscard]] inline QString failureDetail(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const KorvalaError& error) {
+        return error.detail();
+    } catch (...) {
+        return {};
+    }
 }
 
 // Describes whatever was thrown, for a failure kept as an exception_ptr; something that is not a

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 
 namespace {
@@ -49,6 +50,14 @@ void dropDeferredDeletes()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+// Before a census: the global pool's threads come and go with the machine's load (it starts another when
+// a worker is late and lets them expire after 30 s), so it is emptied first and counts none. Waiting
+// for it ends and removes its threads; no work of ours is queued there between searches.
+void settleGlobalPool()
+{
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 bool isLeftover(const QString& className)
@@ -152,6 +161,7 @@ private Q_SLOTS:
             if (search == 20) {
                 QTRY_COMPARE(leftovers(LiveObjects::census()), 0);
                 dropDeferredDeletes();
+                settleGlobalPool();
                 baseline = LiveObjects::census();
             }
         }
@@ -165,6 +175,7 @@ private Q_SLOTS:
         // left, and the objects alive are those alive after the twentieth.
         QTRY_COMPARE_WITH_TIMEOUT(leftovers(LiveObjects::census()), 0, 30000);
         dropDeferredDeletes();
+        settleGlobalPool();
         QHash<QString, int> after = LiveObjects::census();
         // Kept-alive connections, on the clients' side (Qt keeps up to six per origin) and on the in-process
         // simulators' side, come and go with the servers' timing: their number may differ from the
@@ -172,7 +183,12 @@ private Q_SLOTS:
         constexpr int origins = 3;
         constexpr int connectionsPerOrigin = 6;
         QVERIFY(after.value(QStringLiteral("QTcpSocket")) <= 2 * origins * connectionsPerOrigin);
-        for (const char* pooled : {"QTcpSocket", "QNativeSocketEngine", "QSocketNotifier"}) {
+        // Besides the global pool, two pools of one thread each live on (the screen's saved-search file
+        // work and the portal origins' writer); each thread is there or has expired, by the timing.
+        constexpr int privatePoolThreads = 2;
+        QVERIFY2(after.value(QStringLiteral("QThreadPoolThread")) <= privatePoolThreads,
+                 qPrintable(QString::number(after.value(QStringLiteral("QThreadPoolThread")))));
+        for (const char* pooled : {"QTcpSocket", "QNativeSocketEngine", "QSocketNotifier", "QThreadPoolThread"}) {
             baseline.remove(QString::fromLatin1(pooled));
             after.remove(QString::fromLatin1(pooled));
         }

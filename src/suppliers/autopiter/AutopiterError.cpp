@@ -2,11 +2,11 @@
 
 #include "model/TextNormalization.h"
 
-AutopiterError::AutopiterError(Kind kind, QString description, int statusCode, QString detail)
+AutopiterError::AutopiterError(Kind kind, QString description, int statusCode, QString soapText)
     : KorvalaError(std::move(description))
     , m_kind(kind)
     , m_statusCode(statusCode)
-    , m_detail(std::move(detail))
+    , m_soapText(std::move(soapText))
 {}
 
 AutopiterError AutopiterError::httpStatus(int statusCode)

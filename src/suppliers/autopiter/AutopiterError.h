@@ -31,12 +31,12 @@ public:
     // The status of httpStatus, 0 otherwise.
     [[nodiscard]] int statusCode() const { return m_statusCode; }
     // The text carried by invalidSOAPResponse (cut to supplierTextLimit), empty otherwise.
-    [[nodiscard]] const QString& detail() const { return m_detail; }
+    [[nodiscard]] const QString& soapText() const { return m_soapText; }
 
 private:
-    AutopiterError(Kind kind, QString description, int statusCode = 0, QString detail = {});
+    AutopiterError(Kind kind, QString description, int statusCode = 0, QString soapText = {});
 
     Kind m_kind;
     int m_statusCode;
-    QString m_detail;
+    QString m_soapText;
 };

@@ -316,8 +316,8 @@ private Q_SLOTS:
             QFAIL("malformed XML was accepted");
         } catch (const AutopiterError& error) {
             QCOMPARE(error.kind(), AutopiterError::Kind::invalidSOAPResponse);
-            QVERIFY(!error.detail().isEmpty());
-            QCOMPARE(error.description(), u"Некорректный SOAP-ответ Autopiter: "_qs + error.detail() + u'.');
+            QVERIFY(!error.soapText().isEmpty());
+            QCOMPARE(error.description(), u"Некорректный SOAP-ответ Autopiter: "_qs + error.soapText() + u'.');
             QVERIFY2(!error.description().endsWith(u".."), qPrintable(error.description()));
         }
     }

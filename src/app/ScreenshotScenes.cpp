@@ -174,14 +174,13 @@ CartFreshnessCalls CannedSuppliers::freshnessCalls()
         co_await freshnessTurn();
         // The first AutoEuro offer, unchanged.
         co_return QList<AutoEuroOffer>{
-            AutoEuroOffer::decode(QJsonObject{{QStringLiteral("offer_key"), QStringLiteral("ae-1")},
-                                              {QStringLiteral("brand"), QStringLiteral("MAHLE")},
-                                              {QStringLiteral("code"), QStringLiteral("OC 90")},
-                                              {QStringLiteral("price"), 612},
-                                              {QStringLiteral("currency"), QStringLiteral("RUB")},
-                                              {QStringLiteral("amount"), 14},
-                                              {QStringLiteral("delivery_time"), QStringLiteral("1 дн.")}},
-                                  {})};
+            AutoEuroOffer::fromJson(QJsonObject{{QStringLiteral("offer_key"), QStringLiteral("ae-1")},
+                                                {QStringLiteral("brand"), QStringLiteral("MAHLE")},
+                                                {QStringLiteral("code"), QStringLiteral("OC 90")},
+                                                {QStringLiteral("price"), 612},
+                                                {QStringLiteral("currency"), QStringLiteral("RUB")},
+                                                {QStringLiteral("amount"), 14},
+                                                {QStringLiteral("delivery_time"), QStringLiteral("1 дн.")}})};
     };
     calls.autopiter = [this](QString) -> QCoro::Task<QList<SupplierOffer>> {
         co_await freshnessTurn();

@@ -1,9 +1,12 @@
 #include "cart/CartFreshnessCheck.h"
 
 #include "cart/CartStore.h"
+#include "model/Currency.h"
+#include "model/DeliveryDate.h"
 #include "model/KorvalaError.h"
 #include "model/SupplierTable.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
+#include "suppliers/autoeuro/AutoEuroProvider.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -104,7 +107,30 @@ QString apiVerdict(const Findings& findings, const QString& supplierName)
     return QStringLiteral("Совпадает по ") + supplierName + QStringLiteral(" API (не гарантия заказа)");
 }
 
-QString compareAutoEuro(const SupplierOffer& row, const QList<AutoEuroOffer>& fresh, int quantity)
+// A delivery stated as a date is compared as the date: the stored row and the fresh answer may spell it
+// differently (a cart kept from before the dates were read, another reading of the same minute).
+void compareAutoEuroDelivery(const SupplierOffer& row, const AutoEuroProvider::Delivery& fresh,
+                             int hoursFromMoscow, Findings& findings)
+{
+    // A row kept as the service wrote it ("2027-01-05 09:00") is the same date as the fresh reading.
+    const std::optional<double> rowDate =
+        row.deliveryDate
+            ? row.deliveryDate
+            : DeliveryDate::instant(row.deliveryDescription.value_or(QString()), hoursFromMoscow);
+    if (fresh.date && rowDate) {
+        if (std::llround(*fresh.date / 60) != std::llround(*rowDate / 60)) {
+            const QString old = row.deliveryDate ? row.deliveryDescription.value_or(missingOld)
+                                                 : DeliveryDate::description(*rowDate, hoursFromMoscow);
+            findings.add(QStringLiteral("Срок доставки: ") + old + arrow +
+                         fresh.description.value_or(missingOld));
+        }
+        return;
+    }
+    compareDelivery(row, fresh.description.value_or(QString()), findings);
+}
+
+QString compareAutoEuro(const SupplierOffer& row, const QList<AutoEuroOffer>& fresh, int quantity,
+                        int hoursFromMoscow)
 {
     QList<const AutoEuroOffer*> matches;
     for (const AutoEuroOffer& offer : fresh) {
@@ -128,13 +154,18 @@ QString compareAutoEuro(const SupplierOffer& row, const QList<AutoEuroOffer>& fr
     } else {
         const double old = row.price.toDouble();
         const double now = match.price->value;
-        if (std::abs(now - old) >= priceTolerance || !match.currency || *match.currency != row.currency)
+        // "руб." in the answer and "RUB" in the cart are one currency.
+        const QString currency =
+            match.currency ? Currency::normalized(*match.currency) : QString(Currency::rouble);
+        if (std::abs(now - old) >= priceTolerance || !match.currency ||
+            currency != Currency::normalized(row.currency))
             findings.add(QStringLiteral("Цена: ") + priceText(old) + arrow + priceText(now) + u' ' +
-                         match.currency.value_or(QStringLiteral("RUB")));
+                         currency);
     }
     compareStock(row, match.amount ? std::optional<qint64>(match.amount->value) : std::nullopt, quantity,
                  findings);
-    compareDelivery(row, match.deliveryTime ? match.deliveryTime->value : QString(), findings);
+    compareAutoEuroDelivery(row, AutoEuroProvider::delivery(match, hoursFromMoscow), hoursFromMoscow,
+                            findings);
     if (row.warehouse != match.warehouseName)
         findings.add(QStringLiteral("Склад изменился"));
     return apiVerdict(findings, SupplierTable::entry(SupplierKind::autoEuro).displayName);
@@ -271,7 +302,9 @@ QCoro::Task<std::optional<QString>> verdictFor(QPointer<CartStore> cart, Supplie
                 co_await calls.autoEuroItems(row.brand, row.article, delivery.deliveryKey);
             if (!cart)
                 co_return std::nullopt;
-            co_return compareAutoEuro(row, fresh, cart->quantity(id));
+            co_return compareAutoEuro(
+                row, fresh, cart->quantity(id),
+                delivery.hoursFromMoscow().value_or(DeliveryDate::chelyabinskHoursFromMoscow));
         }
         case SupplierKind::autopiter: {
             if (row.supplierOfferKey.isEmpty())

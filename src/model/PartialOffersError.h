@@ -13,8 +13,9 @@
 // while the search shows the offers and says what is missing.
 class PartialOffersError : public KorvalaError {
 public:
-    PartialOffersError(QList<SupplierOffer> offers, QString description)
-        : KorvalaError(std::move(description))
+    // detail: the first failure's own words, for the supplier's full error.
+    PartialOffersError(QList<SupplierOffer> offers, QString description, QString detail = {})
+        : KorvalaError(std::move(description), std::move(detail))
         , m_offers(std::move(offers))
     {}
 

@@ -269,6 +269,30 @@ private Q_SLOTS:
             << QStringLiteral("Не подтверждено: offerKey отсутствует в новом ответе");
         QTest::addRow("key twice") << row << (changed([](auto&) {}) + changed([](auto&) {})) << 1
                                    << QStringLiteral("Не подтверждено: неоднозначный offerKey");
+
+        // The live service: "руб." and a date-time at the Chelyabinsk point (Moscow + 2 h), compared as a
+        // currency and a date, whatever their spelling in the cart.
+        const auto live = [changed](const char* deliveryTime) {
+            return changed([deliveryTime](auto& o) {
+                o.currency = QStringLiteral("руб.");
+                o.deliveryTime = FlexibleString{QString::fromUtf8(deliveryTime)};
+            });
+        };
+        SupplierOffer dated = row;
+        dated.deliveryDate = 820814400; // 2027-01-05 04:00 UTC
+        dated.deliveryDescription = QStringLiteral("5 янв., 09:00");
+        QTest::addRow("live: unchanged") << dated << live("2027-01-05 09:00") << 1 << same;
+        SupplierOffer storedEarlier = row;
+        storedEarlier.currency = QStringLiteral("руб.");
+        storedEarlier.deliveryDescription = QStringLiteral("2027-01-05 09:00");
+        QTest::addRow("live: kept as the service wrote it, unchanged")
+            << storedEarlier << live("2027-01-05 09:00") << 1 << same;
+        QTest::addRow("live: a day later")
+            << dated << live("2027-01-06 09:00") << 1
+            << QStringLiteral("Изменилось по AutoEuro API — Срок доставки: 5 янв., 09:00 → 6 янв., 09:00");
+        QTest::addRow("live: kept as written, an hour later")
+            << storedEarlier << live("2027-01-05 10:00") << 1
+            << QStringLiteral("Изменилось по AutoEuro API — Срок доставки: 5 янв., 09:00 → 5 янв., 10:00");
     }
 
     void autoEuroVerdicts()

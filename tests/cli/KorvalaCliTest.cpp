@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QUuid>
 
+Q_DECLARE_METATYPE(SimulatedAnswer)
+
 // Runs the real korvala-cli in a fresh profile of its own.
 class KorvalaCliTest : public QObject {
     Q_OBJECT
@@ -112,34 +114,44 @@ private Q_SLOTS:
     void searchesAutoEuroThroughTheSimulator_data()
     {
         QTest::addColumn<QString>("endpoint"); // empty: the simulator answers normally
-        QTest::addColumn<int>("failure"); // an HTTP status, or 0 for a malformed body, 1 for a client state
+        QTest::addColumn<SimulatedAnswer>("answer");
         QTest::addColumn<QString>("error");
-        QTest::addRow("offers") << QString() << 0 << QString();
+        QTest::addRow("offers") << QString() << SimulatedAnswer() << QString();
         QTest::addRow("brands fail with 500")
-            << AutoEuroSimulator::brandsEndpoint << 500 << "AutoEuro: AutoEuro вернул HTTP 500.";
+            << AutoEuroSimulator::brandsEndpoint << SimulatedAnswer::httpStatus(500)
+            << "AutoEuro: AutoEuro вернул HTTP 500.";
         QTest::addRow("deliveries malformed")
-            << AutoEuroSimulator::deliveriesEndpoint << 0
-            << "AutoEuro: Ошибка AutoEuro: JSON dataCorrupted, path: , The given data was not valid JSON";
-        QTest::addRow("client state")
-            << AutoEuroSimulator::brandsEndpoint << 1 << "AutoEuro: Ошибка AutoEuro: Доступ приостановлен";
+            << AutoEuroSimulator::deliveriesEndpoint << SimulatedAnswer::malformed()
+            << "AutoEuro: ответ не удалось прочитать";
+        QTest::addRow("client state") << AutoEuroSimulator::brandsEndpoint
+                                      << SimulatedAnswer::withBody(AutoEuroSimulator::envelope(
+                                             {}, QStringLiteral("Доступ приостановлен")))
+                                      << "AutoEuro: Ошибка AutoEuro: Доступ приостановлен";
+        // The live service's failures, in its own words: never "nothing found" or the delivery point.
+        SimulatedAnswer wrongKey = SimulatedAnswer::withBody(
+            R"({"META": {}, "ERROR": {"code": 401, "message": "Неверный API-ключ"}})");
+        wrongKey.status = 401;
+        const SimulatedAnswer limit = SimulatedAnswer::withBody(
+            R"({"META": {}, "ERROR": {"code": 429, "message": "Превышен лимит запросов"}, "DATA": []})");
+        QTest::addRow("ERROR at 401 on deliveries")
+            << AutoEuroSimulator::deliveriesEndpoint << wrongKey << "AutoEuro: Неверный API-ключ";
+        QTest::addRow("ERROR at 401 on brands")
+            << AutoEuroSimulator::brandsEndpoint << wrongKey << "AutoEuro: Неверный API-ключ";
+        QTest::addRow("ERROR at 200 on every brand's items")
+            << AutoEuroSimulator::itemsEndpoint << limit << "AutoEuro: Превышен лимит запросов";
     }
     void searchesAutoEuroThroughTheSimulator()
     {
         QFETCH(QString, endpoint);
-        QFETCH(int, failure);
+        QFETCH(SimulatedAnswer, answer);
         QFETCH(QString, error);
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs a Secret Service on a D-Bus session: run the tests through scripts/test.sh");
 
         AutoEuroSimulator simulator;
         QVERIFY(simulator.listen());
-        if (!endpoint.isEmpty()) {
-            simulator.setAnswer(endpoint, failure > 1 ? SimulatedAnswer::httpStatus(failure)
-                                          : failure == 0
-                                              ? SimulatedAnswer::malformed()
-                                              : SimulatedAnswer::withBody(AutoEuroSimulator::envelope(
-                                                    {}, QStringLiteral("Доступ приостановлен"))));
-        }
+        if (!endpoint.isEmpty())
+            simulator.setAnswer(endpoint, answer);
         m_environment.insert(QStringLiteral("KORVALA_AUTOEURO_URL"), simulator.baseUrl().toString());
         m_environment.insert(QStringLiteral("KORVALA_BUNDLE_ID"),
                              QStringLiteral("ru.korvala.tests.") +

@@ -78,18 +78,21 @@ private Q_SLOTS:
 
         QTest::addColumn<bool>("readsRecords");
 
-        QFile portalAnswer(
-            QDir::cleanPath(QStringLiteral(KORVALA_TEST_FIXTURES "/../autoliga/fixtures/search-answer.json")));
+        QFile portalAnswer(QDir::cleanPath(
+            QStringLiteral(KORVALA_TEST_FIXTURES "/../autoliga/fixtures/search-answer.json")));
         QVERIFY(portalAnswer.open(QIODevice::ReadOnly));
         QTest::addRow("portal offers") << QStringLiteral("portal") << portalAnswer.readAll() << true;
-        QTest::addRow("portal answer that is not JSON") << QStringLiteral("portal") << QByteArray("{\"data\":") << false;
-        QTest::addRow("portal answer of another shape") << QStringLiteral("portal") << QByteArray("[1]") << false;
+        QTest::addRow("portal answer that is not JSON")
+            << QStringLiteral("portal") << QByteArray("{\"data\":") << false;
+        QTest::addRow("portal answer of another shape")
+            << QStringLiteral("portal") << QByteArray("[1]") << false;
         QTest::addRow("autoeuro offers")
             << QStringLiteral("autoeuro")
             << QByteArray(R"({"DATA":[{"offer_key":"k1","price":1},{"offer_key":"k2","price":2}]})") << true;
-        QTest::addRow("autoeuro value of the wrong type")
-            << QStringLiteral("autoeuro") << QByteArray(R"({"DATA":[{"offer_key":5}]})") << false;
-        QTest::addRow("autopiter refusal") << QStringLiteral("autopiter") << QByteArray("GetPriceId") << false;
+        QTest::addRow("autoeuro DATA of the wrong type")
+            << QStringLiteral("autoeuro") << QByteArray(R"({"DATA":{"offer_key":5}})") << false;
+        QTest::addRow("autopiter refusal")
+            << QStringLiteral("autopiter") << QByteArray("GetPriceId") << false;
         QTest::addRow("not a std::exception") << QStringLiteral("other") << QByteArray() << false;
     }
     void givesWhatTheReaderGivesOnItsOwnThread()
@@ -104,7 +107,8 @@ private Q_SLOTS:
             return readKeys(reader, answer);
         };
         const TaskOutcome<QStringList> outcome = runTask(readOffThread(read, body));
-        const Reading offThread = outcome.failed() ? readingOf(outcome.error) : Reading{*outcome.value, {}, {}};
+        const Reading offThread =
+            outcome.failed() ? readingOf(outcome.error) : Reading{*outcome.value, {}, {}};
 
         const Reading here = readHere(reader, body);
         QCOMPARE(offThread.thrownType, here.thrownType);

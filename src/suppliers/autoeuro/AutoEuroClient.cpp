@@ -1,5 +1,6 @@
 #include "suppliers/autoeuro/AutoEuroClient.h"
 
+#include "model/PerformanceLog.h"
 #include "model/SupplierTable.h"
 #include "model/TextNormalization.h"
 #include "suppliers/BuildSettings.h"
@@ -8,8 +9,8 @@
 #include "suppliers/CredentialStore.h"
 #include "suppliers/ReadOffThread.h"
 
-AutoEuroClient::APIError::APIError(Kind kind, QString description, int statusCode)
-    : KorvalaError(std::move(description))
+AutoEuroClient::APIError::APIError(Kind kind, QString description, int statusCode, QString detail)
+    : KorvalaError(std::move(description), std::move(detail))
     , m_kind(kind)
     , m_statusCode(statusCode)
 {}
@@ -24,6 +25,23 @@ AutoEuroClient::APIError AutoEuroClient::APIError::api(const QString& text)
 {
     return {Kind::api,
             QStringLiteral("Ошибка AutoEuro: ") + TextNormalization::excerpt(text, supplierTextLimit)};
+}
+
+AutoEuroClient::APIError AutoEuroClient::APIError::service(const AutoEuroServiceError& error)
+{
+    // The service says what went wrong in words meant for its customers ("Неверный API-ключ"); they are
+    // shown as they are. Without words, its code is all there is to say.
+    const QString code = error.code ? QString::number(*error.code) : QStringLiteral("без кода");
+    QString description = error.message.isEmpty()
+                              ? QStringLiteral("сервис сообщил об ошибке (") + code + u')'
+                              : TextNormalization::excerpt(error.message, supplierTextLimit);
+    return {Kind::service, std::move(description), 0,
+            error.code ? QStringLiteral("ERROR ") + code : QString()};
+}
+
+AutoEuroClient::APIError AutoEuroClient::APIError::unreadableAnswer(const QString& readerText)
+{
+    return {Kind::unreadableAnswer, QStringLiteral("ответ не удалось прочитать"), 0, readerText};
 }
 
 AutoEuroClient::APIError AutoEuroClient::APIError::missingAPIKey()
@@ -96,8 +114,8 @@ QCoro::Task<QList<AutoEuroBrand>> AutoEuroClient::searchBrands(Call call, QStrin
 {
     // Built apart: GCC 12 miscompiles an initializer list inside a co_await expression.
     QList<QueryItem> query{{QStringLiteral("code"), code}};
-    co_return co_await request<AutoEuroBrand>(std::move(call), QStringLiteral("search_brands/"), std::move(query),
-                                              cancellation, asRead);
+    co_return co_await request<AutoEuroBrand>(std::move(call), QStringLiteral("search_brands/"),
+                                              std::move(query), cancellation, asRead);
 }
 
 QCoro::Task<QList<AutoEuroOffer>> AutoEuroClient::searchItems(Call call, QString brand, QString code,
@@ -105,17 +123,17 @@ QCoro::Task<QList<AutoEuroOffer>> AutoEuroClient::searchItems(Call call, QString
                                                               QPointer<CancellationToken> cancellation)
 {
     QList<QueryItem> query = itemsQuery(brand, code, deliveryKey);
-    co_return co_await request<AutoEuroOffer>(std::move(call), QStringLiteral("search_items/"), std::move(query),
-                                              cancellation, asRead);
+    co_return co_await request<AutoEuroOffer>(std::move(call), QStringLiteral("search_items/"),
+                                              std::move(query), cancellation, asRead);
 }
 
-QCoro::Task<QList<SupplierOffer>> AutoEuroClient::searchOffers(Call call, QString brand, QString code,
-                                                               QString deliveryKey, OfferConversion convert,
-                                                               QPointer<CancellationToken> cancellation)
+QCoro::Task<AutoEuroClient::ConvertedOffers>
+AutoEuroClient::searchOffers(Call call, QString brand, QString code, QString deliveryKey,
+                             OfferConversion convert, QPointer<CancellationToken> cancellation)
 {
     QList<QueryItem> query = itemsQuery(brand, code, deliveryKey);
-    co_return co_await request<AutoEuroOffer>(std::move(call), QStringLiteral("search_items/"), std::move(query),
-                                              cancellation, std::move(convert));
+    co_return co_await request<AutoEuroOffer>(std::move(call), QStringLiteral("search_items/"),
+                                              std::move(query), cancellation, std::move(convert));
 }
 
 QList<AutoEuroClient::QueryItem> AutoEuroClient::itemsQuery(const QString& brand, const QString& code,
@@ -149,8 +167,8 @@ QCoro::Task<QString> AutoEuroClient::loadAPIKey(Call call)
 
 template<typename Payload, typename Convert>
 QCoro::Task<std::invoke_result_t<Convert&, QList<Payload>>>
-AutoEuroClient::request(Call call, QString path, QList<QueryItem> query, QPointer<CancellationToken> cancellation,
-                        Convert convert)
+AutoEuroClient::request(Call call, QString path, QList<QueryItem> query,
+                        QPointer<CancellationToken> cancellation, Convert convert)
 {
     // The key goes with every request, so plain http is refused unless the host is this machine, and
     // before the key is even read.
@@ -160,13 +178,26 @@ AutoEuroClient::request(Call call, QString path, QList<QueryItem> query, QPointe
     const std::optional<QUrl> url = HttpUrls::endpoint(call.baseURL, path, query);
     if (!url)
         throw APIError::invalidURL();
-    HttpResponse response = co_await call.sender.send(makeRequest(*url, apiKey, call), std::move(cancellation));
+    HttpResponse response =
+        co_await call.sender.send(makeRequest(*url, apiKey, call), std::move(cancellation));
     // The only place an answer is read: a worker checks it, reads its records and converts them, so a
     // large answer never holds up the main thread.
     const auto read = [convert = std::move(convert)](HttpResponse answer) {
-        return convert(readResponse<Payload>(answer).data.value_or(QList<Payload>()));
+        AutoEuroEnvelope<Payload> envelope = readResponse<Payload>(answer);
+        return std::pair(convert(std::move(envelope.data).value_or(QList<Payload>())), envelope.counts);
     };
-    co_return co_await readOffThread(read, std::move(response));
+    auto [result, counts] = co_await readOffThread(read, std::move(response));
+    if (!counts.isEmpty())
+        logLeftOut(path, counts);
+    co_return std::move(result);
+}
+
+void AutoEuroClient::logLeftOut(const QString& path, const AutoEuroReadCounts& counts)
+{
+    PerformanceLog::append(QStringLiteral("⚠️ ") + SupplierTable::entry(SupplierKind::autoEuro).runName +
+                           QStringLiteral(" · ") + path + QStringLiteral(": пропущено записей: ") +
+                           QString::number(counts.skippedEntries) +
+                           QStringLiteral(", нечитаемых значений: ") + QString::number(counts.oddValues));
 }
 
 HttpRequest AutoEuroClient::makeRequest(QUrl url, const QString& apiKey, const Call& call)
@@ -187,16 +218,32 @@ AutoEuroEnvelope<Payload> AutoEuroClient::readResponse(const HttpResponse& respo
 {
     if (!response.statusCode)
         throw APIError::invalidResponse();
+    // The service states its failures in an ERROR object, at 200 (a request limit) as well as at a 4xx (a
+    // wrong key): read first, at any status, so the user reads the service's words rather than a code.
+    // A page that is no JSON (a proxy's error page at 502) leaves the status to speak.
+    std::optional<QJsonObject> top;
+    if (!response.bodyTooLarge) {
+        try {
+            top = AutoEuroReader::parseTopLevel(response.body);
+        } catch (const AutoEuroDecodingError& error) {
+            if (response.isSuccess())
+                throw APIError::unreadableAnswer(error.description());
+        }
+    }
+    if (top) {
+        if (const std::optional<AutoEuroServiceError> error = AutoEuroReader::serviceError(*top))
+            throw APIError::service(*error);
+    }
     if (!response.isSuccess())
         throw APIError::httpStatus(*response.statusCode);
-    if (response.bodyTooLarge)
+    if (!top)
         throw APIError::invalidResponse();
 
     AutoEuroEnvelope<Payload> envelope;
     try {
-        envelope = AutoEuroReader::parseEnvelope<Payload>(response.body);
+        envelope = AutoEuroEnvelope<Payload>::read(*top);
     } catch (const AutoEuroDecodingError& error) {
-        throw APIError::api(error.description());
+        throw APIError::unreadableAnswer(error.description());
     }
     // META's other members are read but not examined; a missing META or client_state passes.
     if (envelope.meta && envelope.meta->clientState && *envelope.meta->clientState != QLatin1String("OK"))

@@ -21,9 +21,10 @@
 class CancellationToken;
 class CredentialStore;
 
-// The AutoEuro JSON API: authenticated GET requests under the base URL, answers checked (transport,
-// status, envelope, META.client_state) and read into records. Every failure of its own is an APIError;
-// network failures (TransportError) and credential-store failures pass through unchanged.
+// The AutoEuro JSON API: authenticated GET requests under the base URL, answers checked (transport, the
+// service's ERROR object at any status, status, envelope, META.client_state) and read into records. Every
+// failure of its own is an APIError; network failures (TransportError) and credential-store failures pass
+// through unchanged.
 //
 // Lives on the main thread; requests are suspensions, so many of them are in flight at once. The API key
 // is read from the credential store on first use and kept until resetCachedAPIKey; it travels only in
@@ -32,10 +33,23 @@ class AutoEuroClient {
 public:
     class APIError : public KorvalaError {
     public:
-        enum class Kind { httpStatus, api, missingAPIKey, invalidURL, invalidResponse, chelyabinskNotFound };
+        enum class Kind {
+            httpStatus,
+            api,
+            missingAPIKey,
+            invalidURL,
+            invalidResponse,
+            chelyabinskNotFound,
+            // The service's own ERROR object: its message is the description.
+            service,
+            // A body that is no envelope at all: the reader's complaint is the detail.
+            unreadableAnswer,
+        };
 
         [[nodiscard]] static APIError httpStatus(int statusCode);
         [[nodiscard]] static APIError api(const QString& text);
+        [[nodiscard]] static APIError service(const AutoEuroServiceError& error);
+        [[nodiscard]] static APIError unreadableAnswer(const QString& readerText);
         [[nodiscard]] static APIError missingAPIKey();
         [[nodiscard]] static APIError invalidURL();
         [[nodiscard]] static APIError invalidResponse();
@@ -46,7 +60,7 @@ public:
         [[nodiscard]] int statusCode() const { return m_statusCode; }
 
     private:
-        APIError(Kind kind, QString description, int statusCode = 0);
+        APIError(Kind kind, QString description, int statusCode = 0, QString detail = {});
 
         Kind m_kind;
         int m_statusCode;
@@ -106,12 +120,17 @@ public:
                                                          QString deliveryKey,
                                                          QPointer<CancellationToken> cancellation = {});
 
+    // The offers convert made of an answer's records, and how many records it could make none of.
+    struct ConvertedOffers {
+        QList<SupplierOffer> offers;
+        qsizetype dropped = 0;
+    };
     // The offers of one brand's article as convert makes them. convert runs on a worker thread, on the
     // records of the answer it has just read there: it must touch nothing but its own captures.
-    using OfferConversion = std::function<QList<SupplierOffer>(QList<AutoEuroOffer>)>;
-    static QCoro::Task<QList<SupplierOffer>> searchOffers(Call call, QString brand, QString code,
-                                                          QString deliveryKey, OfferConversion convert,
-                                                          QPointer<CancellationToken> cancellation = {});
+    using OfferConversion = std::function<ConvertedOffers(QList<AutoEuroOffer>)>;
+    static QCoro::Task<ConvertedOffers> searchOffers(Call call, QString brand, QString code,
+                                                     QString deliveryKey, OfferConversion convert,
+                                                     QPointer<CancellationToken> cancellation = {});
 
     // Makes the next request read the key from the credential store again (after the user saved a new one).
     void resetCachedAPIKey() { m_cachedAPIKey->reset(); }
@@ -132,6 +151,8 @@ private:
     [[nodiscard]] static HttpRequest makeRequest(QUrl url, const QString& apiKey, const Call& call);
     template<typename Payload>
     [[nodiscard]] static AutoEuroEnvelope<Payload> readResponse(const HttpResponse& response);
+    // Leaves a line in the performance log when an answer's reading left something out.
+    static void logLeftOut(const QString& path, const AutoEuroReadCounts& counts);
 
     std::unique_ptr<HttpSession> m_session;
     QUrl m_baseURL;

@@ -1,7 +1,10 @@
 #include "suppliers/autoeuro/AutoEuroProvider.h"
 
+#include "model/Currency.h"
 #include "model/Decimal.h"
 #include "model/OfferDeduplication.h"
+#include "model/PartialOffersError.h"
+#include "model/PerformanceLog.h"
 #include "model/SupplierTable.h"
 #include "model/TextNormalization.h"
 #include "suppliers/CancellationToken.h"
@@ -51,9 +54,8 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
     if (brands.isEmpty())
         co_return {};
 
-    const QString deliveryKey = delivery.deliveryKey;
-    const auto offersOfBrand = [call, clock, deliveryKey](AutoEuroBrand brand) {
-        return brandOffers(call, clock, std::move(brand), deliveryKey);
+    const auto offersOfBrand = [call, clock, delivery](AutoEuroBrand brand) {
+        return brandOffers(call, clock, std::move(brand), delivery);
     };
     const auto brandLabel = [](const AutoEuroBrand& brand) {
         return supplierName() + QStringLiteral(" · бренд ") + brand.brand;
@@ -62,27 +64,51 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
     FanOut::Joined<QList<SupplierOffer>> joined = co_await fanOut;
 
     // Joined and deduplicated on a worker: thousands of offers, and nothing of this thread is needed.
-    co_return co_await readOffThread(OfferDeduplication::joinedWithoutRepeats, std::move(joined.values));
+    QList<SupplierOffer> offers =
+        co_await readOffThread(OfferDeduplication::joinedWithoutRepeats, std::move(joined.values));
+    if (joined.failures > 0) {
+        throw PartialOffersError(std::move(offers), missingBrandsText(joined.failures, joined.items),
+                                 describeFailure(joined.firstFailure));
+    }
+    co_return offers;
+}
+
+QString AutoEuroProvider::missingBrandsText(qsizetype failed, qsizetype asked)
+{
+    // "из 1 бренда", "из 21 бренда", but "из 2 (11, 12) брендов".
+    const bool singular = asked % 10 == 1 && asked % 100 != 11;
+    return QStringLiteral("не получены предложения по ") + QString::number(failed) + QStringLiteral(" из ") +
+           QString::number(asked) + (singular ? QStringLiteral(" бренда") : QStringLiteral(" брендов"));
 }
 
 QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::brandOffers(AutoEuroClient::Call call, Clock clock,
-                                                                AutoEuroBrand brand, QString deliveryKey)
+                                                                AutoEuroBrand brand,
+                                                                AutoEuroDelivery delivery)
 {
     // Made on the worker that reads the answer, from values only; the clock is read there too, once per
     // answer, as the answer is in.
     const QString name = supplierName();
-    const auto convert = [name, clock = std::move(clock)](QList<AutoEuroOffer> offers) {
+    const int hoursFromMoscow = delivery.hoursFromMoscow().value_or(DeliveryDate::chelyabinskHoursFromMoscow);
+    const auto convert = [name, clock = std::move(clock), hoursFromMoscow](QList<AutoEuroOffer> offers) {
         const double updatedAt = clock();
-        QList<SupplierOffer> converted;
-        converted.reserve(offers.size());
+        AutoEuroClient::ConvertedOffers converted;
+        converted.offers.reserve(offers.size());
         for (const AutoEuroOffer& offer : std::as_const(offers)) {
-            if (auto supplierOffer = makeOffer(offer, name, updatedAt))
-                converted.append(std::move(*supplierOffer));
+            if (auto supplierOffer = makeOffer(offer, name, updatedAt, hoursFromMoscow))
+                converted.offers.append(std::move(*supplierOffer));
+            else
+                ++converted.dropped;
         }
         return converted;
     };
-    co_return co_await AutoEuroClient::searchOffers(std::move(call), brand.brand, brand.code, deliveryKey,
-                                                    convert);
+    AutoEuroClient::ConvertedOffers converted = co_await AutoEuroClient::searchOffers(
+        std::move(call), brand.brand, brand.code, delivery.deliveryKey, convert);
+    if (converted.dropped > 0) {
+        PerformanceLog::append(QStringLiteral("⚠️ ") + name + QStringLiteral(" · бренд ") + brand.brand +
+                               QStringLiteral(": пропущено предложений без ключа или цены: ") +
+                               QString::number(converted.dropped));
+    }
+    co_return std::move(converted.offers);
 }
 
 QString AutoEuroProvider::supplierName()
@@ -95,8 +121,18 @@ QCoro::Task<void> AutoEuroProvider::checkConnection()
     co_await m_client.chelyabinskDelivery();
 }
 
+AutoEuroProvider::Delivery AutoEuroProvider::delivery(const AutoEuroOffer& offer, int hoursFromMoscow)
+{
+    if (!offer.deliveryTime)
+        return {};
+    if (const std::optional<double> date = DeliveryDate::instant(offer.deliveryTime->value, hoursFromMoscow))
+        return {DeliveryDate::description(*date, hoursFromMoscow), date};
+    return {offer.deliveryTime->value, std::nullopt};
+}
+
 std::optional<SupplierOffer> AutoEuroProvider::makeOffer(const AutoEuroOffer& offer,
-                                                         const QString& supplierName, double updatedAt)
+                                                         const QString& supplierName, double updatedAt,
+                                                         int hoursFromMoscow)
 {
     if (!offer.offerKey || !offer.price)
         return std::nullopt;
@@ -113,14 +149,15 @@ std::optional<SupplierOffer> AutoEuroProvider::makeOffer(const AutoEuroOffer& of
     result.article = offer.code.value_or(QString());
     result.name = offer.name.value_or(QString());
     result.price = *price;
-    result.currency = offer.currency.value_or(QStringLiteral("RUB"));
+    result.currency = offer.currency ? Currency::normalized(*offer.currency) : QString(Currency::rouble);
     if (offer.amount)
         result.availableQuantity = offer.amount->value;
     if (offer.packing)
         result.packageQuantity = offer.packing->value;
     result.warehouse = offer.warehouseName;
-    if (offer.deliveryTime)
-        result.deliveryDescription = offer.deliveryTime->value;
+    Delivery delivery = AutoEuroProvider::delivery(offer, hoursFromMoscow);
+    result.deliveryDescription = std::move(delivery.description);
+    result.deliveryDate = delivery.date;
     if (offer.rejects)
         result.rejectRate = Decimal::fromDouble(offer.rejects->value);
     if (offer.returnFlag)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "model/DeliveryDate.h"
 #include "model/ReferenceTime.h"
-#include "model/SupplierOffer.h"
 #include "model/SupplierDescriptor.h"
+#include "model/SupplierOffer.h"
 #include "suppliers/SupplierContracts.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
 #include "suppliers/autoeuro/AutoEuroRecords.h"
@@ -26,21 +27,37 @@ public:
     [[nodiscard]] SupplierDescriptor descriptor() const override { return SupplierDescriptor::autoEuro(); }
 
     // Fails with the client's error when the brand list or the delivery point fails; a brand whose item
-    // search fails only loses its own offers (and leaves a line in the performance log), but when every
-    // brand failed the search fails with the first failure, so that a supplier that could not answer is
-    // not reported as having found nothing. Offers come in the order the brands' answers finished.
+    // search fails only loses its own offers (and leaves a line in the performance log): the search then
+    // fails with a PartialOffersError that carries the other brands' offers, says how many brands were
+    // lost and has the first failure's description as its detail. When every brand failed the search
+    // fails with the first failure, so that a supplier that could not answer is not reported as having
+    // found nothing. Offers come in the order the brands' answers finished.
     QCoro::Task<QList<SupplierOffer>> search(QString article) override;
     // Asks for the delivery point: that proves the key, the address and the point itself.
     QCoro::Task<void> checkConnection() override;
 
-    // Nothing for an offer without a key (after trimming) or without a price.
+    // Nothing for an offer without a key (after trimming) or without a price. A delivery time that is a
+    // local date-time at the delivery point gives the delivery date, worked out with the point's shift
+    // from Moscow (Chelyabinsk's when the point does not say).
     [[nodiscard]] static std::optional<SupplierOffer>
-    makeOffer(const AutoEuroOffer& offer, const QString& supplierName, double updatedAt);
+    makeOffer(const AutoEuroOffer& offer, const QString& supplierName, double updatedAt,
+              int hoursFromMoscow = DeliveryDate::chelyabinskHoursFromMoscow);
+
+    // An offer's delivery as the record keeps it: a date-time gives the instant and its reading at the
+    // point ("5 янв., 09:00"); a day count, the documented form, stays the text it was.
+    struct Delivery {
+        std::optional<QString> description;
+        std::optional<double> date;
+    };
+    [[nodiscard]] static Delivery delivery(const AutoEuroOffer& offer, int hoursFromMoscow);
+
+    // "не получены предложения по 1 из 2 брендов"
+    [[nodiscard]] static QString missingBrandsText(qsizetype failed, qsizetype asked);
 
 private:
     // One brand's offers, over the call the search took from the client.
     static QCoro::Task<QList<SupplierOffer>> brandOffers(AutoEuroClient::Call call, Clock clock,
-                                                         AutoEuroBrand brand, QString deliveryKey);
+                                                         AutoEuroBrand brand, AutoEuroDelivery delivery);
     [[nodiscard]] static QString supplierName();
 
     AutoEuroClient& m_client;

@@ -77,39 +77,86 @@ QString AutoEuroDecodingError::kindText() const
     return kindTextOf(m_kind, m_subject);
 }
 
-AutoEuroObjectReader::AutoEuroObjectReader(const QJsonValue& value, QStringList codingPath)
-    : m_object(value.toObject())
-    , m_codingPath(std::move(codingPath))
-{
-    if (!value.isObject())
-        throw AutoEuroDecodingError::typeMismatch(QStringLiteral("Dictionary<String, Any>"), m_codingPath,
-                                                  value);
-}
+AutoEuroObjectReader::AutoEuroObjectReader(QJsonObject object, AutoEuroReadCounts& counts)
+    : m_object(std::move(object))
+    , m_counts(counts)
+{}
 
-QString AutoEuroObjectReader::requiredString(QLatin1StringView key) const
-{
-    const QJsonValue value = m_object.value(key);
-    if (value.isUndefined()) {
-        throw AutoEuroDecodingError(AutoEuroDecodingError::Kind::keyNotFound, key, m_codingPath,
-                                    QStringLiteral("No value associated with key \"") + key +
-                                        QStringLiteral("\"."));
-    }
-    if (value.isNull()) {
-        throw AutoEuroDecodingError(AutoEuroDecodingError::Kind::valueNotFound, QStringLiteral("String"),
-                                    pathTo(key),
-                                    QStringLiteral("Expected String value but found null instead."));
-    }
-    if (!value.isString())
-        throw AutoEuroDecodingError::typeMismatch(QStringLiteral("String"), pathTo(key), value);
-    return value.toString();
-}
-
-std::optional<QString> AutoEuroObjectReader::optionalString(QLatin1StringView key) const
+std::optional<QString> AutoEuroObjectReader::text(QLatin1StringView key) const
 {
     const QJsonValue value = m_object.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
-    if (!value.isString())
-        throw AutoEuroDecodingError::typeMismatch(QStringLiteral("String"), pathTo(key), value);
-    return value.toString();
+    if (value.isString())
+        return value.toString();
+    std::optional<FlexibleString> read = FlexibleString::read(value);
+    if (!read) {
+        ++m_counts.oddValues;
+        return std::nullopt;
+    }
+    return std::move(read->value);
 }
+
+bool AutoEuroObjectReader::isAbsent(const QJsonValue& value)
+{
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isString())
+        return false;
+    const QString text = value.toString();
+    // Short texts only: a price or a count is never long, and most values are not absent.
+    return text.size() <= 8 &&
+           (text.trimmed().isEmpty() || text.trimmed().compare(u"null", Qt::CaseInsensitive) == 0);
+}
+
+namespace AutoEuroReader {
+
+QJsonObject parseTopLevel(const QByteArray& body)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        throw AutoEuroDecodingError(AutoEuroDecodingError::Kind::dataCorrupted, QString(), {},
+                                    QStringLiteral("The given data was not valid JSON (") +
+                                        parseError.errorString() + QStringLiteral(" at offset ") +
+                                        QString::number(parseError.offset) + QStringLiteral(")."));
+    }
+    if (!document.isObject()) {
+        throw AutoEuroDecodingError::typeMismatch(QStringLiteral("Dictionary<String, Any>"), {},
+                                                  QJsonValue(document.array()));
+    }
+    return document.object();
+}
+
+std::optional<AutoEuroServiceError> serviceError(const QJsonObject& top)
+{
+    const QJsonValue error = top.value(QLatin1StringView("ERROR"));
+    if (error.isString()) {
+        if (error.toString().trimmed().isEmpty())
+            return std::nullopt;
+        return AutoEuroServiceError{std::nullopt, error.toString().trimmed()};
+    }
+    if (!error.isObject() || error.toObject().isEmpty())
+        return std::nullopt;
+    AutoEuroReadCounts ignored;
+    const AutoEuroObjectReader read(error.toObject(), ignored);
+    AutoEuroServiceError result;
+    if (const std::optional<FlexibleInt> code = read.lenient<FlexibleInt>(QLatin1StringView("code")))
+        result.code = code->value;
+    result.message = read.text(QLatin1StringView("message")).value_or(QString()).trimmed();
+    return result;
+}
+
+std::optional<AutoEuroMeta> meta(const QJsonObject& top, AutoEuroReadCounts& counts)
+{
+    const QJsonValue value = top.value(QLatin1StringView("META"));
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isObject()) {
+        ++counts.oddValues;
+        return std::nullopt;
+    }
+    return AutoEuroMeta::read(AutoEuroObjectReader(value.toObject(), counts));
+}
+
+} // namespace AutoEuroReader

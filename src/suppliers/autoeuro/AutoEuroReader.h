@@ -12,12 +12,16 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <concepts>
 #include <optional>
 
 // Reading the API's JSON answers into records: values in, values out, nothing else touched, so that it
-// may run on any thread. Every failure names where in the answer it happened (the coding path, e.g.
-// "DATA.Index 3.price"), because one unreadable value fails the whole answer and the user sees that text.
+// may run on any thread.
+//
+// The live service varies the type of nearly every value (numbers as strings, "null" as text, null for
+// what it does not know), so the reading is lenient per value: a value that cannot be read is taken as
+// absent and counted, an entry that lacks what it cannot do without is skipped and counted, and the rest
+// of the answer is read. Only an answer that is not a JSON object, or whose DATA is not a list, fails as a
+// whole, with an AutoEuroDecodingError naming where (the coding path, e.g. "DATA").
 class AutoEuroDecodingError : public KorvalaError {
 public:
     enum class Kind { typeMismatch, valueNotFound, keyNotFound, dataCorrupted };
@@ -44,83 +48,95 @@ private:
     QString m_debugDescription;
 };
 
-// One JSON object of an answer, with the coding path that leads to it. Keys are read exactly as the API
-// spells them; a missing key and a null value both count as absent; keys not asked for are ignored.
+// One JSON object of an answer. Keys are read exactly as the API spells them; a missing key and a null
+// value both count as absent; keys not asked for are ignored. A value of a type that cannot be read is
+// absent too, and counted in the counts it was given.
 class AutoEuroObjectReader {
 public:
-    // Throws a type mismatch when the value is not an object.
-    AutoEuroObjectReader(const QJsonValue& value, QStringList codingPath);
+    AutoEuroObjectReader(QJsonObject object, AutoEuroReadCounts& counts);
 
-    [[nodiscard]] QString requiredString(QLatin1StringView key) const;
-    [[nodiscard]] std::optional<QString> optionalString(QLatin1StringView key) const;
+    // A text; a number or a boolean is taken as its text. Kept as it is, even when empty.
+    [[nodiscard]] std::optional<QString> text(QLatin1StringView key) const;
 
-    // T reads itself with a static T::decode(const QJsonValue&, const QStringList& codingPath). A T that
-    // also has a static T::read(const QJsonValue&) giving an optional is tried with it first, so the
-    // coding path is built only for the error (building it for every value took a quarter of the time
-    // to read an answer of items).
-    template<typename T> [[nodiscard]] std::optional<T> optional(QLatin1StringView key) const
+    // T reads itself with a static T::read(const QJsonValue&) giving an optional. An empty string and the
+    // text "null" in any letter case mean no value, as the service writes them where a value is missing.
+    template<typename T> [[nodiscard]] std::optional<T> lenient(QLatin1StringView key) const
     {
         const QJsonValue value = m_object.value(key);
-        if (value.isUndefined() || value.isNull())
+        if (isAbsent(value))
             return std::nullopt;
-        if constexpr (requires { { T::read(value) } -> std::same_as<std::optional<T>>; }) {
-            if (std::optional<T> read = T::read(value))
-                return read;
-        }
-        return T::decode(value, pathTo(key));
+        std::optional<T> read = T::read(value);
+        if (!read)
+            ++m_counts.oddValues;
+        return read;
     }
 
-    template<typename T> [[nodiscard]] std::optional<QList<T>> optionalList(QLatin1StringView key) const;
+    // Whether a value stands for no value: missing, null, an empty string or "null".
+    [[nodiscard]] static bool isAbsent(const QJsonValue& value);
 
 private:
-    [[nodiscard]] QStringList pathTo(QLatin1StringView key) const { return m_codingPath + QStringList{key}; }
-
     QJsonObject m_object;
-    QStringList m_codingPath;
+    AutoEuroReadCounts& m_counts;
 };
 
 namespace AutoEuroReader {
 
-// The name the reader gives an array position in a coding path.
-[[nodiscard]] inline QString indexKey(qsizetype index)
+// The elements of a JSON array that read as T (T::read(const AutoEuroObjectReader&) giving an optional);
+// the others are skipped and counted. An empty object stands for an empty list, as the service sends
+// it for "nothing"; anything else that is not an array fails the answer.
+template<typename T>
+[[nodiscard]] QList<T> readList(const QJsonValue& value, const QStringList& codingPath,
+                                AutoEuroReadCounts& counts)
 {
-    return QStringLiteral("Index ") + QString::number(index);
-}
-
-// A JSON array whose elements all read as T; the first element that does not read fails the list.
-template<typename T> [[nodiscard]] QList<T> decodeList(const QJsonValue& value, const QStringList& codingPath)
-{
+    if (value.isObject() && value.toObject().isEmpty())
+        return {};
     if (!value.isArray())
         throw AutoEuroDecodingError::typeMismatch(QStringLiteral("Array<Any>"), codingPath, value);
     const QJsonArray array = value.toArray();
     QList<T> list;
     list.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i)
-        list.append(T::decode(array.at(i), codingPath + QStringList{indexKey(i)}));
+    for (const QJsonValue element : array) {
+        std::optional<T> read;
+        if (element.isObject())
+            read = T::read(AutoEuroObjectReader(element.toObject(), counts));
+        if (read)
+            list.append(std::move(*read));
+        else
+            ++counts.skippedEntries;
+    }
     return list;
 }
 
+// The top-level object of a body; throws AutoEuroDecodingError when the body is not JSON or not an object.
+[[nodiscard]] QJsonObject parseTopLevel(const QByteArray& body);
+
+// The service's own failure, "ERROR": {"code": N, "message": "…"}, when the answer carries one. A
+// message alone (a string) counts as well; null, false, an empty object or an empty text is no failure.
+[[nodiscard]] std::optional<AutoEuroServiceError> serviceError(const QJsonObject& top);
+
+// META of the answer; a META that is not an object is taken as absent and counted.
+[[nodiscard]] std::optional<AutoEuroMeta> meta(const QJsonObject& top, AutoEuroReadCounts& counts);
+
 } // namespace AutoEuroReader
 
-template<typename T> std::optional<QList<T>> AutoEuroObjectReader::optionalList(QLatin1StringView key) const
-{
-    const QJsonValue value = m_object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    return AutoEuroReader::decodeList<T>(value, pathTo(key));
-}
-
-// The top level of every answer: {"META": {...}, "DATA": [records]}, both optional.
+// The top level of every answer: {"META": {...}, "ERROR": {...}, "DATA": [records]}, each optional.
 template<typename Payload> struct AutoEuroEnvelope {
-    std::optional<AutoEuroMeta> meta;   // "META"
-    std::optional<QList<Payload>> data; // "DATA"
+    std::optional<AutoEuroMeta> meta;          // "META"
+    std::optional<AutoEuroServiceError> error; // "ERROR"
+    std::optional<QList<Payload>> data;        // "DATA"
+    // What of DATA could not be read and was left out.
+    AutoEuroReadCounts counts;
 
-    [[nodiscard]] static AutoEuroEnvelope decode(const QJsonValue& json, const QStringList& codingPath)
+    // Throws AutoEuroDecodingError when DATA is there but is not a list.
+    [[nodiscard]] static AutoEuroEnvelope read(const QJsonObject& top)
     {
-        const AutoEuroObjectReader read(json, codingPath);
         AutoEuroEnvelope envelope;
-        envelope.meta = read.optional<AutoEuroMeta>(QLatin1StringView("META"));
-        envelope.data = read.optionalList<Payload>(QLatin1StringView("DATA"));
+        envelope.meta = AutoEuroReader::meta(top, envelope.counts);
+        envelope.error = AutoEuroReader::serviceError(top);
+        const QJsonValue data = top.value(QLatin1StringView("DATA"));
+        if (!data.isUndefined() && !data.isNull())
+            envelope.data =
+                AutoEuroReader::readList<Payload>(data, {QStringLiteral("DATA")}, envelope.counts);
         return envelope;
     }
 
@@ -132,16 +148,7 @@ namespace AutoEuroReader {
 // A whole response body as the envelope of Payload records; throws AutoEuroDecodingError.
 template<typename Payload> [[nodiscard]] AutoEuroEnvelope<Payload> parseEnvelope(const QByteArray& body)
 {
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        throw AutoEuroDecodingError(AutoEuroDecodingError::Kind::dataCorrupted, QString(), {},
-                                    QStringLiteral("The given data was not valid JSON (") +
-                                        parseError.errorString() + QStringLiteral(" at offset ") +
-                                        QString::number(parseError.offset) + QStringLiteral(")."));
-    }
-    const QJsonValue top = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-    return AutoEuroEnvelope<Payload>::decode(top, {});
+    return AutoEuroEnvelope<Payload>::read(parseTopLevel(body));
 }
 
 } // namespace AutoEuroReader

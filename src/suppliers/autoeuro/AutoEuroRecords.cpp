@@ -1,27 +1,32 @@
 #include "suppliers/autoeuro/AutoEuroRecords.h"
 
+#include "model/DeliveryDate.h"
 #include "suppliers/autoeuro/AutoEuroReader.h"
 
 #include <QHash>
 
-AutoEuroMeta AutoEuroMeta::decode(const QJsonValue& json, const QStringList& codingPath)
+std::optional<AutoEuroMeta> AutoEuroMeta::read(const AutoEuroObjectReader& object)
 {
-    const AutoEuroObjectReader read(json, codingPath);
     AutoEuroMeta meta;
-    meta.result = read.optionalString(QLatin1StringView("result"));
-    meta.resultsCount = read.optional<FlexibleInt>(QLatin1StringView("results_count"));
-    meta.clientState = read.optionalString(QLatin1StringView("client_state"));
+    meta.result = object.text(QLatin1StringView("result"));
+    meta.resultsCount = object.lenient<FlexibleInt>(QLatin1StringView("results_count"));
+    meta.clientState = object.text(QLatin1StringView("client_state"));
     return meta;
 }
 
-AutoEuroDelivery AutoEuroDelivery::decode(const QJsonValue& json, const QStringList& codingPath)
+std::optional<int> AutoEuroDelivery::hoursFromMoscow() const
 {
-    const AutoEuroObjectReader read(json, codingPath);
-    AutoEuroDelivery delivery;
-    delivery.deliveryKey = read.requiredString(QLatin1StringView("delivery_key"));
-    delivery.deliveryName = read.requiredString(QLatin1StringView("delivery_name"));
-    delivery.timeShiftMsk = read.optional<FlexibleString>(QLatin1StringView("time_shift_msk"));
-    return delivery;
+    return timeShiftMsk ? DeliveryDate::hoursFromMoscow(timeShiftMsk->value) : std::nullopt;
+}
+
+std::optional<AutoEuroDelivery> AutoEuroDelivery::read(const AutoEuroObjectReader& object)
+{
+    std::optional<QString> key = object.text(QLatin1StringView("delivery_key"));
+    std::optional<QString> name = object.text(QLatin1StringView("delivery_name"));
+    if (!key || !name)
+        return std::nullopt;
+    return AutoEuroDelivery{std::move(*key), std::move(*name),
+                            object.lenient<FlexibleString>(QLatin1StringView("time_shift_msk"))};
 }
 
 QString AutoEuroBrand::id() const
@@ -29,14 +34,13 @@ QString AutoEuroBrand::id() const
     return brand + u'|' + code;
 }
 
-AutoEuroBrand AutoEuroBrand::decode(const QJsonValue& json, const QStringList& codingPath)
+std::optional<AutoEuroBrand> AutoEuroBrand::read(const AutoEuroObjectReader& object)
 {
-    const AutoEuroObjectReader read(json, codingPath);
-    AutoEuroBrand result;
-    result.brand = read.requiredString(QLatin1StringView("brand"));
-    result.code = read.requiredString(QLatin1StringView("code"));
-    result.name = read.optionalString(QLatin1StringView("name"));
-    return result;
+    std::optional<QString> brand = object.text(QLatin1StringView("brand"));
+    std::optional<QString> code = object.text(QLatin1StringView("code"));
+    if (!brand || !code)
+        return std::nullopt;
+    return AutoEuroBrand{std::move(*brand), std::move(*code), object.text(QLatin1StringView("name"))};
 }
 
 size_t qHash(const AutoEuroBrand& brand, size_t seed) noexcept
@@ -57,30 +61,36 @@ QString AutoEuroOffer::id() const
         .join(u'|');
 }
 
-AutoEuroOffer AutoEuroOffer::decode(const QJsonValue& json, const QStringList& codingPath)
+std::optional<AutoEuroOffer> AutoEuroOffer::read(const AutoEuroObjectReader& object)
 {
-    const AutoEuroObjectReader read(json, codingPath);
     AutoEuroOffer offer;
-    offer.offerKey = read.optionalString(QLatin1StringView("offer_key"));
-    offer.stock = read.optional<FlexibleInt>(QLatin1StringView("stock"));
-    offer.cross = read.optional<FlexibleInt>(QLatin1StringView("cross"));
-    offer.brand = read.optionalString(QLatin1StringView("brand"));
-    offer.code = read.optionalString(QLatin1StringView("code"));
-    offer.name = read.optionalString(QLatin1StringView("name"));
-    offer.packing = read.optional<FlexibleInt>(QLatin1StringView("packing"));
-    offer.price = read.optional<FlexibleDouble>(QLatin1StringView("price"));
-    offer.currency = read.optionalString(QLatin1StringView("currency"));
-    offer.amount = read.optional<FlexibleInt>(QLatin1StringView("amount"));
-    offer.unit = read.optionalString(QLatin1StringView("unit"));
-    offer.returnFlag = read.optional<FlexibleInt>(QLatin1StringView("return"));
-    offer.orderBefore = read.optional<FlexibleString>(QLatin1StringView("order_before"));
-    offer.deliveryTime = read.optional<FlexibleString>(QLatin1StringView("delivery_time"));
-    offer.deliveryTimeMax = read.optional<FlexibleString>(QLatin1StringView("delivery_time_max"));
-    offer.rejects = read.optional<FlexibleDouble>(QLatin1StringView("rejects"));
-    offer.dealer = read.optional<FlexibleInt>(QLatin1StringView("dealer"));
-    offer.warehouseName = read.optionalString(QLatin1StringView("warehouse_name"));
-    offer.warehouseKey = read.optional<FlexibleString>(QLatin1StringView("warehouse_key"));
-    offer.productId = read.optional<FlexibleInt>(QLatin1StringView("product_id"));
-    offer.ttl = read.optional<FlexibleInt>(QLatin1StringView("ttl"));
+    offer.offerKey = object.text(QLatin1StringView("offer_key"));
+    offer.stock = object.lenient<FlexibleInt>(QLatin1StringView("stock"));
+    offer.cross = object.lenient<FlexibleInt>(QLatin1StringView("cross"));
+    offer.brand = object.text(QLatin1StringView("brand"));
+    offer.code = object.text(QLatin1StringView("code"));
+    offer.name = object.text(QLatin1StringView("name"));
+    offer.packing = object.lenient<FlexibleInt>(QLatin1StringView("packing"));
+    offer.price = object.lenient<FlexibleDouble>(QLatin1StringView("price"));
+    offer.currency = object.text(QLatin1StringView("currency"));
+    offer.amount = object.lenient<FlexibleInt>(QLatin1StringView("amount"));
+    offer.unit = object.text(QLatin1StringView("unit"));
+    offer.returnFlag = object.lenient<FlexibleInt>(QLatin1StringView("return"));
+    offer.orderBefore = object.lenient<FlexibleString>(QLatin1StringView("order_before"));
+    offer.deliveryTime = object.lenient<FlexibleString>(QLatin1StringView("delivery_time"));
+    offer.deliveryTimeMax = object.lenient<FlexibleString>(QLatin1StringView("delivery_time_max"));
+    offer.rejects = object.lenient<FlexibleDouble>(QLatin1StringView("rejects"));
+    offer.dealer = object.lenient<FlexibleInt>(QLatin1StringView("dealer"));
+    offer.warehouseName = object.text(QLatin1StringView("warehouse_name"));
+    offer.warehouseKey = object.lenient<FlexibleString>(QLatin1StringView("warehouse_key"));
+    offer.productId = object.lenient<FlexibleInt>(QLatin1StringView("product_id"));
+    offer.ttl = object.lenient<FlexibleInt>(QLatin1StringView("ttl"));
     return offer;
+}
+
+AutoEuroOffer AutoEuroOffer::fromJson(const QJsonObject& object)
+{
+    AutoEuroReadCounts ignored;
+    // An offer has no required value: it always reads.
+    return *read(AutoEuroObjectReader(object, ignored));
 }

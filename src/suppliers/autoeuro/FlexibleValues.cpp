@@ -1,7 +1,6 @@
 #include "suppliers/autoeuro/FlexibleValues.h"
 
 #include "model/TextNormalization.h"
-#include "suppliers/autoeuro/AutoEuroReader.h"
 
 #include <QRegularExpression>
 #include <charconv>
@@ -68,14 +67,6 @@ std::optional<FlexibleString> FlexibleString::read(const QJsonValue& json)
     return std::nullopt;
 }
 
-FlexibleString FlexibleString::decode(const QJsonValue& json, const QStringList& codingPath)
-{
-    if (auto read = FlexibleString::read(json))
-        return *read;
-    throw AutoEuroDecodingError::typeMismatch(QStringLiteral("String"), codingPath,
-                                              QStringLiteral("Expected String, Int, Double or Bool."));
-}
-
 std::optional<FlexibleInt> FlexibleInt::read(const QJsonValue& json)
 {
     if (json.isDouble()) {
@@ -97,14 +88,6 @@ std::optional<FlexibleInt> FlexibleInt::read(const QJsonValue& json)
     return std::nullopt;
 }
 
-FlexibleInt FlexibleInt::decode(const QJsonValue& json, const QStringList& codingPath)
-{
-    if (auto read = FlexibleInt::read(json))
-        return *read;
-    throw AutoEuroDecodingError::typeMismatch(QStringLiteral("Int"), codingPath,
-                                              QStringLiteral("Expected Int-compatible number or string."));
-}
-
 std::optional<FlexibleDouble> FlexibleDouble::read(const QJsonValue& json)
 {
     if (json.isDouble())
@@ -114,14 +97,6 @@ std::optional<FlexibleDouble> FlexibleDouble::read(const QJsonValue& json)
     if (const auto number = parseCommaDouble(json.toString().trimmed()))
         return FlexibleDouble{*number};
     return std::nullopt;
-}
-
-FlexibleDouble FlexibleDouble::decode(const QJsonValue& json, const QStringList& codingPath)
-{
-    if (auto read = FlexibleDouble::read(json))
-        return *read;
-    throw AutoEuroDecodingError::typeMismatch(QStringLiteral("Double"), codingPath,
-                                              QStringLiteral("Expected Double-compatible number or string."));
 }
 
 QString FlexibleDouble::decimalText() const

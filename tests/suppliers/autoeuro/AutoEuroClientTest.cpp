@@ -88,18 +88,24 @@ private Q_SLOTS:
         QTest::addRow("HTTP 500, body ignored")
             << "items" << demoKey << serverError << "AutoEuro вернул HTTP 500." << true;
         QTest::addRow("body not JSON") << "deliveries" << demoKey << SimulatedAnswer::malformed()
-                                       << "Ошибка AutoEuro: JSON dataCorrupted, path: , The given data was "
-                                          "not valid JSON (unterminated object "
-                                          "at offset 20)."
-                                       << true;
-        QTest::addRow("price as a word")
-            << "items" << demoKey
-            << SimulatedAnswer::withBody(
-                   R"({"DATA": [{"offer_key": "a", "price": 1}, {"price": "договорная"}]})")
-            << "Ошибка AutoEuro: JSON typeMismatch Double, path: DATA.Index 1.price, Expected "
-               "Double-compatible "
-               "number or string."
-            << true;
+                                       << "ответ не удалось прочитать" << true;
+        // The service's ERROR object says what went wrong, at 200 as well as at 401, on every request;
+        // it is neither "nothing found" nor the missing delivery point.
+        SimulatedAnswer wrongKey = SimulatedAnswer::withBody(
+            R"({"META": {"result": "ERROR"}, "ERROR": {"code": 401, "message": "Неверный API-ключ"}})");
+        wrongKey.status = 401;
+        const SimulatedAnswer limit = SimulatedAnswer::withBody(
+            R"({"META": {"result": "OK"}, "ERROR": {"code": 429, "message": "Превышен лимит запросов"}, "DATA": []})");
+        for (const char* operation : {"deliveries", "brands", "items"}) {
+            QTest::addRow("ERROR at 401, %s", operation)
+                << operation << demoKey << wrongKey << "Неверный API-ключ" << true;
+            QTest::addRow("ERROR at 200, %s", operation)
+                << operation << demoKey << limit << "Превышен лимит запросов" << true;
+        }
+        SimulatedAnswer pageAt401 = SimulatedAnswer::withBody("<html>Unauthorized</html>");
+        pageAt401.status = 401;
+        QTest::addRow("401 with a page, no ERROR")
+            << "brands" << demoKey << pageAt401 << "AutoEuro вернул HTTP 401." << true;
         QTest::addRow("client_state not OK although result is")
             << "brands" << demoKey
             << SimulatedAnswer::withBody(
@@ -135,6 +141,10 @@ private Q_SLOTS:
         QVERIFY(outcome.errorAs<AutoEuroClient::APIError>());
         QCOMPARE(outcome.errorDescription(), description);
         QCOMPARE(!m_rig.simulator->requests().isEmpty(), reachesServer);
+        // The reader's own words stay for the full error, under the Russian line.
+        if (outcome.errorAs<AutoEuroClient::APIError>()->kind() ==
+            AutoEuroClient::APIError::Kind::unreadableAnswer)
+            QVERIFY(outcome.errorAs<AutoEuroClient::APIError>()->detail().contains(u"not valid JSON"));
     }
 
     void refusesURLsThatCannotCarryTheKey_data()

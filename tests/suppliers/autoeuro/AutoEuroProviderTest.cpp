@@ -1,6 +1,7 @@
 #include "suppliers/autoeuro/AutoEuroProvider.h"
 
 #include "AutoEuroTestRig.h"
+#include "model/PartialOffersError.h"
 #include "model/SupplierDescriptor.h"
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
@@ -147,17 +148,19 @@ private Q_SLOTS:
         QVERIFY(itemRequests().isEmpty());
     }
 
-    // One brand's failure loses only its offers; when every brand failed, AutoEuro could not answer at
-    // all, and that is a failure, not "nothing found". Either way each failed brand leaves a log line.
+    // One brand's failure loses only its offers, and the search says how many brands it lost, with the
+    // service's own words as the detail; when every brand failed, AutoEuro could not answer at all, and
+    // that is a failure, not "nothing found". Either way each failed brand leaves a log line.
     void brandItemFailureLosesOnlyThatBrand_data()
     {
         QTest::addColumn<bool>("knechtFails");
         QTest::addColumn<bool>("mahleFails");
         QTest::addColumn<QStringList>("offers");
         QTest::addColumn<QString>("failure");
-        QTest::addRow("one brand fails") << false << true << QStringList{"k-1:100"} << QString();
-        QTest::addRow("every brand fails") << true << true << QStringList{}
-                                           << QStringLiteral("AutoEuro вернул HTTP 500.");
+        QTest::addRow("one brand fails") << false << true << QStringList{"k-1:100"}
+                                         << QStringLiteral("не получены предложения по 1 из 2 брендов");
+        QTest::addRow("every brand fails")
+            << true << true << QStringList{} << QStringLiteral("Превышен лимит запросов");
     }
     void brandItemFailureLosesOnlyThatBrand()
     {
@@ -167,27 +170,35 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         QTemporaryDir data;
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        // A request limit, as the live service reports it: HTTP 200 with an ERROR object.
         const auto answer = [](bool fails, const char* key) {
-            return fails ? SimulatedAnswer::httpStatus(500)
-                         : SimulatedAnswer::withBody(AutoEuroSimulator::envelope({offer(key, 100)}));
+            return fails
+                       ? SimulatedAnswer::withBody(
+                             R"({"ERROR": {"code": 429, "message": "Превышен лимит запросов"}, "DATA": []})")
+                       : SimulatedAnswer::withBody(AutoEuroSimulator::envelope({offer(key, 100)}));
         };
         m_rig.simulator->setItemsAnswer(QStringLiteral("KNECHT"), answer(knechtFails, "k-1"));
         m_rig.simulator->setItemsAnswer(QStringLiteral("MAHLE"), answer(mahleFails, "m-1"));
         const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
         qunsetenv("XDG_DATA_HOME");
-        if (failure.isEmpty()) {
-            QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
-            QCOMPARE(keysAndPrices(*outcome.value), offers);
+        QCOMPARE(outcome.errorDescription(), failure);
+        if (const auto partial = outcome.errorAs<PartialOffersError>()) {
+            QCOMPARE(keysAndPrices(partial->offers()), offers);
+            QCOMPARE(partial->detail(), QStringLiteral("Превышен лимит запросов"));
         } else {
-            QCOMPARE(outcome.errorDescription(), failure);
+            QVERIFY(offers.isEmpty());
         }
         QFile log(data.filePath(QStringLiteral("Logs/Korvala/Korvala-PERFORMANCE.log")));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString lines = QString::fromUtf8(log.readAll());
-        QCOMPARE(lines.contains(QStringLiteral("] ⚠️ AutoEuro · бренд KNECHT: AutoEuro вернул HTTP 500.\n")),
-                 knechtFails);
-        QCOMPARE(lines.contains(QStringLiteral("] ⚠️ AutoEuro · бренд MAHLE: AutoEuro вернул HTTP 500.\n")),
-                 mahleFails);
+        QCOMPARE(
+            lines.contains(QStringLiteral(
+                "] ⚠️ AutoEuro · бренд KNECHT: Превышен лимит запросов\n")),
+            knechtFails);
+        QCOMPARE(
+            lines.contains(QStringLiteral(
+                "] ⚠️ AutoEuro · бренд MAHLE: Превышен лимит запросов\n")),
+            mahleFails);
     }
 
     void collectsBrandsInTheOrderTheyFinish_data()
@@ -221,6 +232,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("offer");
         QTest::addColumn<QByteArray>("expected");
         QTest::addColumn<QString>("priceText");
+        QTest::addColumn<int>("hoursFromMoscow");
         const QByteArray common = R"("supplierID": "autoeuro", "supplierName": "AutoEuro", "updatedAt": 1000,
                                      "portalIdentityUniqueInResponse": false)";
         QTest::addRow("every field")
@@ -233,34 +245,56 @@ private Q_SLOTS:
                 "name": "Фильтр масляный", "price": 512.4, "currency": "RUB", "availableQuantity": 14,
                 "packageQuantity": 2, "warehouse": "Челябинск", "deliveryDescription": "1 дн.",
                 "rejectRate": 1.2, "isReturnable": true})"
-            << "512.4";
+            << "512.4" << 2;
         QTest::addRow("only key and price")
             << QByteArray(R"({"offer_key": " \tk-2\n", "price": 12.5})")
             << "{" + common + R"(, "supplierOfferKey": "k-2", "brand": "", "article": "", "name": "",
                 "price": 12.5, "currency": "RUB"})"
-            << "12.5";
+            << "12.5" << 2;
         QTest::addRow("empty currency and untrimmed brand kept, return 0")
             << QByteArray(
                    R"({"offer_key": "k-3", "price": 7, "currency": "", "brand": " MAHLE ", "return": "0",
                 "delivery_time": 3})")
             << "{" + common + R"(, "supplierOfferKey": "k-3", "brand": " MAHLE ", "article": "", "name": "",
                 "price": 7, "currency": "", "isReturnable": false, "deliveryDescription": "3"})"
-            << "7";
+            << "7" << 2;
         QTest::addRow("key of spaces")
-            << QByteArray(R"({"offer_key": "  ", "price": 7})") << QByteArray() << "";
-        QTest::addRow("empty key") << QByteArray(R"({"offer_key": "", "price": 7})") << QByteArray() << "";
-        QTest::addRow("no key") << QByteArray(R"({"price": 7, "brand": "KNECHT"})") << QByteArray() << "";
+            << QByteArray(R"({"offer_key": "  ", "price": 7})") << QByteArray() << "" << 2;
+        QTest::addRow("empty key") << QByteArray(R"({"offer_key": "", "price": 7})") << QByteArray() << ""
+                                   << 2;
+        QTest::addRow("no key") << QByteArray(R"({"price": 7, "brand": "KNECHT"})") << QByteArray() << ""
+                                << 2;
         QTest::addRow("no price") << QByteArray(R"({"offer_key": "k-4", "price": null})") << QByteArray()
-                                  << "";
+                                  << "" << 2;
+        // The live service: numbers as strings, "руб.", a date-time at the point, nulls.
+        const QByteArray live = R"({"offer_key": "Zk9Q1", "brand": "MAHLE", "code": "OC90", "name": "Фильтр",
+            "price": "2037.38", "currency": "руб.", "packing": "1", "cross": null, "return": "1",
+            "rejects": 23.41, "amount": "12", "delivery_time": "2027-01-05 09:00", "delivery_time_max": null,
+            "order_before": "2027-01-04 16:00", "warehouse_name": null, "product_id": "null"})";
+        const QByteArray liveMade = "{" + common + R"(, "supplierOfferKey": "Zk9Q1", "brand": "MAHLE",
+                "article": "OC90", "name": "Фильтр", "price": 2037.38, "currency": "RUB", "availableQuantity": 12,
+                "packageQuantity": 1, "deliveryDescription": "5 янв., 09:00", "deliveryDate": %1,
+                "rejectRate": 23.41, "isReturnable": true})";
+        QTest::addRow("live item at Chelyabinsk (MSK+2)")
+            << live << QByteArray(liveMade).replace("%1", "820814400") << "2037.38" << 2;
+        QTest::addRow("live item at Voronezh (MSK+0)")
+            << live << QByteArray(liveMade).replace("%1", "820821600") << "2037.38" << 0;
+        QTest::addRow("price the text null")
+            << QByteArray(R"({"offer_key": "k-5", "price": "NULL"})") << QByteArray() << "" << 2;
+        QTest::addRow("price a word")
+            << QByteArray(R"({"offer_key": "k-6", "price": "договорная"})") << QByteArray() << "" << 2;
+        QTest::addRow("price empty") << QByteArray(R"({"offer_key": "k-7", "price": ""})") << QByteArray()
+                                     << "" << 2;
     }
     void makesOffers()
     {
         QFETCH(QByteArray, offer);
         QFETCH(QByteArray, expected);
         QFETCH(QString, priceText);
+        QFETCH(int, hoursFromMoscow);
         const auto made =
-            AutoEuroProvider::makeOffer(AutoEuroOffer::decode(QJsonDocument::fromJson(offer).object(), {}),
-                                        QStringLiteral("AutoEuro"), 1000);
+            AutoEuroProvider::makeOffer(AutoEuroOffer::fromJson(QJsonDocument::fromJson(offer).object()),
+                                        QStringLiteral("AutoEuro"), 1000, hoursFromMoscow);
         if (expected.isEmpty()) {
             QVERIFY(!made);
             return;

@@ -64,41 +64,149 @@ private Q_SLOTS:
         QVERIFY(envelope.data->first() == expected);
     }
 
+    // An item as the live service sends it: every field present, numbers as strings, null where it knows
+    // nothing, date-times at the delivery point, "руб.".
+    void readsTheLiveServicesItem()
+    {
+        const QByteArray body = R"({"META": {"result": "OK", "results_count": 1},
+            "DATA": [{"offer_key": "Zk9Q1", "stock": "1", "cross": null, "brand": "MAHLE", "code": "OC90",
+                      "name": "Фильтр масляный", "packing": "1", "price": "2037.38", "currency": "руб.",
+                      "amount": "12", "unit": "шт", "return": "1", "order_before": "2027-01-04 16:00",
+                      "delivery_time": "2027-01-05 09:00", "delivery_time_max": null, "rejects": 23.41,
+                      "dealer": "0", "warehouse_name": "Москва", "warehouse_key": "77", "product_id": "NULL",
+                      "ttl": ""}]})";
+        const auto envelope = AutoEuroReader::parseEnvelope<AutoEuroOffer>(body);
+        QVERIFY(envelope.data && envelope.data->size() == 1);
+        const AutoEuroOffer& offer = envelope.data->first();
+        QCOMPARE(offer.price, FlexibleDouble{2037.38});
+        QCOMPARE(offer.packing, FlexibleInt{1});
+        QCOMPARE(offer.returnFlag, FlexibleInt{1});
+        QCOMPARE(offer.cross, std::nullopt);
+        QCOMPARE(offer.currency, QStringLiteral("руб."));
+        QCOMPARE(offer.deliveryTime, FlexibleString{QStringLiteral("2027-01-05 09:00")});
+        QCOMPARE(offer.deliveryTimeMax, std::nullopt);
+        QCOMPARE(offer.rejects, FlexibleDouble{23.41});
+        // "NULL" and "" are the service's ways of saying nothing: absent, and not counted as odd.
+        QCOMPARE(offer.productId, std::nullopt);
+        QCOMPARE(offer.ttl, std::nullopt);
+        QCOMPARE(envelope.counts, AutoEuroReadCounts{});
+    }
+
+    // One odd value or entry never costs the rest of the answer: the value is absent, the entry skipped,
+    // and both are counted.
+    void readsAroundWhatItCannotRead_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("skippedEntries");
+        QTest::addColumn<int>("oddValues");
+        QTest::addRow("offer_key as a number is its text")
+            << "offers" << QByteArray(R"({"DATA": [{"offer_key": "a"}, {"offer_key": 17}]})") << 2 << 0 << 0;
+        QTest::addRow("price as a word: absent")
+            << "offers"
+            << QByteArray(
+                   R"({"DATA": [{"offer_key": "a", "price": "договорная"}, {"offer_key": "b", "price": "5"}]})")
+            << 2 << 0 << 1;
+        QTest::addRow("price an object, name an array")
+            << "offers" << QByteArray(R"({"DATA": [{"offer_key": "a", "price": {"v": 1}, "name": []}]})") << 1
+            << 0 << 2;
+        QTest::addRow("brand without code: skipped")
+            << "brands"
+            << QByteArray(R"({"DATA": [{"brand": "KNECHT", "code": "OC90"}, {"brand": "MAHLE"}]})") << 1 << 1
+            << 0;
+        QTest::addRow("delivery name null: skipped")
+            << "deliveries"
+            << QByteArray(
+                   R"({"DATA": [{"delivery_key": "d1", "delivery_name": null}, {"delivery_key": "d2", "delivery_name": "Челябинск"}]})")
+            << 1 << 1 << 0;
+        QTest::addRow("entry not an object: skipped")
+            << "deliveries" << QByteArray(R"({"DATA": ["Челябинск", 5, null]})") << 0 << 3 << 0;
+        QTest::addRow("META not an object")
+            << "brands" << QByteArray(R"({"META": "OK", "DATA": []})") << 0 << 0 << 1;
+        QTest::addRow("DATA an empty object: nothing")
+            << "brands" << QByteArray(R"({"DATA": {}})") << 0 << 0 << 0;
+    }
+    void readsAroundWhatItCannotRead()
+    {
+        QFETCH(QString, payload);
+        QFETCH(QByteArray, body);
+        QFETCH(int, records);
+        QFETCH(int, skippedEntries);
+        QFETCH(int, oddValues);
+        AutoEuroReadCounts counts;
+        qsizetype read = 0;
+        if (payload == QLatin1String("offers")) {
+            const auto envelope = AutoEuroReader::parseEnvelope<AutoEuroOffer>(body);
+            read = envelope.data.value_or(QList<AutoEuroOffer>()).size();
+            counts = envelope.counts;
+        } else if (payload == QLatin1String("brands")) {
+            const auto envelope = AutoEuroReader::parseEnvelope<AutoEuroBrand>(body);
+            read = envelope.data.value_or(QList<AutoEuroBrand>()).size();
+            counts = envelope.counts;
+        } else {
+            const auto envelope = AutoEuroReader::parseEnvelope<AutoEuroDelivery>(body);
+            read = envelope.data.value_or(QList<AutoEuroDelivery>()).size();
+            counts = envelope.counts;
+        }
+        QCOMPARE(read, qsizetype(records));
+        QCOMPARE(counts.skippedEntries, qsizetype(skippedEntries));
+        QCOMPARE(counts.oddValues, qsizetype(oddValues));
+    }
+
+    void readsTheServicesError_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QVariant>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("object with code and message")
+            << QByteArray(
+                   R"({"META": {"result": "ERROR"}, "ERROR": {"code": 401, "message": " Неверный API-ключ "}})")
+            << QVariant(401) << "Неверный API-ключ";
+        QTest::addRow("code as a string, empty DATA")
+            << QByteArray(R"({"ERROR": {"code": "429", "message": "Превышен лимит запросов"}, "DATA": []})")
+            << QVariant(429) << "Превышен лимит запросов";
+        QTest::addRow("a message alone")
+            << QByteArray(R"({"ERROR": "Сервис недоступен"})") << QVariant() << "Сервис недоступен";
+        QTest::addRow("code without message")
+            << QByteArray(R"({"ERROR": {"code": 500}})") << QVariant(500) << "";
+    }
+    void readsTheServicesError()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QVariant, code);
+        QFETCH(QString, message);
+        const auto error = AutoEuroReader::parseEnvelope<AutoEuroBrand>(body).error;
+        QVERIFY(error);
+        QCOMPARE(error->code.has_value(), code.isValid());
+        if (code.isValid())
+            QCOMPARE(*error->code, code.toLongLong());
+        QCOMPARE(error->message, message);
+    }
+
+    void readsNoErrorFromEmptyOnes_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addRow("null") << QByteArray(R"({"ERROR": null, "DATA": []})");
+        QTest::addRow("empty object") << QByteArray(R"({"ERROR": {}, "DATA": []})");
+        QTest::addRow("empty text") << QByteArray(R"({"ERROR": "", "DATA": []})");
+        QTest::addRow("false") << QByteArray(R"({"ERROR": false, "DATA": []})");
+    }
+    void readsNoErrorFromEmptyOnes()
+    {
+        QFETCH(QByteArray, body);
+        QVERIFY(!AutoEuroReader::parseEnvelope<AutoEuroBrand>(body).error);
+    }
+
     void failsTheWholeAnswer_data()
     {
         QTest::addColumn<QString>("payload");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("description");
-        QTest::addRow("offer_key as a number (strict text)")
-            << "offers" << QByteArray(R"({"DATA": [{"offer_key": "a"}, {"offer_key": 17}]})")
-            << "JSON typeMismatch String, path: DATA.Index 1.offer_key, Expected to decode String but found "
-               "a "
-               "number instead.";
-        QTest::addRow("price as a word")
-            << "offers" << QByteArray(R"({"DATA": [{"offer_key": "a", "price": "договорная"}]})")
-            << "JSON typeMismatch Double, path: DATA.Index 0.price, Expected Double-compatible number or "
-               "string.";
-        QTest::addRow("brand without code")
-            << "brands"
-            << QByteArray(R"({"DATA": [{"brand": "KNECHT", "code": "OC90"}, {"brand": "MAHLE"}]})")
-            << "JSON keyNotFound code, path: DATA.Index 1, No value associated with key \"code\".";
-        QTest::addRow("required text null")
-            << "deliveries" << QByteArray(R"({"DATA": [{"delivery_key": "d1", "delivery_name": null}]})")
-            << "JSON valueNotFound String, path: DATA.Index 0.delivery_name, Expected String value but found "
-               "null instead.";
-        QTest::addRow("client_state as a number")
-            << "brands" << QByteArray(R"({"META": {"client_state": 0}})")
-            << "JSON typeMismatch String, path: META.client_state, Expected to decode String but found a "
-               "number "
-               "instead.";
         QTest::addRow("DATA an object") << "brands" << QByteArray(R"({"DATA": {"brand": "KNECHT"}})")
                                         << "JSON typeMismatch Array<Any>, path: DATA, Expected to decode "
                                            "Array<Any> but found a dictionary "
                                            "instead.";
-        QTest::addRow("element not an object")
-            << "deliveries" << QByteArray(R"({"DATA": ["Челябинск"]})")
-            << "JSON typeMismatch Dictionary<String, Any>, path: DATA.Index 0, Expected to decode "
-               "Dictionary<String, Any> but found a string instead.";
         QTest::addRow("top level an array") << "brands" << QByteArray("[]")
                                             << "JSON typeMismatch Dictionary<String, Any>, path: , Expected "
                                                "to decode Dictionary<String, Any> "
@@ -160,7 +268,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, offer);
         QFETCH(QString, id);
-        QCOMPARE(AutoEuroOffer::decode(QJsonDocument::fromJson(offer).object(), {}).id(), id);
+        QCOMPARE(AutoEuroOffer::fromJson(QJsonDocument::fromJson(offer).object()).id(), id);
     }
 };
 

@@ -19,8 +19,6 @@ QJsonValue json(const QByteArray& fragment)
     return document.array().at(0);
 }
 
-const QStringList pricePath{QStringLiteral("DATA"), QStringLiteral("Index 2"), QStringLiteral("price")};
-
 } // namespace
 
 class FlexibleValuesTest : public QObject {
@@ -42,7 +40,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, fragment);
         QFETCH(double, expected);
-        QCOMPARE(FlexibleDouble::decode(json(fragment), pricePath).value, expected);
+        const std::optional<FlexibleDouble> read = FlexibleDouble::read(json(fragment));
+        QVERIFY(read);
+        QCOMPARE(read->value, expected);
     }
 
     void readsInt_data()
@@ -66,7 +66,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, fragment);
         QFETCH(qint64, expected);
-        QCOMPARE(FlexibleInt::decode(json(fragment), pricePath).value, expected);
+        const std::optional<FlexibleInt> read = FlexibleInt::read(json(fragment));
+        QVERIFY(read);
+        QCOMPARE(read->value, expected);
     }
 
     void readsString_data()
@@ -87,10 +89,12 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, fragment);
         QFETCH(QString, expected);
-        QCOMPARE(FlexibleString::decode(json(fragment), pricePath).value, expected);
+        const std::optional<FlexibleString> read = FlexibleString::read(json(fragment));
+        QVERIFY(read);
+        QCOMPARE(read->value, expected);
     }
 
-    void failsWithTypeMismatchAtItsPath_data()
+    void readsNothingFromWhatIsNoValueOfItsType_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QByteArray>("fragment");
@@ -114,28 +118,18 @@ private Q_SLOTS:
         QTest::addRow("String: object") << "String" << QByteArray(R"({"days": 3})");
         QTest::addRow("String: array") << "String" << QByteArray("[]");
     }
-    void failsWithTypeMismatchAtItsPath()
+    // A value that does not read is left to the record, which takes it as absent and counts it.
+    void readsNothingFromWhatIsNoValueOfItsType()
     {
         QFETCH(QString, type);
         QFETCH(QByteArray, fragment);
-        const QHash<QString, QString> expectedDebug{
-            {QStringLiteral("Double"), QStringLiteral("Expected Double-compatible number or string.")},
-            {QStringLiteral("Int"), QStringLiteral("Expected Int-compatible number or string.")},
-            {QStringLiteral("String"), QStringLiteral("Expected String, Int, Double or Bool.")},
-        };
-        try {
-            if (type == QLatin1String("Double"))
-                (void)FlexibleDouble::decode(json(fragment), pricePath);
-            else if (type == QLatin1String("Int"))
-                (void)FlexibleInt::decode(json(fragment), pricePath);
-            else
-                (void)FlexibleString::decode(json(fragment), pricePath);
-            QFAIL("read a value that must not read");
-        } catch (const AutoEuroDecodingError& error) {
-            QCOMPARE(error.description(), QStringLiteral("JSON typeMismatch ") + type +
-                                              QStringLiteral(", path: DATA.Index 2.price, ") +
-                                              expectedDebug[type]);
-        }
+        const QJsonValue value = json(fragment);
+        if (type == QLatin1String("Double"))
+            QVERIFY(!FlexibleDouble::read(value));
+        else if (type == QLatin1String("Int"))
+            QVERIFY(!FlexibleInt::read(value));
+        else
+            QVERIFY(!FlexibleString::read(value));
     }
 };
 

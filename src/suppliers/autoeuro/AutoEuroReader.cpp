@@ -103,10 +103,12 @@ bool AutoEuroObjectReader::isAbsent(const QJsonValue& value)
         return true;
     if (!value.isString())
         return false;
+    // Long texts are never "null" with spaces around: most values are read without a trimmed copy.
     const QString text = value.toString();
-    // Short texts only: a price or a count is never long, and most values are not absent.
-    return text.size() <= 8 &&
-           (text.trimmed().isEmpty() || text.trimmed().compare(u"null", Qt::CaseInsensitive) == 0);
+    if (text.size() > 16)
+        return false;
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() || trimmed.compare(u"null", Qt::CaseInsensitive) == 0;
 }
 
 namespace AutoEuroReader {

@@ -25,6 +25,8 @@ template<typename Result> struct Joined {
     QList<Result> values;
     qsizetype failures = 0;
     qsizetype items = 0;
+    // The first failure to end, when some item failed: what a partial answer says it lost.
+    std::exception_ptr firstFailure;
 };
 
 namespace Detail {
@@ -83,12 +85,11 @@ QCoro::Task<Joined<ResultOf<Work, Item>>> all(QList<Item> items, Work work, Labe
 
     Joined<Result> joined;
     joined.items = items.size();
-    std::exception_ptr firstFailure;
     for (Detail::Finished<Result>& outcome : *finished) {
         if (outcome.failure) {
             ++joined.failures;
-            if (!firstFailure)
-                firstFailure = outcome.failure;
+            if (!joined.firstFailure)
+                joined.firstFailure = outcome.failure;
             PerformanceLog::append(QStringLiteral("⚠️ ") + label(items.at(outcome.index)) +
                                    QStringLiteral(": ") + describeFailure(outcome.failure));
             continue;
@@ -96,7 +97,7 @@ QCoro::Task<Joined<ResultOf<Work, Item>>> all(QList<Item> items, Work work, Labe
         joined.values.append(std::move(*outcome.value));
     }
     if (joined.items > 0 && joined.failures == joined.items)
-        std::rethrow_exception(firstFailure);
+        std::rethrow_exception(joined.firstFailure);
     co_return joined;
 }
 

@@ -1,8 +1,8 @@
 #include "FuzzSupport.h"
 #include "suppliers/autoliga/AutoligaPortalError.h"
+#include "suppliers/autoliga/AutoligaReader.h"
 #include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
 #include "suppliers/autoliga/PortalJsonError.h"
-#include "suppliers/autoliga/AutoligaReader.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         offers = AutoligaReader::parseOffers(body, 0);
     } catch (const PortalJsonError& error) {
-        Fuzz::require(!error.description().isEmpty(), "a JSON failure says why");
+        Fuzz::require(!error.description().isEmpty() && !error.detail().isEmpty(), "a JSON failure says why");
     } catch (const AutoligaPortalError& error) {
         Fuzz::require(error.kind() == AutoligaPortalError::Kind::invalidResponse,
                       "a wrong shape is invalidResponse");

@@ -10,6 +10,8 @@
 #include "ui/OfferResults.h"
 #include "ui/ResultFilters.h"
 #include "ui/ResultsTable.h"
+#include "ui/SearchField.h"
+#include "ui/SupplierOutcomes.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -122,11 +124,24 @@ void printJson(const SearchViewModel& search, const ContentView& view)
     QJsonArray displayed;
     for (const PartOffer& row : snapshot.displayed)
         displayed.append(row.id);
+    // Each switched-on supplier's outcome as the screen lists it; its text is the full one, with the
+    // failing layer's own words on a line under the Russian text.
+    QJsonArray suppliers;
+    for (const QVariant& entry : view.field()->outcomes()->entries()) {
+        const QVariantMap outcome = entry.toMap();
+        suppliers.append(QJsonObject{
+            {QStringLiteral("supplier"), outcome.value(QStringLiteral("name")).toString()},
+            {QStringLiteral("offerCount"), outcome.value(QStringLiteral("offerCount")).toInt()},
+            {QStringLiteral("failed"), outcome.value(QStringLiteral("failed")).toBool()},
+            {QStringLiteral("text"), outcome.value(QStringLiteral("text")).toString()},
+        });
+    }
     const QJsonObject result{
         {QStringLiteral("article"), search.article()},
         {QStringLiteral("statusMessage"), optionalText(search.statusMessage())},
         {QStringLiteral("errorMessage"), optionalText(search.errorMessage())},
         {QStringLiteral("searchDurationDisplay"), optionalText(search.searchDurationDisplay())},
+        {QStringLiteral("suppliers"), suppliers},
         {QStringLiteral("offers"), offers},
         {QStringLiteral("snapshot"),
          QJsonObject{

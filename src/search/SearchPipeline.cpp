@@ -48,27 +48,29 @@ QCoro::Task<SupplierRunResult> timedSupplierRun(QString name, SupplierCall call)
     clock.start();
     PerformanceLog::append(QStringLiteral("▶️ ") + name + QStringLiteral(": старт"));
     QString description;
+    QString detail;
     try {
         auto pending = call ? call() : notConnected();
         QList<SupplierOffer> offers = co_await pending;
         PerformanceLog::append(QStringLiteral("✅ ") + name + QStringLiteral(": ") +
                                secondsText(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
                                QString::number(offers.size()) + QStringLiteral(" предложений"));
-        co_return SupplierSearchSuccess{std::move(offers), {}};
+        co_return SupplierSearchSuccess{std::move(offers), {}, {}};
     } catch (const PartialOffersError& partial) {
         // What did come is shown; what did not is said, never lost in silence.
         PerformanceLog::append(QStringLiteral("✅ ") + name + QStringLiteral(": ") +
                                secondsText(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
                                QString::number(partial.offers().size()) + QStringLiteral(" предложений · ") +
                                partial.description());
-        co_return SupplierSearchSuccess{partial.offers(),
-                                        name + QStringLiteral(": ") + partial.description()};
+        co_return SupplierSearchSuccess{partial.offers(), name + QStringLiteral(": ") + partial.description(),
+                                        partial.detail()};
     } catch (...) {
         description = describeFailure(std::current_exception());
+        detail = failureDetail(std::current_exception());
     }
     PerformanceLog::append(QStringLiteral("❌ ") + name + QStringLiteral(": ") +
                            secondsText(clock.nsecsElapsed()) + QStringLiteral(" с · ") + description);
-    co_return SupplierSearchFailure{name + QStringLiteral(": ") + description};
+    co_return SupplierSearchFailure{name + QStringLiteral(": ") + description, std::move(detail)};
 }
 
 QCoro::Task<QList<SupplierOffer>>
@@ -128,16 +130,20 @@ public:
     {
         if (!result)
             return;
-        SupplierOutcome outcome{kind};
+        SupplierOutcome outcome;
+        outcome.supplier = kind;
         if (auto* success = std::get_if<SupplierSearchSuccess>(&*result)) {
             outcome.offerCount = success->offers.size();
             outcome.problem = success->shortfall;
+            outcome.detail = std::move(success->shortfallDetail);
             if (!success->shortfall.isEmpty())
                 m_failures.append(success->shortfall);
             merge(std::move(success->offers), std::move(readings));
         } else {
             outcome.failed = true;
-            outcome.problem = std::get<SupplierSearchFailure>(*result).text;
+            auto& failure = std::get<SupplierSearchFailure>(*result);
+            outcome.problem = std::move(failure.text);
+            outcome.detail = std::move(failure.detail);
             m_failures.append(outcome.problem);
         }
         m_outcomes.append(std::move(outcome));

@@ -39,6 +39,7 @@ struct SupplierOutcome {
     qsizetype offerCount = 0; // offers it gave, before duplicates and other kinds of part were dropped
     bool failed = false;      // it gave nothing: `problem` says why
     QString problem;          // "run name: description" of a failure or of what it left out; else empty
+    QString detail;           // the failing layer's own words under `problem`; often empty
 };
 
 // What a search publishes when it ends.

@@ -25,7 +25,7 @@ template<typename Result> struct Joined {
     QList<Result> values;
     qsizetype failures = 0;
     qsizetype items = 0;
-    // The first failure to end, when some failed.
+    // The first failure to end, when some item failed: what a partial answer says it lost.
     std::exception_ptr firstFailure;
 };
 

@@ -9,9 +9,16 @@
 
 namespace {
 
-// Qt's texts for the failures we detect ourselves, as its own code words them.
+// Qt's text for a cancellation, as its own code words it.
 const QString canceledText = QStringLiteral("Operation canceled");
-const QString timedOutText = QStringLiteral("Operation timed out");
+
+// The detail of a time-out we detect ourselves: in Qt's words, and which of the two limits ran out.
+QString timedOutDetail(const char* limit, std::chrono::milliseconds duration)
+{
+    return QStringLiteral("Operation timed out (%1 of %2 ms)")
+        .arg(QLatin1String(limit))
+        .arg(duration.count());
+}
 
 // As many redirects as Qt follows by default.
 const int maxRedirects = QNetworkRequest().maximumRedirectsAllowed();
@@ -261,18 +268,24 @@ HttpResponse HttpExchange::takeResult()
     case Ending::cancelled:
         throw TransportError(QNetworkReply::OperationCanceledError, canceledText);
     case Ending::idleTimeout:
+        throw TransportError(QNetworkReply::TimeoutError,
+                             timedOutDetail("idle limit", m_request.idleTimeout));
     case Ending::totalTimeout:
-        throw TransportError(QNetworkReply::TimeoutError, timedOutText);
+        throw TransportError(QNetworkReply::TimeoutError,
+                             timedOutDetail("whole-exchange limit",
+                                            m_request.totalTimeout.value_or(std::chrono::milliseconds(0))));
     case Ending::redirectRefused:
         throw TransportError(
             QNetworkReply::InsecureRedirectError,
             QStringLiteral("Перенаправление на ") +
                 m_refusedRedirect.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery) +
-                QStringLiteral(" отклонено: запрос с учётными данными уходит только по своему адресу."));
+                QStringLiteral(" отклонено: запрос с учётными данными уходит только по своему адресу."),
+            {});
     case Ending::tooManyRedirects:
         throw TransportError(
             QNetworkReply::TooManyRedirectsError,
-            QStringLiteral("Поставщик перенаправляет запрос по кругу (слишком много перенаправлений)."));
+            QStringLiteral("Поставщик перенаправляет запрос по кругу (слишком много перенаправлений)."),
+            QStringLiteral("more than %1 redirects").arg(maxRedirects));
     case Ending::unreadableHead:
         return {};
     case Ending::bodyTooLarge: {

@@ -105,7 +105,9 @@ QCoro::Task<HttpResponse> exchangeOver(std::shared_ptr<HttpSession::State> state
 {
     if (!BuildSettings::isAllowedSupplierUrl(request.url))
         throw TransportError(QNetworkReply::ProtocolUnknownError,
-                             QStringLiteral("Адрес отклонён: учётные данные передаются только по https."));
+                             QStringLiteral("Адрес отклонён: учётные данные передаются только по https."),
+                             request.url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath |
+                                                         QUrl::RemoveQuery | QUrl::RemoveFragment));
     if (state->closed || !state->manager || (cancellation && cancellation->isCancelled()))
         throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
 

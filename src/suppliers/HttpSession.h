@@ -58,11 +58,10 @@ public:
 
     [[nodiscard]] Sender sender() const { return Sender(m_state); }
 
-    // Sends the request and waits for the whole answer. Throws TransportError (with Qt's text) when no
-    // answer came: the URL is not one credentials may travel to, no connection, TLS failure (never
-    // ignored), time-out, a refused redirect, a redirect loop (more redirects than Qt's limit), or
-    // cancellation through the token or the session's end. An answer whose head cannot be read comes back
-    // at once without a status.
+    // Sends the request and waits for the whole answer. Throws TransportError when no answer came: the URL
+    // is not one credentials may travel to, no connection, TLS failure (never ignored), time-out, a refused
+    // redirect, a redirect loop (more redirects than Qt's limit), or cancellation through the token or the
+    // session's end. An answer whose head cannot be read comes back at once without a status.
     // Safe to call on a session that may end before the answer comes.
     [[nodiscard]] QCoro::Task<HttpResponse> send(HttpRequest request,
                                                  QPointer<CancellationToken> cancellation = {}) const;

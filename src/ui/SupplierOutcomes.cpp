@@ -18,6 +18,10 @@ void SupplierOutcomes::rebuild()
     m_entries.clear();
     for (const SupplierOutcome& outcome : m_search->supplierOutcomes()) {
         const QString name = SupplierTable::entry(outcome.supplier).displayName;
+        // The failing layer's own words go under the Russian text, never in its place.
+        const QString text = outcome.detail.isEmpty() || outcome.problem.isEmpty()
+                                 ? outcome.problem
+                                 : outcome.problem + u'\n' + outcome.detail;
         m_entries.append(QVariantMap{
             {QStringLiteral("name"), name},
             {QStringLiteral("color"), RowStyle::supplierColor(name)},
@@ -25,7 +29,7 @@ void SupplierOutcomes::rebuild()
             {QStringLiteral("offerCount"), int(outcome.offerCount)},
             {QStringLiteral("failed"), outcome.failed},
             {QStringLiteral("warning"), outcome.failed || !outcome.problem.isEmpty()},
-            {QStringLiteral("text"), outcome.problem},
+            {QStringLiteral("text"), text},
             {QStringLiteral("summary"),
              name + QStringLiteral(": ") +
                  (outcome.failed ? QStringLiteral("ошибка") : QString::number(outcome.offerCount))},

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <limits>
@@ -812,6 +813,42 @@ private Q_SLOTS:
         runTask(std::move(*CartFreshnessCheck::startCartCheck(*fixture.cart, calls)));
         QCOMPARE(fixture.cart->freshness(row.id()),
                  QStringLiteral("Не удалось подтвердить: AutoEuro вернул HTTP 503."));
+    }
+
+    // A network failure reads in Russian in the verdict, as the search says it; Qt's words stay out.
+    void transportFailuresThroughTheClient_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("verdict");
+        QTest::addRow("refused") << "refused"
+                                 << "Не удалось подтвердить: не удалось подключиться к серверу";
+        QTest::addRow("no answer") << "stalled"
+                                   << "Не удалось подтвердить: сервер не ответил вовремя";
+    }
+
+    void transportFailuresThroughTheClient()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, verdict);
+        AutoEuroTestRig rig;
+        QVERIFY(rig.start(300ms));
+        if (situation == QLatin1String("refused")) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            const quint16 port = closed.serverPort();
+            closed.close();
+            rig.connectClient(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v2/json/").arg(port)), 300ms);
+        } else {
+            rig.simulator->setAnswer(AutoEuroSimulator::deliveriesEndpoint, SimulatedAnswer::stalled());
+        }
+        CartFreshnessCalls calls;
+        calls.useAutoEuroClient(*rig.client);
+        CartFixture fixture;
+        const SupplierOffer row = autoEuroRow();
+        fixture.add(row);
+
+        runTask(std::move(*CartFreshnessCheck::startCartCheck(*fixture.cart, calls)));
+        QCOMPARE(fixture.cart->freshness(row.id()), verdict);
     }
 
     void badge_data()

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -201,6 +202,42 @@ private Q_SLOTS:
         QFile log(m_profile->filePath(QStringLiteral("data/Logs/Korvala/Korvala-PERFORMANCE.log")));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(!log.readAll().contains(AutoEuroSimulator::demoKey.toUtf8()));
+    }
+
+    // A supplier nobody answers for: the lines of the search say so in Russian, one per supplier, and Qt's
+    // own words are only in that supplier's full text.
+    void saysATransportFailureInRussian()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        m_environment.insert(QStringLiteral("KORVALA_AUTOPITER_URL"),
+                             QStringLiteral("http://127.0.0.1:%1/v2/price").arg(port));
+        QCOMPARE(cli({QStringLiteral("suppliers"), QStringLiteral("--disable"), QStringLiteral("autoeuro"),
+                      QStringLiteral("--disable"), QStringLiteral("autoliga"), QStringLiteral("--enable"),
+                      QStringLiteral("autopiter")})
+                     .exitCode,
+                 0);
+        const QString line = QStringLiteral("Autopiter: не удалось подключиться к серверу");
+
+        const QJsonObject result =
+            searchJson(cli({QStringLiteral("search"), QStringLiteral("oc90"), QStringLiteral("--json")}));
+        QCOMPARE(result.value(QLatin1String("errorMessage")).toString(), line);
+        const QJsonArray suppliers = result.value(QLatin1String("suppliers")).toArray();
+        QCOMPARE(suppliers.size(), 1);
+        const QJsonObject outcome = suppliers.first().toObject();
+        QCOMPARE(outcome.value(QLatin1String("supplier")).toString(), QStringLiteral("Autopiter"));
+        QVERIFY(outcome.value(QLatin1String("failed")).toBool());
+        const QStringList text = outcome.value(QLatin1String("text")).toString().split(u'\n');
+        QCOMPARE(text.size(), 2);
+        QCOMPARE(text[0], line);
+        QVERIFY2(text[1].contains(QLatin1String("Connection refused")), qPrintable(text[1]));
+
+        const Run table = cli({QStringLiteral("search"), QStringLiteral("oc90")});
+        QCOMPARE(table.exitCode, 0);
+        QVERIFY2(table.out.contains(line.toUtf8() + '\n'), table.out.constData());
+        QVERIFY2(!table.out.contains("Connection refused"), table.out.constData());
     }
 
     // The Autopiter session cookie lives in a file that outlasts the process: credentials saved on the

@@ -150,19 +150,22 @@ struct Expected {
     };
     Kind kind = Kind::text;
     QString text;
+    // A part of the failing layer's own words, which only the supplier's full error shows; empty when
+    // the case does not check them.
+    QString detail;
 };
 
-Expected text(const QString& text)
+Expected text(const QString& text, const QString& detail = {})
 {
-    return {Expected::Kind::text, text};
+    return {Expected::Kind::text, text, detail};
 }
 
-Expected startsWith(const QString& text)
+Expected startsWith(const QString& text, const QString& detail = {})
 {
-    return {Expected::Kind::textStartsWith, text};
+    return {Expected::Kind::textStartsWith, text, detail};
 }
 
-const QString timedOut = QStringLiteral("Operation timed out");
+const QString timedOut = QStringLiteral("сервер не ответил вовремя");
 const QString refusedRedirect =
     QStringLiteral(" отклонено: запрос с учётными данными уходит только по своему адресу.");
 
@@ -171,23 +174,25 @@ Expected expectedFor(const Stage& stage, Fault fault)
     // Per brand and per catalog article a failure only loses those offers; when every one of them failed,
     // the supplier fails with the first failure, as when its first stage failed.
     if (stage.bodyIgnored && (fault == Fault::truncated || fault == Fault::invalidUtf8))
-        return {Expected::Kind::succeeds, {}};
+        return {Expected::Kind::succeeds, {}, {}};
 
     switch (fault) {
     case Fault::refused:
-        return text(QStringLiteral("Connection refused"));
+        return text(QStringLiteral("не удалось подключиться к серверу"),
+                    QStringLiteral("Connection refused"));
     case Fault::resetMidBody:
-        return text(QStringLiteral("Connection closed"));
+        return text(QStringLiteral("сервер прервал соединение"), QStringLiteral("Connection closed"));
     case Fault::stall:
+        return text(timedOut, QStringLiteral("Operation timed out (idle limit"));
     case Fault::trickle:
-        return text(timedOut);
+        return text(timedOut, QStringLiteral("Operation timed out (whole-exchange limit"));
     case Fault::redirectLoop:
         return text(
             QStringLiteral("Поставщик перенаправляет запрос по кругу (слишком много перенаправлений)."));
     case Fault::gzipBomb:
-        // Qt inflates the body and stops it once it grows far past its compressed size; its text passes
-        // through like any transport error's.
-        return startsWith(QStringLiteral("Decompression failed"));
+        // Qt inflates the body and stops it once it grows far past its compressed size; its own text is
+        // the detail.
+        return text(QStringLiteral("ответ не удалось прочитать"), QStringLiteral("Decompression failed"));
     default:
         break;
     }
@@ -248,8 +253,9 @@ Expected expectedFor(const Stage& stage, Fault fault)
             return text(QStringLiteral("Портал Автолиги: HTTP 500. Проверьте учётные данные портала."));
         case Fault::truncated:
         case Fault::invalidUtf8:
-            // The JSON reader's own account passes through, like a transport error's.
-            return startsWith(QStringLiteral("The given data was not valid JSON ("));
+            // The JSON reader's own account is the detail.
+            return text(QStringLiteral("ответ не удалось прочитать"),
+                        QStringLiteral("The given data was not valid JSON ("));
         case Fault::hugeBody:
         case Fault::headerFlood:
             return text(QStringLiteral("Портал Автолиги вернул ответ неизвестного формата."));
@@ -471,6 +477,7 @@ private Q_SLOTS:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<int>("expectedKind");
         QTest::addColumn<QString>("expectedText");
+        QTest::addColumn<QString>("expectedDetail");
         const Fault faults[] = {Fault::refused,         Fault::resetMidBody, Fault::stall,
                                 Fault::trickle,         Fault::serverError,  Fault::truncated,
                                 Fault::invalidUtf8,     Fault::hugeBody,     Fault::gzipBomb,
@@ -481,7 +488,7 @@ private Q_SLOTS:
                 const Expected expected = expectedFor(stage, fault);
                 QTest::addRow("%s %s, %s", qPrintable(runName(stage.supplier)), qPrintable(stage.name),
                               qPrintable(faultName(fault)))
-                    << int(i) << fault << int(expected.kind) << expected.text;
+                    << int(i) << fault << int(expected.kind) << expected.text << expected.detail;
             }
         }
     }
@@ -492,6 +499,7 @@ private Q_SLOTS:
         QFETCH(Fault, fault);
         QFETCH(int, expectedKind);
         QFETCH(QString, expectedText);
+        QFETCH(QString, expectedDetail);
         const Stage& stage = stages()[stageIndex];
         const auto kind = Expected::Kind(expectedKind);
 
@@ -555,6 +563,17 @@ private Q_SLOTS:
             QCOMPARE(shown, QString());
             QVERIFY(offersBySupplier.value(supplierID(stage.supplier)) > 0);
             break;
+        }
+        // The failing layer's own words reach the supplier's outcome, never the status line.
+        if (!expectedDetail.isEmpty()) {
+            const QList<SupplierOutcome>& outcomes = search.supplierOutcomes();
+            const auto spoiled =
+                std::find_if(outcomes.cbegin(), outcomes.cend(), [&stage](const SupplierOutcome& outcome) {
+                    return SupplierTable::entry(outcome.supplier).id == supplierID(stage.supplier);
+                });
+            QVERIFY(spoiled != outcomes.cend());
+            QVERIFY2(spoiled->detail.contains(expectedDetail), qPrintable(spoiled->detail));
+            QVERIFY2(!status.contains(spoiled->detail), qPrintable(status));
         }
 
         // The fault was met: the stage was reached, or its supplier was never reached at all.

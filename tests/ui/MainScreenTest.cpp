@@ -1,4 +1,5 @@
 #include "model/KorvalaError.h"
+#include "model/PartialOffersError.h"
 #include "search/RecentSearches.h"
 #include "suppliers/SupplierPreferences.h"
 #include "support/OfferFixtures.h"
@@ -12,6 +13,7 @@
 #include "ui/SavedResults.h"
 #include "ui/SearchField.h"
 #include "ui/SearchMood.h"
+#include "ui/SupplierOutcomes.h"
 
 #include <QCoroSignal>
 #include <QRegularExpression>
@@ -43,7 +45,8 @@ Q_SIGNALS:
 struct Answer {
     QList<SupplierOffer> offers;
     std::optional<QString> failure;
-    Gate* gate = nullptr; // when set, the answer waits for it
+    std::exception_ptr thrown; // thrown as it is, when set
+    Gate* gate = nullptr;      // when set, the answer waits for it
 };
 
 QCoro::Task<QList<SupplierOffer>> answer(Answer given)
@@ -52,6 +55,8 @@ QCoro::Task<QList<SupplierOffer>> answer(Answer given)
         co_await qCoro(given.gate, &Gate::opened);
     if (given.failure)
         throw KorvalaError(*given.failure);
+    if (given.thrown)
+        std::rethrow_exception(given.thrown);
     co_return given.offers;
 }
 
@@ -313,6 +318,49 @@ private Q_SLOTS:
         QCOMPARE(m_view->results()->countersParts(), parts);
         QCOMPARE(m_view->filters()->allOffersButtonText(),
                  showAll ? QStringLiteral("Лучшие") : QStringLiteral("Все предложения"));
+    }
+
+    // The failing layer's own words (Qt's, a reader's) are a line of the supplier's full text only: the
+    // lines of the search itself stay Russian, one per supplier.
+    void detailShowsOnlyInTheSuppliersFullText_data()
+    {
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<QString>("detail");
+        QTest::addRow("failed with a detail") << false << "Operation timed out (idle limit of 30000 ms)";
+        QTest::addRow("failed without one") << false << "";
+        QTest::addRow("answered in part, with a detail") << true << "Неверный API-ключ";
+    }
+
+    void detailShowsOnlyInTheSuppliersFullText()
+    {
+        QFETCH(bool, partial);
+        QFETCH(QString, detail);
+        const QString description = partial ? QStringLiteral("не получены предложения по 1 из 2 брендов")
+                                            : QStringLiteral("сервер не ответил вовремя");
+        m_next.thrown = partial ? std::make_exception_ptr(
+                                      PartialOffersError({offer(QStringLiteral("1"))}, description, detail))
+                                : std::make_exception_ptr(KorvalaError(description, detail));
+        searchAndWait(QStringLiteral("OC90"));
+
+        const QString line = QStringLiteral("AutoEuro: ") + description;
+        const QVariantList entries = m_view->field()->outcomes()->entries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].toMap().value(QStringLiteral("text")).toString(),
+                 detail.isEmpty() ? line : line + u'\n' + detail);
+        m_view->field()->outcomes()->open(0);
+        QCOMPARE(m_view->field()->outcomes()->openedText(), entries[0].toMap().value(QStringLiteral("text")));
+
+        const SearchViewModel& search = *m_view->search();
+        if (partial) {
+            QCOMPARE(search.statusMessage(), QStringLiteral("OC90 — найдено предложений: 1. ") + line);
+            QVERIFY(!search.errorMessage());
+        } else {
+            QCOMPARE(search.errorMessage(), line);
+            QVERIFY(!search.statusMessage());
+        }
+        if (!detail.isEmpty())
+            QVERIFY2(!m_view->field()->statusText().contains(detail),
+                     qPrintable(m_view->field()->statusText()));
     }
 
     void newResultsCloseDetailsAndShowUsefulRows()

@@ -4,14 +4,15 @@
 
 #include <QJsonParseError>
 
-// A portal body that the JSON reader refuses. It carries the reader's own account of the failure, which
-// the search shows as it is, like a transport error.
+// A portal body that the JSON reader refuses. The user reads that the answer could not be read; the
+// reader's own (English) account of where and why is the detail.
 class PortalJsonError : public KorvalaError {
 public:
     explicit PortalJsonError(const QJsonParseError& parseError)
-        : KorvalaError(QStringLiteral("The given data was not valid JSON (") + parseError.errorString() +
-                       QStringLiteral(" at offset ") + QString::number(parseError.offset) +
-                       QStringLiteral(")."))
+        : KorvalaError(QStringLiteral("ответ не удалось прочитать"),
+                       QStringLiteral("The given data was not valid JSON (") + parseError.errorString() +
+                           QStringLiteral(" at offset ") + QString::number(parseError.offset) +
+                           QStringLiteral(")."))
         , m_error(parseError.error)
         , m_offset(parseError.offset)
     {}

@@ -32,7 +32,9 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
     articleIDs.reserve(chosen.size());
     for (const AutopiterCatalogItem& item : chosen)
         articleIDs.append(item.articleID);
-    const auto pricesOfArticle = [call, clock](qint64 articleID) { return articlePrices(call, clock, articleID); };
+    const auto pricesOfArticle = [call, clock](qint64 articleID) {
+        return articlePrices(call, clock, articleID);
+    };
     const auto articleLabel = [](qint64 articleID) {
         return supplier().displayName + QStringLiteral(" · ArticleId ") + QString::number(articleID);
     };
@@ -44,8 +46,14 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
     // worker: thousands of offers, and nothing of this thread is needed.
     QList<SupplierOffer> offers =
         co_await readOffThread(OfferDeduplication::joinedWithoutRepeats, std::move(joined.values));
-    if (joined.failures > 0)
-        throw PartialOffersError(std::move(offers), missingPricesText(joined.failures, joined.items));
+    if (joined.failures > 0) {
+        // The first lost article's failure, with its own words, for the supplier's full error.
+        QString firstFailure = describeFailure(joined.firstFailure);
+        if (const QString detail = failureDetail(joined.firstFailure); !detail.isEmpty())
+            firstFailure += QStringLiteral(" — ") + detail;
+        throw PartialOffersError(std::move(offers), missingPricesText(joined.failures, joined.items),
+                                 std::move(firstFailure));
+    }
     co_return offers;
 }
 

@@ -299,19 +299,26 @@ private Q_SLOTS:
         QTest::addColumn<SimulatedAnswer>("searchAnswer");
         QTest::addColumn<QString>("errorClass");
         QTest::addColumn<QString>("description");
+        // The start of the error's detail line; empty when it has none.
+        QTest::addColumn<QString>("detail");
         QTest::addColumn<int>("requestCount");
         const QString password = AutoligaSimulator::demoPassword;
-        QTest::addRow("login refused") << "wrong" << SimulatedAnswer() << "portal" << httpText(401) << 2;
+        QTest::addRow("login refused")
+            << "wrong" << SimulatedAnswer() << "portal" << httpText(401) << "" << 2;
         QTest::addRow("answer not JSON")
             << password << SimulatedAnswer::withBody("<html>Ошибка</html>") << "json"
-            << "The given data was not valid JSON" << 3;
+            << "ответ не удалось прочитать"
+            << "The given data was not valid JSON (" << 3;
         QTest::addRow("rows as a list")
             << password << SimulatedAnswer::withBody(R"({"data": {"rows": []}})") << "portal"
-            << "Портал Автолиги вернул ответ неизвестного формата." << 3;
+            << "Портал Автолиги вернул ответ неизвестного формата."
+            << "" << 3;
         QTest::addRow("answer past the body limit")
             << password << SimulatedAnswer::huge(HttpRequest::defaultMaxBodyBytes + 4096) << "portal"
-            << "Портал Автолиги вернул ответ неизвестного формата." << 3;
+            << "Портал Автолиги вернул ответ неизвестного формата."
+            << "" << 3;
         QTest::addRow("answer never comes") << password << SimulatedAnswer::stalled() << "transport"
+                                            << "сервер не ответил вовремя"
                                             << "Operation timed out" << 3;
     }
 
@@ -321,6 +328,7 @@ private Q_SLOTS:
         QFETCH(SimulatedAnswer, searchAnswer);
         QFETCH(QString, errorClass);
         QFETCH(QString, description);
+        QFETCH(QString, detail);
         QFETCH(int, requestCount);
         m_credentials->set(passwordAccount, password);
         m_portal->setAnswer(AutoligaSimulator::searchEndpoint, searchAnswer);
@@ -328,7 +336,10 @@ private Q_SLOTS:
 
         const Outcome outcome = search(QStringLiteral("OC90"), QStringLiteral("MAHLE"));
         QVERIFY2(errorClassOf(outcome) == errorClass, qPrintable(outcome.errorDescription()));
-        QVERIFY2(outcome.errorDescription().startsWith(description), qPrintable(outcome.errorDescription()));
+        QCOMPARE(outcome.errorDescription(), description);
+        const QString givenDetail = failureDetail(outcome.error);
+        QVERIFY2(detail.isEmpty() ? givenDetail.isEmpty() : givenDetail.startsWith(detail),
+                 qPrintable(givenDetail));
         QCOMPARE(m_portal->requests().size(), requestCount);
         verifyNothingRecorded();
     }

@@ -355,25 +355,62 @@ private Q_SLOTS:
         QCOMPARE(m_rig.simulator->actions(), QStringList{isAuthorization});
     }
 
+    // The user reads a fixed Russian text for each kind of failure; Qt's own words are only the detail.
     void passesTransportFailuresThrough_data()
     {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<int>("code");
-        QTest::addRow("connection refused") << "refused" << int(QNetworkReply::ConnectionRefusedError);
-        QTest::addRow("idle time-out") << "idle" << int(QNetworkReply::TimeoutError);
-        QTest::addRow("whole-load time-out") << "total" << int(QNetworkReply::TimeoutError);
-        QTest::addRow("login never answered") << "login" << int(QNetworkReply::TimeoutError);
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("detail"); // a part of the detail
+        QTest::addRow("connection refused")
+            << "refused" << int(QNetworkReply::ConnectionRefusedError) << "не удалось подключиться к серверу"
+            << "Connection refused";
+        QTest::addRow("host not found")
+            << "unknown host" << int(QNetworkReply::HostNotFoundError) << "сервер не найден"
+            << "korvala-test.invalid";
+        QTest::addRow("TLS to a plain server")
+            << "plain server" << int(QNetworkReply::SslHandshakeFailedError)
+            << "не удалось установить защищённое соединение"
+            << "SSL";
+        QTest::addRow("idle time-out")
+            << "idle" << int(QNetworkReply::TimeoutError) << "сервер не ответил вовремя"
+            << "Operation timed out (idle limit";
+        QTest::addRow("whole-load time-out")
+            << "total" << int(QNetworkReply::TimeoutError) << "сервер не ответил вовремя"
+            << "Operation timed out (whole-exchange limit";
+        QTest::addRow("login never answered")
+            << "login" << int(QNetworkReply::TimeoutError) << "сервер не ответил вовремя"
+            << "Operation timed out";
     }
     void passesTransportFailuresThrough()
     {
         QFETCH(QString, situation);
         QFETCH(int, code);
+        QFETCH(QString, description);
+        QFETCH(QString, detail);
+        // A plain HTTP server, for the TLS case: whatever comes in, it answers in clear text.
+        QTcpServer plain;
+        connect(&plain, &QTcpServer::newConnection, this, [&plain] {
+            while (QTcpSocket* socket = plain.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+                });
+            }
+        });
         if (situation == QLatin1String("refused")) {
             QTcpServer closed;
             QVERIFY(closed.listen(QHostAddress::LocalHost));
             const quint16 port = closed.serverPort();
             closed.close();
             m_rig.connectClient(QUrl(QStringLiteral("http://127.0.0.1:%1/v2/price").arg(port)), 5s, 10s);
+        } else if (situation == QLatin1String("unknown host")) {
+            // The name can never resolve (RFC 2606); https, since plain http goes to this machine only.
+            m_rig.connectClient(QUrl(QStringLiteral("https://korvala-test.invalid/v2/price")), 4s, 4s);
+        } else if (situation == QLatin1String("plain server")) {
+            QVERIFY(plain.listen(QHostAddress::LocalHost));
+            m_rig.connectClient(QUrl(QStringLiteral("https://127.0.0.1:%1/v2/price").arg(plain.serverPort())),
+                                4s, 4s);
         } else if (situation == QLatin1String("idle")) {
             // Each limit is the only one that can end the call within the test's 5 s.
             m_rig.simulator->setAnswer(isAuthorization, SimulatedAnswer::stalled());
@@ -392,6 +429,8 @@ private Q_SLOTS:
         const auto error = outcome.errorAs<TransportError>();
         QVERIFY2(error, qPrintable(outcome.errorDescription()));
         QCOMPARE(int(error->code()), code);
+        QCOMPARE(error->description(), description);
+        QVERIFY2(error->detail().contains(detail, Qt::CaseInsensitive), qPrintable(error->detail()));
         QVERIFY(clock.elapsed() < 5000);
     }
 

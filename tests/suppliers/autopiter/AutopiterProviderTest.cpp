@@ -213,8 +213,8 @@ private Q_SLOTS:
 
     void skipsPricesAStoredOfferCannotKeep()
     {
-        const SimulatedAnswer first = prices({price("a-1", "1234567890.12345"), price("huge", "1e309"),
-                                              price("long", "22222222222222222")});
+        const SimulatedAnswer first = prices(
+            {price("a-1", "1234567890.12345"), price("huge", "1e309"), price("long", "22222222222222222")});
         serveTwoArticles(first, prices({price("b-1", "200")}));
         const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
         QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
@@ -285,8 +285,12 @@ private Q_SLOTS:
         QCOMPARE(outcome.errorDescription(), failure);
         const auto partial = outcome.errorAs<PartialOffersError>();
         QCOMPARE(partial.has_value(), !offers.isEmpty());
-        if (partial)
+        if (partial) {
             QCOMPARE(keysAndPrices(partial->offers()), offers);
+            // The supplier's full error says what the first lost article met.
+            const QString firstLost = logged.first().section(QStringLiteral(": "), 1);
+            QVERIFY2(partial->detail().startsWith(firstLost), qPrintable(partial->detail()));
+        }
         QFile log(data.filePath(QStringLiteral("Logs/Korvala/Korvala-PERFORMANCE.log")));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);

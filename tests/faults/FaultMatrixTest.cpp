@@ -208,7 +208,9 @@ Expected expectedFor(const Stage& stage, Fault fault)
             return text(QStringLiteral("AutoEuro вернул HTTP 500."));
         case Fault::truncated:
         case Fault::invalidUtf8:
-            return startsWith(QStringLiteral("Ошибка AutoEuro: JSON dataCorrupted, path: , "));
+            // The JSON reader's own account is the detail.
+            return text(QStringLiteral("ответ не удалось прочитать"),
+                        QStringLiteral("The given data was not valid JSON ("));
         case Fault::hugeBody:
         case Fault::headerFlood:
             return text(QStringLiteral("AutoEuro вернул некорректный ответ."));

@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(!items.isEmpty());
         const QStringList fields = items[0].toObject().keys();
         bool sawCross = false;
-        for (const QJsonValue& value : items) {
+        for (const QJsonValue value : items) {
             const QJsonObject item = value.toObject();
             QCOMPARE(item.keys(), fields);
             QCOMPARE(item[QLatin1String("currency")].toString(), QStringLiteral("руб."));
@@ -135,7 +135,7 @@ private Q_SLOTS:
         const QJsonArray points =
             get(AutoEuroSimulator::deliveriesEndpoint).body.value(QLatin1String("DATA")).toArray();
         QStringList shifts;
-        for (const QJsonValue& point : points)
+        for (const QJsonValue point : points)
             shifts.append(point[QLatin1String("time_shift_msk")].toString(QStringLiteral("(not a string)")));
         QCOMPARE(shifts, QStringList({"0", "0", "2", "2"}));
     }

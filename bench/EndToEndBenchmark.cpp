@@ -20,8 +20,10 @@
 //  - measured on the offers of one more search, deduplication with the guard and the snapshot alone.
 // The first search of each size is reported separately: it also logs in to Autopiter.
 //
-// Usage: korvala-e2e-bench [--latency MS] [--offers N,N...] [--runs N] [--trace]
+// Usage: korvala-e2e-bench [--latency MS] [--offers N,N...] [--runs N] [--trace] [--autoeuro-documented]
 //                          [--sim-ports P,P,P] [--via-https-ports P,P,P]
+// AutoEuro answers in the live service's shapes (date-time terms, string prices, nulls), as the simulator
+// does by default; --autoeuro-documented has it answer in its documentation's shapes instead.
 // --sim-ports fixes the simulator's AutoEuro, Autopiter and portal ports; --via-https-ports sends the
 // clients to https://localhost on these ports instead (a TLS front for each origin, as bench/e2e-tls.sh
 // starts), trusting the certificate in the file KORVALA_BENCH_CA_FILE names, in this process only.
@@ -76,6 +78,7 @@ constexpr int connectionsPerHost = 6;
 constexpr int heartbeatMs = 4;
 // --trace: supplier-sim writes each request and answer to standard error, to see where a search waits.
 bool traceSimulator = false;
+bool documentedAutoEuro = false;
 constexpr int autoEuroBrands = 12;
 constexpr int autopiterArticles = 6;
 
@@ -354,6 +357,8 @@ QCoro::Task<std::optional<Simulator>> startSimulator(int offers, int latencyMs, 
     arguments += ports;
     if (traceSimulator)
         arguments.append(QStringLiteral("--trace"));
+    if (documentedAutoEuro)
+        arguments.append(QStringLiteral("--autoeuro-documented"));
     sim.process->start(QStringLiteral(KORVALA_SUPPLIER_SIM), arguments);
     auto process = qCoro(sim.process.get());
     if (!co_await process.waitForStarted(5s))
@@ -566,9 +571,9 @@ QCoro::Task<int> run(Options options)
 
     std::printf(
         "End-to-end search: supplier-sim answers each request %d ms after it arrived; AutoEuro knows %d "
-        "brands, Autopiter %d catalog articles; %d measured runs per size%s.\n",
-        latencyMs, autoEuroBrands, autopiterArticles, options.runs,
-        options.httpsPorts.isEmpty() ? "" : "; through a TLS front per origin");
+        "brands, Autopiter %d catalog articles, AutoEuro in its %s shapes; %d measured runs per size%s.\n",
+        latencyMs, autoEuroBrands, autopiterArticles, documentedAutoEuro ? "documented" : "live service's",
+        options.runs, options.httpsPorts.isEmpty() ? "" : "; through a TLS front per origin");
     std::printf(
         "Targets: wall / 5-round bound <= 1.10 at 100 ms per request, 1.25 at 50,000 offers, 1.5 at 20 ms "
         "per request (the 7-round ratio for comparison only); pipeline "
@@ -576,7 +581,8 @@ QCoro::Task<int> run(Options options)
         "at 50,000.\n\n");
     std::printf(
         "search  offers answer publ.  shown   wall ms  7-round bound   ratio          5-round bound   "
-        "ratio          UI CPU ms      all CPU  stall ms        (CPU wait/pre.) worst  dedup+g snapshot  finished "
+        "ratio          UI CPU ms      all CPU  stall ms        (CPU wait/pre.) worst  dedup+g snapshot  "
+        "finished "
         "ms/bound: AutoEuro Autopiter portal%s\n",
         replyWatcher ? "   h2/replies TLS-handshakes" : "");
     QStringList ports = simulatorPorts(options.simPorts);
@@ -675,6 +681,9 @@ int main(int argc, char* argv[])
     for (qsizetype i = 1; i < arguments.size(); i += 2) {
         if (arguments[i] == QLatin1String("--trace")) {
             traceSimulator = true;
+            --i;
+        } else if (arguments[i] == QLatin1String("--autoeuro-documented")) {
+            documentedAutoEuro = true;
             --i;
         } else if (i + 1 >= arguments.size())
             break;

@@ -2,7 +2,8 @@
 // SearchViewModel) searches with all three suppliers switched on, through the real clients, which talk to
 // the in-process simulators through a FaultProxy each. One supplier's one stage is spoiled per case; the
 // search must end, say what went wrong in that supplier's words, still show the other suppliers' offers,
-// stay small in memory and leave the cart and the portal's offer origins as they were.
+// stay small in memory and leave the cart and the portal's offer origins as they were. AutoEuro's stages
+// also meet the failures the service states itself, an ERROR object beside META at HTTP 200 and at 401.
 //
 // The clients run with their time-outs scaled down, so that the matrix fits a CI run: no byte for 1 s or
 // 3 s in all end a request (in the app: AutoEuro 30 s / 60 s, Autopiter 45 s / 90 s, the portal 60 s /
@@ -105,6 +106,31 @@ const QList<Stage>& stages()
     return all;
 }
 
+QString autoEuroEndpoint(const Stage& stage)
+{
+    if (stage.name == QLatin1String("deliveries"))
+        return AutoEuroSimulator::deliveriesEndpoint;
+    if (stage.name == QLatin1String("brands"))
+        return AutoEuroSimulator::brandsEndpoint;
+    return AutoEuroSimulator::itemsEndpoint;
+}
+
+// An answer in which AutoEuro states the failure itself, at this HTTP status.
+struct StatedError {
+    int status;
+    AutoEuroSimulator::ServiceFailure failure;
+    QString message;
+};
+
+const QList<StatedError>& statedErrors()
+{
+    static const QList<StatedError> all{
+        {200, AutoEuroSimulator::ServiceFailure::requestLimit, AutoEuroSimulator::requestLimitMessage},
+        {401, AutoEuroSimulator::ServiceFailure::wrongKey, AutoEuroSimulator::wrongKeyMessage},
+    };
+    return all;
+}
+
 QString pathOf(const FaultProxy::Request& request)
 {
     return QString::fromUtf8(request.target.split('?').value(0));
@@ -199,10 +225,7 @@ Expected expectedFor(const Stage& stage, Fault fault)
 
     switch (stage.supplier) {
     case Supplier::autoEuro: {
-        const QString endpoint = stage.name == QLatin1String("deliveries")
-                                     ? AutoEuroSimulator::deliveriesEndpoint
-                                 : stage.name == QLatin1String("brands") ? AutoEuroSimulator::brandsEndpoint
-                                                                         : AutoEuroSimulator::itemsEndpoint;
+        const QString endpoint = autoEuroEndpoint(stage);
         switch (fault) {
         case Fault::serverError:
             return text(QStringLiteral("AutoEuro вернул HTTP 500."));
@@ -394,7 +417,8 @@ class FaultMatrixTest : public QObject {
             settings.setValue(supplier.preferenceKey, true);
     }
 
-    static std::unique_ptr<Rig> makeRig(const Stage& stage, Fault fault)
+    // The stage meets the fault at the proxy, or, with a stated error, AutoEuro's simulator answers it so.
+    static std::unique_ptr<Rig> makeRig(const Stage& stage, Fault fault, const StatedError* stated)
     {
         auto rig = std::make_unique<Rig>();
         Rig& r = *rig;
@@ -417,7 +441,10 @@ class FaultMatrixTest : public QObject {
         QUrl autoEuroUrl = r.autoEuroProxy->url(r.autoEuroSimulator.baseUrl());
         QUrl autopiterUrl = r.autopiterProxy->url(r.autopiterSimulator.endpointUrl());
         QUrl portalUrl = r.portalProxy->url(r.portalSimulator.baseUrl());
-        if (fault == Fault::refused && stage.first) {
+        if (stated) {
+            r.autoEuroSimulator.setAnswer(autoEuroEndpoint(stage),
+                                          r.autoEuroSimulator.failureAnswer(stated->failure));
+        } else if (fault == Fault::refused && stage.first) {
             QUrl& url = stage.supplier == Supplier::autoEuro    ? autoEuroUrl
                         : stage.supplier == Supplier::autopiter ? autopiterUrl
                                                                 : portalUrl;
@@ -477,6 +504,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("stageIndex");
         QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("statedIndex"); // -1: none
         QTest::addColumn<int>("expectedKind");
         QTest::addColumn<QString>("expectedText");
         QTest::addColumn<QString>("expectedDetail");
@@ -490,7 +518,17 @@ private Q_SLOTS:
                 const Expected expected = expectedFor(stage, fault);
                 QTest::addRow("%s %s, %s", qPrintable(runName(stage.supplier)), qPrintable(stage.name),
                               qPrintable(faultName(fault)))
-                    << int(i) << fault << int(expected.kind) << expected.text << expected.detail;
+                    << int(i) << fault << -1 << int(expected.kind) << expected.text << expected.detail;
+            }
+            if (stage.supplier != Supplier::autoEuro)
+                continue;
+            // Said in the service's words at any status, whichever stage says it; when every brand's items
+            // request says it, so does the search.
+            for (qsizetype e = 0; e < statedErrors().size(); ++e) {
+                QTest::addRow("%s %s, ERROR at %d", qPrintable(runName(stage.supplier)),
+                              qPrintable(stage.name), statedErrors()[e].status)
+                    << int(i) << Fault::none << int(e) << int(Expected::Kind::text)
+                    << statedErrors()[e].message << QString();
             }
         }
     }
@@ -499,13 +537,15 @@ private Q_SLOTS:
     {
         QFETCH(int, stageIndex);
         QFETCH(Fault, fault);
+        QFETCH(int, statedIndex);
         QFETCH(int, expectedKind);
         QFETCH(QString, expectedText);
         QFETCH(QString, expectedDetail);
         const Stage& stage = stages()[stageIndex];
         const auto kind = Expected::Kind(expectedKind);
 
-        std::unique_ptr<Rig> rig = makeRig(stage, fault);
+        const StatedError* stated = statedIndex >= 0 ? &statedErrors()[statedIndex] : nullptr;
+        std::unique_ptr<Rig> rig = makeRig(stage, fault, stated);
         QVERIFY(rig);
         ContentView& view = *rig->view;
         SearchViewModel& search = *view.search();
@@ -579,7 +619,9 @@ private Q_SLOTS:
         }
 
         // The fault was met: the stage was reached, or its supplier was never reached at all.
-        if (fault == Fault::refused && stage.first)
+        if (stated)
+            QVERIFY(!rig->autoEuroSimulator.requests(autoEuroEndpoint(stage)).isEmpty());
+        else if (fault == Fault::refused && stage.first)
             QCOMPARE(rig->simulatorRequests(stage.supplier), 0);
         else
             QVERIFY(rig->proxyOf(stage.supplier).faultsDelivered() > 0);

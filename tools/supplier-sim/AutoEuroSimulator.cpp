@@ -54,14 +54,42 @@ QByteArray AutoEuroSimulator::envelope(const QJsonArray& data, const QString& cl
         .toJson();
 }
 
+QByteArray AutoEuroSimulator::errorEnvelope(int code, const QString& message, bool emptyData)
+{
+    QJsonObject body{
+        {QStringLiteral("META"), QJsonObject{{QStringLiteral("result"), QStringLiteral("ERROR")},
+                                             {QStringLiteral("results_count"), 0}}},
+        {QStringLiteral("ERROR"),
+         QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}},
+    };
+    if (emptyData)
+        body.insert(QStringLiteral("DATA"), QJsonArray());
+    return QJsonDocument(body).toJson();
+}
+
+SimulatedAnswer AutoEuroSimulator::failureAnswer(ServiceFailure failure) const
+{
+    const bool documented = m_shape == AutoEuroCatalog::Shape::documented;
+    switch (failure) {
+    case ServiceFailure::wrongKey: {
+        SimulatedAnswer refusal = SimulatedAnswer::httpStatus(401);
+        refusal.body = documented ? envelope({}, QStringLiteral("Неверный или отсутствующий API-ключ"))
+                                  : errorEnvelope(401, wrongKeyMessage);
+        return refusal;
+    }
+    case ServiceFailure::requestLimit:
+        break;
+    }
+    return SimulatedAnswer::withBody(documented ? envelope({}, requestLimitMessage)
+                                                : errorEnvelope(429, requestLimitMessage));
+}
+
 void AutoEuroSimulator::serve(const QString& endpoint, const QHttpServerRequest& request,
                               QHttpServerResponder&& responder)
 {
     const RecordedRequest recorded = m_server.record(request);
     if (recorded.header("key").value_or(QByteArray()) != m_acceptedKey.toUtf8()) {
-        SimulatedAnswer refusal = SimulatedAnswer::httpStatus(401);
-        refusal.body = envelope({}, QStringLiteral("Неверный или отсутствующий API-ключ"));
-        m_server.answer(std::move(responder), refusal, {}, jsonType);
+        m_server.answer(std::move(responder), failureAnswer(ServiceFailure::wrongKey), {}, jsonType);
         return;
     }
     SimulatedAnswer answer = m_answers.value(endpoint);
@@ -90,10 +118,14 @@ QByteArray AutoEuroSimulator::catalogBody(const QString& endpoint, const Recorde
         return request.queryItem(QString::fromLatin1(name)).value_or(QString());
     };
     if (endpoint == deliveriesEndpoint)
-        return envelope(m_catalog.deliveries());
+        return envelope(m_catalog.deliveries(m_shape));
     if (endpoint == brandsEndpoint)
         return envelope(m_catalog.brands(item("code")));
-    if (!m_catalog.hasDelivery(item("delivery_key")))
-        return envelope({}, QStringLiteral("Точка доставки не найдена"));
-    return envelope(m_catalog.items(item("brand"), item("code"), item("with_crosses") == QLatin1String("1")));
+    const std::optional<int> shift = m_catalog.hoursFromMoscow(item("delivery_key"), m_shape);
+    if (!shift) {
+        return m_shape == AutoEuroCatalog::Shape::real ? errorEnvelope(404, unknownDeliveryMessage, true)
+                                                       : envelope({}, unknownDeliveryMessage);
+    }
+    return envelope(m_catalog.items(item("brand"), item("code"), item("with_crosses") == QLatin1String("1"),
+                                    m_shape, AutoEuroCatalog::dayAtPoint(m_startedAt, *shift)));
 }

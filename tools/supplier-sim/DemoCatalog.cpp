@@ -109,7 +109,7 @@ QString money(double value, char separator = '.')
 
 struct AutoEuroRow {
     int part;
-    double price;
+    double price; // below 0: none given, a row only the real answer has
     int amount;
     int days; // -1: a range the app cannot read as days
     const char* warehouse;
@@ -157,6 +157,9 @@ const AutoEuroRow autoEuroRows[] = {
     {29, 6890.00, 3, 2, "Москва (ЦС)", 1.7, 1},
     {30, 6120.00, 2, 4, "Екатеринбург (партнёр)", 4.4, 0},
     {31, 390.00, 15, 1, "Челябинск", 0.5, 1},
+    // Rows without a price, as the live service sends among the others; the app leaves them out.
+    {2, -1, 0, 6, "Под заказ (партнёр)", -1, 0},
+    {23, -1, 0, 10, "Под заказ (партнёр)", 12.5, 0},
 };
 
 QString autoEuroKey(const QString& code, const QString& brand, int number)
@@ -173,7 +176,8 @@ QJsonObject autoEuroFields(const AutoEuroRow& row, int index, int number, const 
     const DemoPart& part = parts[row.part];
     const double price = moved(row.price, change);
     const int amount = std::max(0, row.amount + change.stockDelta);
-    const QJsonValue priceValue = index % 3 == 1   ? QJsonValue(money(price, ','))
+    const QJsonValue priceValue = row.price < 0    ? QJsonValue(QJsonValue::Null)
+                                  : index % 3 == 1 ? QJsonValue(money(price, ','))
                                   : index % 3 == 2 ? QJsonValue(money(price))
                                                    : QJsonValue(price);
     const QJsonValue amountValue = index % 4 == 1 ? QJsonValue(QString::number(amount)) : QJsonValue(amount);
@@ -361,7 +365,7 @@ AutoEuroCatalog autoEuro(Prices prices)
         const int number = ++numbers[row.part];
         const Change change = changeAt(i, prices);
         if (!change.gone)
-            offers.append({row.part, autoEuroFields(row, i, number, change)});
+            offers.append({row.part, autoEuroFields(row, i, number, change), row.price < 0});
     }
     return {catalogParts, offers};
 }

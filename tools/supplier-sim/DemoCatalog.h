@@ -16,7 +16,8 @@
 //    that every tie-break of the useful-offers choice decides something;
 //  - an article whose exact rows name two brands equally often (LX1566), for the portal's brand hint;
 //  - the portal's three row colours and its rows without an id;
-//  - offers without a delivery term, without a refusal rate and with stock such as ">10".
+//  - offers without a delivery term, without a refusal rate and with stock such as ">10";
+//  - in AutoEuro's real answers, a few rows without a price, which the app leaves out.
 // The changed prices are the same stock a while later: some prices, stock and terms moved and one offer
 // sold out, so that the cart's freshness check has something to say.
 namespace DemoCatalog {

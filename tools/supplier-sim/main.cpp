@@ -43,6 +43,16 @@ std::optional<SimulatedAnswer> failureAnswer(const QString& kind, const QByteArr
     return std::nullopt;
 }
 
+// The failures AutoEuro states itself: "key" (a refused key, HTTP 401) and "limit" (too many requests).
+std::optional<AutoEuroSimulator::ServiceFailure> autoEuroServiceFailure(const QString& kind)
+{
+    if (kind == QLatin1String("key"))
+        return AutoEuroSimulator::ServiceFailure::wrongKey;
+    if (kind == QLatin1String("limit"))
+        return AutoEuroSimulator::ServiceFailure::requestLimit;
+    return std::nullopt;
+}
+
 struct Simulators {
     AutoEuroSimulator autoEuro;
     AutopiterSimulator autopiter;
@@ -71,7 +81,9 @@ struct Simulators {
                 autoEuro.setAcceptedKey(QStringLiteral("not-the-demo-key"));
                 return true;
             }
-            const auto answer = failureAnswer(kind, SimulatedAnswer::malformed().body.value_or(QByteArray()));
+            auto answer = failureAnswer(kind, SimulatedAnswer::malformed().body.value_or(QByteArray()));
+            if (const auto failure = autoEuroServiceFailure(kind))
+                answer = autoEuro.failureAnswer(*failure);
             if (answer)
                 autoEuro.setAnswer(AutoEuroSimulator::brandsEndpoint, *answer);
             return answer.has_value();
@@ -159,14 +171,22 @@ int main(int argc, char* argv[])
     const QCommandLineOption supplierFailOption(
         QStringLiteral("fail"),
         QStringLiteral("Make a supplier fail: autoeuro, autopiter or autoliga, then =STATUS (e.g. 500), "
-                       "=malformed, =stall or =login (the demo credentials are refused). Repeatable."),
+                       "=malformed, =stall or =login (the demo credentials are refused); for autoeuro also "
+                       "=key or =limit (see --autoeuro-fail). Repeatable."),
         QStringLiteral("supplier=failure"));
     const QCommandLineOption failOption(
         QStringLiteral("autoeuro-fail"),
         QStringLiteral("Make an AutoEuro endpoint fail, e.g. search_brands/=500, get_deliveries/=malformed, "
                        "search_items/=client-state:TEXT, search_brands/=huge (20 MiB), "
-                       "search_brands/=huge:BYTES or search_brands/=stall. Repeatable."),
+                       "search_brands/=huge:BYTES, search_brands/=stall, search_items/=key (HTTP 401 with "
+                       "the service's ERROR for a wrong key) or search_items/=limit (HTTP 200 with its ERROR "
+                       "for too many requests). Repeatable."),
         QStringLiteral("endpoint=failure"));
+    const QCommandLineOption documentedOption(
+        QStringLiteral("autoeuro-documented"),
+        QStringLiteral("AutoEuro answers in the shapes of its documentation (terms in days, numbers, RUB, "
+                       "failures as client_state) instead of the live service's (date-times at the "
+                       "delivery point, prices as strings, руб., nulls, ERROR objects)."));
     const QCommandLineOption changedOption(QStringLiteral("changed"),
                                            QStringLiteral("Start with the changed prices and stock."));
     const QCommandLineOption bulkOption(
@@ -190,14 +210,21 @@ int main(int argc, char* argv[])
         QStringLiteral("Write a line to standard error per request received and per answer sent."));
     parser.addOptions({traceOption, portOption, autopiterPortOption, autoligaPortOption, keyOption,
                        userOption, passwordOption, loginOption, portalPasswordOption, latencyOption,
-                       supplierFailOption, failOption, changedOption, bulkOption, bulkArticleOption,
-                       bulkPortalOption, singleSessionOption});
+                       supplierFailOption, failOption, documentedOption, changedOption, bulkOption,
+                       bulkArticleOption, bulkPortalOption, singleSessionOption});
     parser.process(app);
 
-    QList<std::pair<QString, SimulatedAnswer>> failures;
+    // Made once the simulator knows its shape: a failure the service states is written in that shape.
+    struct EndpointFailure {
+        QString endpoint;
+        std::optional<SimulatedAnswer> answer;
+        std::optional<AutoEuroSimulator::ServiceFailure> stated;
+    };
+    QList<EndpointFailure> failures;
     for (const QString& failure : parser.values(failOption)) {
         const QString endpoint = failure.section(u'=', 0, 0);
         const QString kind = failure.section(u'=', 1);
+        const std::optional<AutoEuroSimulator::ServiceFailure> stated = autoEuroServiceFailure(kind);
         std::optional<SimulatedAnswer> answer;
         bool isStatus = false;
         const int status = kind.toInt(&isStatus);
@@ -215,11 +242,11 @@ int main(int argc, char* argv[])
             answer = SimulatedAnswer::withBody(AutoEuroSimulator::envelope({}, kind.section(u':', 1)));
         const QStringList endpoints{AutoEuroSimulator::deliveriesEndpoint, AutoEuroSimulator::brandsEndpoint,
                                     AutoEuroSimulator::itemsEndpoint};
-        if (!answer || !endpoints.contains(endpoint)) {
+        if ((!answer && !stated) || !endpoints.contains(endpoint)) {
             std::fprintf(stderr, "supplier-sim: not a failure: %s\n", qPrintable(failure));
             return 2;
         }
-        failures.append({endpoint, *answer});
+        failures.append({endpoint, answer, stated});
     }
 
     quint16 autoEuroPort = 0;
@@ -238,6 +265,8 @@ int main(int argc, char* argv[])
 
     SimulatorServer::setTracing(parser.isSet(traceOption));
     Simulators simulators;
+    if (parser.isSet(documentedOption))
+        simulators.autoEuro.setShape(AutoEuroCatalog::Shape::documented);
     DemoCatalog::Prices prices =
         parser.isSet(changedOption) ? DemoCatalog::Prices::changed : DemoCatalog::Prices::usual;
     const bool bulk = parser.isSet(bulkOption);
@@ -262,8 +291,10 @@ int main(int argc, char* argv[])
     simulators.autopiter.setAcceptedCredentials(parser.value(userOption), parser.value(passwordOption));
     simulators.autopiter.setSingleSessionExpiring(parser.isSet(singleSessionOption));
     simulators.autoliga.setAcceptedCredentials(parser.value(loginOption), parser.value(portalPasswordOption));
-    for (const auto& [endpoint, answer] : failures)
-        simulators.autoEuro.setAnswer(endpoint, answer);
+    for (const EndpointFailure& failure : failures)
+        simulators.autoEuro.setAnswer(failure.endpoint,
+                                      failure.stated ? simulators.autoEuro.failureAnswer(*failure.stated)
+                                                     : *failure.answer);
     for (const QString& failure : parser.values(supplierFailOption)) {
         if (!simulators.fail(failure.section(u'=', 0, 0).toLower(), failure.section(u'=', 1))) {
             std::fprintf(stderr, "supplier-sim: not a supplier failure: %s\n", qPrintable(failure));
@@ -309,6 +340,8 @@ int main(int argc, char* argv[])
     std::printf("KORVALA_AUTOLIGA_URL=%s\n", qPrintable(simulators.autoliga.baseUrl().toString()));
     std::printf("AUTOLIGA_LOGIN=%s\n", qPrintable(parser.value(loginOption)));
     std::printf("AUTOLIGA_PASSWORD=%s\n", qPrintable(parser.value(portalPasswordOption)));
+    std::printf("AUTOEURO_SHAPE=%s\n",
+                simulators.autoEuro.shape() == AutoEuroCatalog::Shape::real ? "real" : "documented");
     std::printf("PRICES=%s\n", bulk ? "bulk" : prices == DemoCatalog::Prices::usual ? "usual" : "changed");
     std::fflush(stdout);
     return QCoreApplication::exec();

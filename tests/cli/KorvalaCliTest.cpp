@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -183,9 +184,17 @@ private Q_SLOTS:
             QVERIFY(!offers.isEmpty());
             QCOMPARE(result.value(QLatin1String("statusMessage")).toString(),
                      QStringLiteral("OC90 — найдено предложений: ") + QString::number(offers.size()));
-            for (const QJsonValue& offer : offers)
-                QCOMPARE(offer.toObject().value(QLatin1String("supplierID")).toString(),
-                         QStringLiteral("autoeuro"));
+            // The live service's shapes: "руб." read as RUB, date-times at the Chelyabinsk point read as
+            // dates and said in Russian ("2 янв., 18:00").
+            static const QRegularExpression russianDate(QStringLiteral("^\\d{1,2} \\S+, \\d{2}:\\d{2}$"));
+            for (const QJsonValue& value : offers) {
+                const QJsonObject offer = value.toObject();
+                QCOMPARE(offer.value(QLatin1String("supplierID")).toString(), QStringLiteral("autoeuro"));
+                QCOMPARE(offer.value(QLatin1String("currency")).toString(), QStringLiteral("RUB"));
+                QVERIFY(offer.value(QLatin1String("deliveryDate")).isDouble());
+                QVERIFY2(russianDate.match(offer.value(QLatin1String("deliveryDescription")).toString()).hasMatch(),
+                         qPrintable(offer.value(QLatin1String("deliveryDescription")).toString()));
+            }
             const QJsonArray displayed = result.value(QLatin1String("snapshot"))
                                              .toObject()
                                              .value(QLatin1String("displayed"))

@@ -81,8 +81,9 @@ private Q_SLOTS:
             << "deliveries" << QVariant() << SimulatedAnswer() << "API-key AutoEuro не настроен." << false;
         QTest::addRow("key of white space only") << "brands" << QVariant(" \n\t ") << SimulatedAnswer()
                                                  << "API-key AutoEuro не настроен." << false;
+        // The service refuses a wrong key with 401 and its ERROR object, said in its words.
         QTest::addRow("key the API refuses") << "brands" << QVariant("not-the-key") << SimulatedAnswer()
-                                             << "AutoEuro вернул HTTP 401." << true;
+                                             << "Неверный API-ключ" << true;
         SimulatedAnswer serverError = SimulatedAnswer::malformed();
         serverError.status = 500;
         QTest::addRow("HTTP 500, body ignored")
@@ -251,7 +252,7 @@ private Q_SLOTS:
 
         m_rig.client->resetCachedAPIKey();
         const auto afterReset = runTask(m_rig.client->searchBrands(QStringLiteral("OC90")));
-        QCOMPARE(afterReset.errorDescription(), QStringLiteral("AutoEuro вернул HTTP 401."));
+        QCOMPARE(afterReset.errorDescription(), QStringLiteral("Неверный API-ключ"));
         QCOMPARE(m_rig.credentials->readCount(), 2);
 
         const auto requests = m_rig.simulator->requests();

@@ -91,10 +91,11 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::brandOffers(AutoEuroClient::
     const int hoursFromMoscow = delivery.hoursFromMoscow().value_or(DeliveryDate::chelyabinskHoursFromMoscow);
     const auto convert = [name, clock = std::move(clock), hoursFromMoscow](QList<AutoEuroOffer> offers) {
         const double updatedAt = clock();
+        DeliveryReadings deliveries(hoursFromMoscow);
         AutoEuroClient::ConvertedOffers converted;
         converted.offers.reserve(offers.size());
         for (const AutoEuroOffer& offer : std::as_const(offers)) {
-            if (auto supplierOffer = makeOffer(offer, name, updatedAt, hoursFromMoscow))
+            if (auto supplierOffer = makeOffer(offer, name, updatedAt, deliveries))
                 converted.offers.append(std::move(*supplierOffer));
             else
                 ++converted.dropped;
@@ -130,9 +131,29 @@ AutoEuroProvider::Delivery AutoEuroProvider::delivery(const AutoEuroOffer& offer
     return {offer.deliveryTime->value, std::nullopt};
 }
 
+AutoEuroProvider::Delivery AutoEuroProvider::DeliveryReadings::of(const AutoEuroOffer& offer)
+{
+    if (!offer.deliveryTime)
+        return {};
+    const QString& text = offer.deliveryTime->value;
+    if (const auto read = m_read.constFind(text); read != m_read.cend())
+        return *read;
+    Delivery delivery = AutoEuroProvider::delivery(offer, m_hoursFromMoscow);
+    m_read.insert(text, delivery);
+    return delivery;
+}
+
 std::optional<SupplierOffer> AutoEuroProvider::makeOffer(const AutoEuroOffer& offer,
                                                          const QString& supplierName, double updatedAt,
                                                          int hoursFromMoscow)
+{
+    DeliveryReadings deliveries(hoursFromMoscow);
+    return makeOffer(offer, supplierName, updatedAt, deliveries);
+}
+
+std::optional<SupplierOffer> AutoEuroProvider::makeOffer(const AutoEuroOffer& offer,
+                                                         const QString& supplierName, double updatedAt,
+                                                         DeliveryReadings& deliveries)
 {
     if (!offer.offerKey || !offer.price)
         return std::nullopt;
@@ -155,7 +176,7 @@ std::optional<SupplierOffer> AutoEuroProvider::makeOffer(const AutoEuroOffer& of
     if (offer.packing)
         result.packageQuantity = offer.packing->value;
     result.warehouse = offer.warehouseName;
-    Delivery delivery = AutoEuroProvider::delivery(offer, hoursFromMoscow);
+    Delivery delivery = deliveries.of(offer);
     result.deliveryDescription = std::move(delivery.description);
     result.deliveryDate = delivery.date;
     if (offer.rejects)

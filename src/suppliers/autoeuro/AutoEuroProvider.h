@@ -9,6 +9,7 @@
 #include "suppliers/autoeuro/AutoEuroRecords.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -51,10 +52,27 @@ public:
     };
     [[nodiscard]] static Delivery delivery(const AutoEuroOffer& offer, int hoursFromMoscow);
 
+    // The deliveries of one answer, each text read once: an answer's offers share a few dates, and reading
+    // and spelling a date costs microseconds (a regular expression, a Russian date format).
+    class DeliveryReadings {
+    public:
+        explicit DeliveryReadings(int hoursFromMoscow)
+            : m_hoursFromMoscow(hoursFromMoscow)
+        {}
+        [[nodiscard]] Delivery of(const AutoEuroOffer& offer);
+
+    private:
+        int m_hoursFromMoscow;
+        QHash<QString, Delivery> m_read;
+    };
+
     // "не получены предложения по 1 из 2 брендов"
     [[nodiscard]] static QString missingBrandsText(qsizetype failed, qsizetype asked);
 
 private:
+    [[nodiscard]] static std::optional<SupplierOffer> makeOffer(const AutoEuroOffer& offer,
+                                                                const QString& supplierName, double updatedAt,
+                                                                DeliveryReadings& deliveries);
     // One brand's offers, over the call the search took from the client.
     static QCoro::Task<QList<SupplierOffer>> brandOffers(AutoEuroClient::Call call, Clock clock,
                                                          AutoEuroBrand brand, AutoEuroDelivery delivery);

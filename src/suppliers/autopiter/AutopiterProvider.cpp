@@ -1,5 +1,6 @@
 #include "suppliers/autopiter/AutopiterProvider.h"
 
+#include "model/Currency.h"
 #include "model/Decimal.h"
 #include "model/OfferDeduplication.h"
 #include "model/PartialOffersError.h"
@@ -32,7 +33,9 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
     articleIDs.reserve(chosen.size());
     for (const AutopiterCatalogItem& item : chosen)
         articleIDs.append(item.articleID);
-    const auto pricesOfArticle = [call, clock](qint64 articleID) { return articlePrices(call, clock, articleID); };
+    const auto pricesOfArticle = [call, clock](qint64 articleID) {
+        return articlePrices(call, clock, articleID);
+    };
     const auto articleLabel = [](qint64 articleID) {
         return supplier().displayName + QStringLiteral(" · ArticleId ") + QString::number(articleID);
     };
@@ -102,7 +105,7 @@ SupplierOffer AutopiterProvider::makeOffer(const AutopiterPriceItem& item, doubl
     offer.article = item.number;
     offer.name = item.name;
     offer.price = item.salePrice;
-    offer.currency = item.currency;
+    offer.currency = Currency::normalized(item.currency);
     offer.availableQuantity = item.availableQuantity;
     offer.minimumQuantity = item.minimumQuantity;
     offer.warehouse = item.region;

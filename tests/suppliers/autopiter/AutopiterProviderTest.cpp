@@ -213,8 +213,8 @@ private Q_SLOTS:
 
     void skipsPricesAStoredOfferCannotKeep()
     {
-        const SimulatedAnswer first = prices({price("a-1", "1234567890.12345"), price("huge", "1e309"),
-                                              price("long", "22222222222222222")});
+        const SimulatedAnswer first = prices(
+            {price("a-1", "1234567890.12345"), price("huge", "1e309"), price("long", "22222222222222222")});
         serveTwoArticles(first, prices({price("b-1", "200")}));
         const auto outcome = runTask(m_provider->search(QStringLiteral("OC90")));
         QVERIFY2(outcome.value, qPrintable(outcome.errorDescription()));
@@ -428,6 +428,27 @@ private Q_SLOTS:
         expected.rejectRate = *Decimal::fromString(u"2.5");
         expected.updatedAt = obtainedAt;
         QCOMPARE(AutopiterProvider::makeOffer(item, obtainedAt), expected);
+    }
+
+    // Autopiter's "RUR" and AutoEuro's "руб." are one currency in the cart's totals and checks.
+    void makesOfferWithOneRoubleCode_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("currency");
+        QTest::addRow("RUR") << QStringLiteral("RUR") << QStringLiteral("RUB");
+        QTest::addRow("руб.") << QStringLiteral(" руб. ") << QStringLiteral("RUB");
+        QTest::addRow("another currency") << QStringLiteral("EUR") << QStringLiteral("EUR");
+    }
+
+    void makesOfferWithOneRoubleCode()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, currency);
+        AutopiterPriceItem item;
+        item.detailUID = QStringLiteral("1");
+        item.salePrice = Decimal::fromInteger(10);
+        item.currency = given;
+        QCOMPARE(AutopiterProvider::makeOffer(item, obtainedAt).currency, currency);
     }
 
     void makesDeliveryAndRejectRate_data()

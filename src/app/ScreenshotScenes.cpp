@@ -1,5 +1,7 @@
 #include "ScreenshotScenes.h"
 
+#include "model/Currency.h"
+#include "model/DeliveryDate.h"
 #include "model/KorvalaError.h"
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
@@ -45,6 +47,18 @@ SupplierOffer cannedOffer(SupplierKind kind, const QString& key, const QString& 
     return offer;
 }
 
+// An AutoEuro offer as the live service gives it: delivery at 09:00 the day after tomorrow, local time at
+// the Chelyabinsk point, and the rouble spelled "руб.".
+SupplierOffer withDeliveryAtChelyabinsk(SupplierOffer offer)
+{
+    constexpr int shift = DeliveryDate::chelyabinskHoursFromMoscow;
+    const QString local = QDate::currentDate().addDays(2).toString(Qt::ISODate) + QStringLiteral(" 09:00");
+    offer.currency = Currency::normalized(QStringLiteral("руб."));
+    offer.deliveryDate = DeliveryDate::instant(local, shift);
+    offer.deliveryDescription = DeliveryDate::description(offer.deliveryDate.value_or(0), shift);
+    return offer;
+}
+
 QList<SupplierOffer> cannedOffers(SupplierKind kind)
 {
     const QString oilFilter = QStringLiteral("Фильтр масляный");
@@ -53,8 +67,8 @@ QList<SupplierOffer> cannedOffers(SupplierKind kind)
         return {
             cannedOffer(kind, QStringLiteral("ae-1"), QStringLiteral("MAHLE"), QStringLiteral("OC 90"),
                         oilFilter, 612, 1, 0.4, 14),
-            cannedOffer(kind, QStringLiteral("ae-2"), QStringLiteral("MAHLE"), QStringLiteral("OC 90"),
-                        oilFilter, 574, 3, 0.8, 6),
+            withDeliveryAtChelyabinsk(cannedOffer(kind, QStringLiteral("ae-2"), QStringLiteral("MAHLE"),
+                                                  QStringLiteral("OC 90"), oilFilter, 574, 3, 0.8, 6)),
             cannedOffer(kind, QStringLiteral("ae-3"), QStringLiteral("MAHLE"), QStringLiteral("OC 90"),
                         oilFilter, 559, 6, 2.5, 40),
             cannedOffer(kind, QStringLiteral("ae-4"), QStringLiteral("MANN-FILTER"),
@@ -257,6 +271,14 @@ const QList<Scene>& all()
              view.filters()->toggleSortRuleForTitle(QStringLiteral("Цена"));
              view.filters()->toggleRiskSortRule();
          }},
+        {QStringLiteral("autoeuro-by-delivery"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             // The offer delivered at a date and time sorts by its day among those in days.
+             co_await showResults(view, suppliers);
+             view.filters()->chooseSupplier(QStringLiteral("AutoEuro"));
+             view.filters()->toggleSortRuleForTitle(QStringLiteral("Срок"));
+             view.results()->toggleExpanded(QStringLiteral("autoeuro|ae-2"));
+         }},
         {QStringLiteral("supplier-menu"),
          [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
              co_await showResults(view, suppliers);
@@ -292,6 +314,14 @@ const QList<Scene>& all()
              view.toggleCart(QStringLiteral("autoliga|al-2"));
              view.cart()->setCartQuantity(QStringLiteral("autoeuro|ae-1"), 2);
              view.cart()->setCartQuantity(QStringLiteral("autopiter|ap-2"), 3);
+             view.setPanel(ContentView::AppPanel::Cart);
+         }},
+        {QStringLiteral("cart-delivery-date"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             // AutoEuro's offer with a date and time beside Autopiter's in days: one rouble total.
+             co_await showResults(view, suppliers);
+             view.toggleCart(QStringLiteral("autoeuro|ae-2"));
+             view.toggleCart(QStringLiteral("autopiter|ap-1"));
              view.setPanel(ContentView::AppPanel::Cart);
          }},
         {QStringLiteral("cart-checked"),

@@ -1,6 +1,7 @@
 #include "cart/CartOrder.h"
 
 #include "cart/FreshnessBadge.h"
+#include "model/PartOffer.h"
 
 #include <QLocale>
 #include <QMap>
@@ -25,6 +26,15 @@ QString checkLine(const CartStore::CheckResult& check)
 }
 
 } // namespace
+
+std::optional<QString> CartOrder::deliveryLine(const SupplierOffer& offer)
+{
+    // Worded as the results table words it, so that the list says what the buyer chose by.
+    const std::optional<QString> delivery = PartOffer::fromSupplierOffer(offer).deliveryText();
+    if (!delivery)
+        return std::nullopt;
+    return QStringLiteral("Доставка: ") + oneLine(*delivery);
+}
 
 CartOrder CartOrder::of(const CartStore& cart)
 {
@@ -72,6 +82,8 @@ QString CartOrder::text() const
                 money(price, offer.currency) + QStringLiteral(" = ") +
                 money(price * line.quantity, offer.currency) + u'\n';
         text += indent + QStringLiteral("Поставщик: ") + oneLine(offer.supplierName) + u'\n';
+        if (const std::optional<QString> delivery = deliveryLine(offer))
+            text += indent + *delivery + u'\n';
         if (line.lastCheck)
             text += indent + checkLine(*line.lastCheck) + u'\n';
     }

@@ -34,9 +34,14 @@ struct CartOrder {
     // "Итого: 251.00 RUB", one per currency, in the order of totals().
     [[nodiscard]] QStringList totalTexts() const;
 
-    // Numbered entries (brand, article, name; quantity, price and sum; supplier; the last check's verdict
-    // and its local time when there was one), then the totals. Every line ends with a line break.
+    // Numbered entries (brand, article, name; quantity, price and sum; supplier; delivery when the offer
+    // states one; the last check's verdict and its local time when there was one), then the totals. Every
+    // line ends with a line break.
     [[nodiscard]] QString text() const;
+
+    // "Доставка: 5 янв., 09:00" or "Доставка: 3 дн.", as the results table words the delivery; none when
+    // the offer states no delivery time.
+    [[nodiscard]] static std::optional<QString> deliveryLine(const SupplierOffer& offer);
 
     // The cart's one money format: two decimals, a decimal point, a space and the currency code
     // ("251.00 RUB"), in every locale.

@@ -14,6 +14,15 @@ namespace {
 const QLatin1String offersKey("offers");
 const QLatin1String quantitiesKey("quantities");
 
+// Offers stored by earlier versions are read into today's form, however much of the cart is whole.
+std::optional<SupplierOffer> storedOffer(const QJsonObject& object)
+{
+    std::optional<SupplierOffer> offer = SupplierOffer::fromJson(object);
+    if (offer)
+        offer = SupplierOffer::inCurrentForm(std::move(*offer));
+    return offer;
+}
+
 // A JSON number without fraction that fits 64 bits; 5.0 counts, 2.5 and "5" do not.
 std::optional<qint64> wholeNumber(const QJsonValue& value)
 {
@@ -113,8 +122,7 @@ void salvageOffers(const QByteArray& bytes, StoredCart::Reading& reading)
             continue;
         }
         const QJsonDocument object = QJsonDocument::fromJson(bytes.mid(at, end - at));
-        std::optional<SupplierOffer> offer =
-            object.isObject() ? SupplierOffer::fromJson(object.object()) : std::nullopt;
+        std::optional<SupplierOffer> offer = object.isObject() ? storedOffer(object.object()) : std::nullopt;
         if (offer)
             reading.cart.offers.append(std::move(*offer));
         else
@@ -194,7 +202,7 @@ std::optional<StoredCart> StoredCart::decode(const QByteArray& bytes)
     for (const QJsonValue& value : offerArray) {
         if (!value.isObject())
             return std::nullopt;
-        std::optional<SupplierOffer> offer = SupplierOffer::fromJson(value.toObject());
+        std::optional<SupplierOffer> offer = storedOffer(value.toObject());
         if (!offer)
             return std::nullopt;
         cart.offers.append(std::move(*offer));
@@ -227,7 +235,7 @@ StoredCart::Reading StoredCart::read(const QByteArray& bytes)
         reading.cart.offers.reserve(offerArray.size());
         for (const QJsonValue& value : offerArray) {
             std::optional<SupplierOffer> offer =
-                value.isObject() ? SupplierOffer::fromJson(value.toObject()) : std::nullopt;
+                value.isObject() ? storedOffer(value.toObject()) : std::nullopt;
             if (offer)
                 reading.cart.offers.append(std::move(*offer));
             else

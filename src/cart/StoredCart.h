@@ -10,7 +10,8 @@
 
 // The cart as it is kept in the settings store: one compact JSON document
 // {"offers": [offer, …], "quantities": {id: integer, …}}. This is only the wire form; which offers and
-// quantities the cart keeps from it is the cart store's business.
+// quantities the cart keeps from it is the cart store's business. Offers are read in this version's form
+// (SupplierOffer::inCurrentForm), whichever version stored them.
 struct StoredCart {
     QList<SupplierOffer> offers;
     QHash<QString, qint64> quantities;

@@ -29,7 +29,14 @@ PartOffer PartOffer::fromSupplierOffer(const SupplierOffer& offer, const QDateTi
     row.name = offer.name;
     row.price = offer.price.toDouble();
     row.quantity = offer.availableQuantity.value_or(offer.minimumQuantity.value_or(0));
-    row.deliveryDays = wholeDeliveryDays(offer.estimatedDeliveryDays(now, zone));
+    // The description is read once: most offers state days, and this runs for every row of a search.
+    const std::optional<double> described = offer.describedDeliveryDays();
+    row.deliveryDays = wholeDeliveryDays(described ? *described : offer.estimatedDeliveryDays(now, zone));
+    // A dated delivery is shown as the offer words its date rather than as a count of days; a
+    // description without a date is no delivery time and is not shown.
+    if (!described && offer.deliveryDate && offer.deliveryDescription &&
+        !QStringView(*offer.deliveryDescription).trimmed().isEmpty())
+        row.deliveryMoment = *offer.deliveryDescription;
     if (offer.rejectRate)
         row.riskPercent = offer.rejectRate->toDouble();
     row.supplier = offer.supplierName;
@@ -82,11 +89,21 @@ PartOffer::ColorGroup PartOffer::colorGroupOf(const SupplierOffer& offer)
     return ColorGroup::none;
 }
 
+std::optional<QString> PartOffer::deliveryText() const
+{
+    if (!deliveryMoment.isEmpty())
+        return deliveryMoment;
+    if (deliveryDays)
+        return QString::number(*deliveryDays) + QStringLiteral(" дн.");
+    return std::nullopt;
+}
+
 // Qt hashes -0.0 as 0.0, as equality requires of equal rows.
 size_t qHash(const PartOffer& row, size_t seed) noexcept
 {
     seed = qHashMulti(seed, row.id, row.manufacturer, row.article, row.name, row.price, row.quantity);
     seed = row.deliveryDays ? qHashMulti(seed, true, *row.deliveryDays) : qHash(false, seed);
+    seed = qHash(row.deliveryMoment, seed);
     seed = row.riskPercent ? qHashMulti(seed, true, *row.riskPercent) : qHash(false, seed);
     return qHashMulti(seed, row.supplier, int(row.colorGroup));
 }

@@ -8,7 +8,8 @@
 #include <optional>
 
 // One row of the results table: a display-ready copy of a SupplierOffer with the price as a double,
-// delivery in whole days, the refusal risk in percent and the portal's row colour as a colour group.
+// delivery in whole days (and the text of a delivery at a date and time), the refusal risk in percent
+// and the portal's row colour as a colour group.
 struct PartOffer {
     // In this order rows are ranked by colour: yellow first, none last.
     enum class ColorGroup { yellow, green, cyan, none };
@@ -23,6 +24,8 @@ struct PartOffer {
     double price = 0;
     qint64 quantity = 0;
     std::optional<qint64> deliveryDays;
+    // The offer's own text of a delivery at a date and time ("5 янв., 09:00"); empty for one in days.
+    QString deliveryMoment;
     std::optional<double> riskPercent;
     QString supplier;
     ColorGroup colorGroup = ColorGroup::none;
@@ -36,6 +39,10 @@ struct PartOffer {
                                                              const QDateTime& now, const QTimeZone& zone);
 
     [[nodiscard]] static ColorGroup colorGroupOf(const SupplierOffer& offer);
+
+    // The delivery as the table, the cart and the order list say it: a date and time as the offer words
+    // it ("5 янв., 09:00"), else whole days ("3 дн."); none when the offer states no delivery time.
+    [[nodiscard]] std::optional<QString> deliveryText() const;
 
     friend bool operator==(const PartOffer&, const PartOffer&) = default;
 };

@@ -1,6 +1,9 @@
 #include "model/SupplierOffer.h"
 
+#include "model/Currency.h"
+#include "model/DeliveryDate.h"
 #include "model/ReferenceTime.h"
+#include "model/SupplierTable.h"
 #include "model/TextNormalization.h"
 
 #include <QHash>
@@ -215,29 +218,34 @@ std::optional<SupplierOffer> SupplierOffer::fromJson(const QJsonObject& object)
     return offer;
 }
 
+std::optional<double> SupplierOffer::describedDeliveryDays() const
+{
+    if (!deliveryDescription)
+        return std::nullopt;
+    // "N дн…": the first two pieces between runs of white space (any Unicode white space, the no-break
+    // space that suppliers put in "3\u00A0дн." included). Read in place, without splitting the text:
+    // this runs for every row of every search.
+    const QStringView text = *deliveryDescription;
+    qsizetype position = 0;
+    const auto nextPiece = [&text, &position] {
+        while (position < text.size() && text[position].isSpace())
+            ++position;
+        const qsizetype start = position;
+        while (position < text.size() && !text[position].isSpace())
+            ++position;
+        return text.sliced(start, position - start);
+    };
+    const QStringView number = nextPiece();
+    const QStringView unit = nextPiece();
+    if (unit.size() >= 2 && unit[0].toLower() == u'д' && unit[1].toLower() == u'н')
+        return TextNormalization::parseCDouble(number.toString().toLower());
+    return std::nullopt;
+}
+
 double SupplierOffer::estimatedDeliveryDays(const QDateTime& now, const QTimeZone& zone) const
 {
-    if (deliveryDescription) {
-        // "N дн…": the first two pieces between runs of white space (any Unicode white space, the no-break
-        // space that suppliers put in "3\u00A0дн." included). Read in place, without splitting the text:
-        // this runs for every row of every search.
-        const QStringView text = *deliveryDescription;
-        qsizetype position = 0;
-        const auto nextPiece = [&text, &position] {
-            while (position < text.size() && text[position].isSpace())
-                ++position;
-            const qsizetype start = position;
-            while (position < text.size() && !text[position].isSpace())
-                ++position;
-            return text.sliced(start, position - start);
-        };
-        const QStringView number = nextPiece();
-        const QStringView unit = nextPiece();
-        if (unit.size() >= 2 && unit[0].toLower() == u'д' && unit[1].toLower() == u'н') {
-            if (const auto days = TextNormalization::parseCDouble(number.toString().toLower()))
-                return *days;
-        }
-    }
+    if (const std::optional<double> days = describedDeliveryDays())
+        return *days;
     if (!deliveryDate)
         return unknownDeliveryDays;
     const QDateTime delivery = ReferenceTime::toDateTime(*deliveryDate);
@@ -250,6 +258,22 @@ double SupplierOffer::estimatedDeliveryDays(const QDateTime& now, const QTimeZon
 double SupplierOffer::estimatedDeliveryDays() const
 {
     return estimatedDeliveryDays(QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
+}
+
+SupplierOffer SupplierOffer::inCurrentForm(SupplierOffer stored)
+{
+    stored.currency = Currency::normalized(stored.currency);
+    // Every AutoEuro search asks the Chelyabinsk point, so a stored date-time was that point's local time.
+    if (!stored.deliveryDate && stored.deliveryDescription &&
+        SupplierTable::kindForId(stored.supplierID) == SupplierKind::autoEuro) {
+        if (const std::optional<double> instant = DeliveryDate::instant(
+                *stored.deliveryDescription, DeliveryDate::chelyabinskHoursFromMoscow)) {
+            stored.deliveryDate = *instant;
+            stored.deliveryDescription =
+                DeliveryDate::description(*instant, DeliveryDate::chelyabinskHoursFromMoscow);
+        }
+    }
+    return stored;
 }
 
 size_t qHash(const SupplierOffer& offer, size_t seed) noexcept

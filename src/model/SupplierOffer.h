@@ -55,6 +55,16 @@ struct SupplierOffer {
     // counted in calendar days of the given time zone; unknownDeliveryDays when neither tells.
     [[nodiscard]] double estimatedDeliveryDays(const QDateTime& now, const QTimeZone& zone) const;
     [[nodiscard]] double estimatedDeliveryDays() const;
+    // The days the description states ("3 дн.", "5 дней"); none when it states no number of days, as
+    // a delivery at a date and time ("5 янв., 09:00") does.
+    [[nodiscard]] std::optional<double> describedDeliveryDays() const;
+
+    // A stored offer as this version keeps it. Earlier versions kept the currency as the supplier spelled
+    // it and an AutoEuro delivery as the point's raw date-time ("2026-01-05 09:00") without its date; read
+    // that way, a cart row would differ from the same offer read fresh, and the freshness check would
+    // report a change of price or delivery that did not happen. Whatever reads a stored offer passes it
+    // through here; the next save then writes this form.
+    [[nodiscard]] static SupplierOffer inCurrentForm(SupplierOffer stored);
 
     friend bool operator==(const SupplierOffer&, const SupplierOffer&) = default;
 };

@@ -90,7 +90,7 @@ std::optional<SavedSearch> load(const QString& path)
         std::optional<SupplierOffer> offer = SupplierOffer::fromJson(value.toObject());
         if (!offer)
             return refuse(path, "an offer cannot be read");
-        search.offers.append(std::move(*offer));
+        search.offers.append(SupplierOffer::inCurrentForm(std::move(*offer)));
     }
     return search;
 }

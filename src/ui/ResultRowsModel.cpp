@@ -44,7 +44,11 @@ QVariant ResultRowsModel::data(const QModelIndex& index, int role) const
     case QuantityTextRole:
         return QString::number(row.quantity);
     case DeliveryTextRole:
-        return ResultsTable::formatDelivery(row.deliveryDays);
+        return ResultsTable::formatDelivery(row);
+    case DeliveryDayTextRole:
+        return ResultsTable::formatDeliveryDay(row);
+    case DeliveryDetailRole:
+        return ResultsTable::deliveryDetail(row);
     case RiskTextRole:
         return ResultsTable::formatRisk(row.riskPercent);
     case SupplierRole:
@@ -77,6 +81,8 @@ QHash<int, QByteArray> ResultRowsModel::roleNames() const
         {PriceTextRole, "priceText"},
         {QuantityTextRole, "quantityText"},
         {DeliveryTextRole, "deliveryText"},
+        {DeliveryDayTextRole, "deliveryDayText"},
+        {DeliveryDetailRole, "deliveryDetail"},
         {RiskTextRole, "riskText"},
         {SupplierRole, "supplier"},
         {SupplierColorRole, "supplierColor"},

@@ -22,7 +22,9 @@ public:
         NameRole,                       // (name)
         PriceTextRole,                  // (priceText) "12,50 руб."
         QuantityTextRole,               // (quantityText) the stock, "5"
-        DeliveryTextRole,               // (deliveryText) "3 дн." or "—"
+        DeliveryTextRole,               // (deliveryText) "3 дн.", "5 янв., 09:00" or "—"
+        DeliveryDayTextRole,            // (deliveryDayText) the narrow cell: "3 дн.", "5 янв." or "—"
+        DeliveryDetailRole,             // (deliveryDetail) "Доставка: 5 янв., 09:00" or empty
         RiskTextRole,                   // (riskText) "2.50%" or "—"
         SupplierRole,                   // (supplier) display name
         SupplierColorRole,              // (supplierColor) "#rrggbb"

@@ -24,9 +24,25 @@ QString formatPrice(double price)
     return QString::number(price, 'f', 2).replace(u'.', u',') + QStringLiteral(" руб.");
 }
 
-QString formatDelivery(std::optional<qint64> days)
+QString formatDelivery(const PartOffer& row)
 {
-    return days ? QString::number(*days) + QStringLiteral(" дн.") : missing;
+    return row.deliveryText().value_or(missing);
+}
+
+QString formatDeliveryDay(const PartOffer& row)
+{
+    // The day is what the buyer compares rows by; the time stays in the row's details.
+    const qsizetype time = row.deliveryMoment.indexOf(u',');
+    if (time <= 0)
+        return formatDelivery(row);
+    return row.deliveryMoment.first(time).trimmed();
+}
+
+QString deliveryDetail(const PartOffer& row)
+{
+    if (formatDeliveryDay(row) == formatDelivery(row))
+        return {};
+    return QStringLiteral("Доставка: ") + formatDelivery(row);
 }
 
 QString formatRisk(std::optional<double> percent)
@@ -41,7 +57,7 @@ QStringList wideCells(const PartOffer& row)
             row.name,
             formatPrice(row.price),
             QString::number(row.quantity),
-            formatDelivery(row.deliveryDays),
+            formatDelivery(row),
             formatRisk(row.riskPercent),
             row.supplier};
 }

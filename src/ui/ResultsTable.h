@@ -14,8 +14,14 @@ namespace ResultsTable {
 
 // 12.5 → "12,50 руб."
 [[nodiscard]] QString formatPrice(double price);
-// 3 → "3 дн."; none → "—"
-[[nodiscard]] QString formatDelivery(std::optional<qint64> days);
+// "3 дн.", "5 янв., 09:00" (PartOffer::deliveryText); none → "—"
+[[nodiscard]] QString formatDelivery(const PartOffer& row);
+// The narrow table's delivery cell, too narrow for a time of day: "5 янв., 09:00" → "5 янв.", else as
+// formatDelivery.
+[[nodiscard]] QString formatDeliveryDay(const PartOffer& row);
+// "Доставка: 5 янв., 09:00" for the details under a narrow row, when its cell leaves the time out; else
+// empty.
+[[nodiscard]] QString deliveryDetail(const PartOffer& row);
 // 2.5 → "2.50%"; none → "—"
 [[nodiscard]] QString formatRisk(std::optional<double> percent);
 

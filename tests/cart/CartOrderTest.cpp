@@ -113,6 +113,36 @@ private Q_SLOTS:
                    "Итого: 37.20 EUR\n"
                    "Итого: 350.99 RUB\n");
 
+        // A delivery line only where the offer states one, worded as the results table words it: a date and
+        // time as the offer gives it, days whole.
+        QList<Line> delivered = twoCurrencies();
+        delivered[0].offer.deliveryDescription = QStringLiteral("5 янв., 09:00");
+        delivered[0].offer.deliveryDate = 789'282'000;
+        delivered[0].lastCheck =
+            Check{QStringLiteral("Совпадает по AutoEuro API (не гарантия заказа)"), localTime(3, 14, 10, 42)};
+        delivered[1].offer.deliveryDescription = QStringLiteral("2.6\u00A0дн.");
+        delivered[2].offer.deliveryDescription = QStringLiteral("под заказ");
+        QTest::addRow("deliveries")
+            << delivered
+            << QStringLiteral(
+                   "Список заказа\n"
+                   "1. MANN-FILTER · W 712/75 — Фильтр масляный\n"
+                   "   2 шт. × 125.50 RUB = 251.00 RUB\n"
+                   "   Поставщик: AutoEuro\n"
+                   "   Доставка: 5 янв., 09:00\n"
+                   "   Проверено 14.03.2025 10:42: Актуально. Совпадает по AutoEuro API (не гарантия "
+                   "заказа)\n"
+                   "2. BOSCH · 0 451 103 316 — Фильтр масляный\n"
+                   "   3 шт. × 12.40 EUR = 37.20 EUR\n"
+                   "   Поставщик: Autopiter\n"
+                   "   Доставка: 3 дн.\n"
+                   "3. SAKURA · C-1110 — Фильтр масляный\n"
+                   "   1 шт. × 99.99 RUB = 99.99 RUB\n"
+                   "   Поставщик: Автолига\n"
+                   "\n"
+                   "Итого: 37.20 EUR\n"
+                   "Итого: 350.99 RUB\n");
+
         QList<Line> failed = twoCurrencies().mid(2);
         failed[0].lastCheck = Check{QStringLiteral("Не удалось подтвердить: портал вернул нестабильный ID"),
                                     localTime(12, 31, 23, 59)};

@@ -1,5 +1,6 @@
 #include "cart/CartStore.h"
 
+#include "cart/CartOrder.h"
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
 
@@ -232,6 +233,38 @@ private Q_SLOTS:
             QCOMPARE(cart.freshness(offer.id()), CartStore::recheckNeededText());
         // Loading writes nothing, not even the cleaned-up form of what it read.
         QCOMPARE(storedValue(path).toByteArray(), stored);
+    }
+
+    // A cart stored before the live service's answers were read as they are: AutoEuro's "руб." and raw
+    // date-time beside Autopiter's "RUB". It loads as the same offers read today would be, so the order has
+    // one rouble total; the stored bytes stay until the next change writes them in that form.
+    void cartStoredByAnEarlierVersionLoadsInTodaysForm()
+    {
+        SupplierOffer autopiter = makeTestOffer(QStringLiteral("autopiter"), QStringLiteral("ap-1"));
+        autopiter.price = *Decimal::fromString(u"598.50");
+        autopiter.deliveryDescription = QStringLiteral("3 дн.");
+        autopiter.deliveryDate = 800086400;
+        const QByteArray stored = document({earlierAutoEuroOffer(), autopiter},
+                                           QJsonObject{{"autoeuro|ae-7", 2}, {"autopiter|ap-1", 1}});
+        const QString path = newStorePath();
+        QSettings store(path, QSettings::IniFormat);
+        store.setValue(storageKey, stored);
+        store.sync();
+
+        CartStore cart(store);
+        cart.loadCart();
+        QVERIFY(cart.storageWarning().isEmpty());
+        QCOMPARE(cart.cartItems(), (QList<SupplierOffer>{currentAutoEuroOffer(), autopiter}));
+        QCOMPARE(CartOrder::of(cart).totalTexts(), QStringList{QStringLiteral("Итого: 4673.26 RUB")});
+        QCOMPARE(storedValue(path).toByteArray(), stored);
+
+        cart.setCartQuantity(autopiter.id(), 2);
+        QCOMPARE(storedDocument(path).value("offers").toArray().first().toObject(),
+                 currentAutoEuroOffer().toJson());
+        QSettings reopenedStore(path, QSettings::IniFormat);
+        CartStore reopened(reopenedStore);
+        reopened.loadCart();
+        QCOMPARE(reopened.snapshot(QStringLiteral("autoeuro|ae-7")), currentAutoEuroOffer());
     }
 
     // One damaged value, record or byte costs only what it touches: every readable item is kept, the

@@ -95,29 +95,47 @@ private Q_SLOTS:
         QCOMPARE(PartOffer::fromSupplierOffer(offer, now, moscow).quantity, quantity);
     }
 
-    void deliveryInWholeDays_data()
+    // Whole days for sorting, and the text the table, the cart and the order list show.
+    void deliveryInWholeDaysAndAsText_data()
     {
         QTest::addColumn<SupplierOffer>("offer");
         QTest::addColumn<std::optional<qint64>>("days");
-        const auto described = [](const char* text) { return offerWithDelivery(QString::fromUtf8(text)); };
-        QTest::addRow("zero") << described("0 дн.") << std::optional<qint64>(0);
-        QTest::addRow("half rounds up") << described("2.5 дн.") << std::optional<qint64>(3);
-        QTest::addRow("below half rounds down") << described("2.4 дн.") << std::optional<qint64>(2);
-        QTest::addRow("half below the limit") << described("99998.5 дней") << std::optional<qint64>(99999);
-        QTest::addRow("the limit") << described("99999 дн.") << std::optional<qint64>();
-        QTest::addRow("negative") << described("-1 дн.") << std::optional<qint64>();
-        QTest::addRow("none given") << offerWithDelivery(std::nullopt) << std::optional<qint64>();
+        QTest::addColumn<std::optional<QString>>("text");
+        const auto described = [](const char* words) { return offerWithDelivery(QString::fromUtf8(words)); };
+        const auto days = [](qint64 count) { return std::optional<qint64>(count); };
+        const auto text = [](const char* words) { return std::optional<QString>(QString::fromUtf8(words)); };
+        const std::optional<qint64> noDays;
+        const std::optional<QString> noText;
+        QTest::addRow("zero") << described("0 дн.") << days(0) << text("0 дн.");
+        QTest::addRow("half rounds up") << described("2.5 дн.") << days(3) << text("3 дн.");
+        QTest::addRow("below half rounds down") << described("2.4 дн.") << days(2) << text("2 дн.");
+        QTest::addRow("half below the limit")
+            << described("99998.5 дней") << days(99999) << text("99999 дн.");
+        QTest::addRow("the limit") << described("99999 дн.") << noDays << noText;
+        QTest::addRow("negative") << described("-1 дн.") << noDays << noText;
+        QTest::addRow("none given") << offerWithDelivery(std::nullopt) << noDays << noText;
+        QTest::addRow("words without a date") << described("под заказ") << noDays << noText;
         // Calendar days in the given zone: from 9 March (23:30 Moscow) to 12 March (01:00 Moscow) is 3.
+        const QDateTime march12 = QDateTime(QDate(2026, 3, 11), QTime(22, 0), QTimeZone::utc());
         QTest::addRow("by date in the zone")
-            << offerWithDelivery(std::nullopt, QDateTime(QDate(2026, 3, 11), QTime(22, 0), QTimeZone::utc()))
-            << std::optional<qint64>(3);
+            << offerWithDelivery(std::nullopt, march12) << days(3) << text("3 дн.");
+        QTest::addRow("days said beside the date")
+            << offerWithDelivery(QStringLiteral("2 дн."), march12) << days(2) << text("2 дн.");
+        // A date and time is shown as the offer words it, and counted in days by its date.
+        QTest::addRow("at a date and time") << offerWithDelivery(QStringLiteral("12 мар., 03:00"), march12)
+                                            << days(3) << text("12 мар., 03:00");
+        QTest::addRow("blank beside the date")
+            << offerWithDelivery(QStringLiteral(" "), march12) << days(3) << text("3 дн.");
     }
 
-    void deliveryInWholeDays()
+    void deliveryInWholeDaysAndAsText()
     {
         QFETCH(SupplierOffer, offer);
         QFETCH(std::optional<qint64>, days);
-        QCOMPARE(PartOffer::fromSupplierOffer(offer, now, moscow).deliveryDays, days);
+        QFETCH(std::optional<QString>, text);
+        const PartOffer row = PartOffer::fromSupplierOffer(offer, now, moscow);
+        QCOMPARE(row.deliveryDays, days);
+        QCOMPARE(row.deliveryText(), text);
     }
 
     void colorGroupOnlyForPortalRows_data()

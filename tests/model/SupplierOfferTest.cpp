@@ -174,6 +174,41 @@ private Q_SLOTS:
     }
 
     // A stored offer's time is any JSON number; one beyond every calendar is no date, not an overflow.
+    // What an earlier version stored becomes what a fresh answer gives today; nothing else changes.
+    void readsAStoredOfferInTodaysForm_data()
+    {
+        QTest::addColumn<SupplierOffer>("stored");
+        QTest::addColumn<SupplierOffer>("current");
+        QTest::addRow("AutoEuro's raw date-time and rouble")
+            << earlierAutoEuroOffer() << currentAutoEuroOffer();
+        QTest::addRow("already today's form") << currentAutoEuroOffer() << currentAutoEuroOffer();
+
+        SupplierOffer dated = earlierAutoEuroOffer();
+        dated.deliveryDate = 1000;
+        SupplierOffer datedToday = dated;
+        datedToday.currency = QStringLiteral("RUB");
+        QTest::addRow("a date already given is kept") << dated << datedToday;
+
+        SupplierOffer impossible = earlierAutoEuroOffer();
+        impossible.currency = QStringLiteral("EUR");
+        impossible.deliveryDescription = QStringLiteral("2026-02-30 09:00");
+        QTest::addRow("no such day, another currency") << impossible << impossible;
+
+        // Only AutoEuro's answers held such texts, and only for its Chelyabinsk point.
+        SupplierOffer otherSupplier = earlierAutoEuroOffer();
+        otherSupplier.supplierID = QStringLiteral("autopiter");
+        SupplierOffer otherSupplierToday = otherSupplier;
+        otherSupplierToday.currency = QStringLiteral("RUB");
+        QTest::addRow("another supplier's description") << otherSupplier << otherSupplierToday;
+    }
+
+    void readsAStoredOfferInTodaysForm()
+    {
+        QFETCH(SupplierOffer, stored);
+        QFETCH(SupplierOffer, current);
+        QCOMPARE(SupplierOffer::inCurrentForm(stored), current);
+    }
+
     void treatsATimeBeyondTheCalendarAsNoDate_data()
     {
         QTest::addColumn<double>("seconds");

@@ -61,6 +61,24 @@ private Q_SLOTS:
         QCOMPARE(large->offers, many.mid(0, LastSearchStore::maximumOffers));
     }
 
+    // Offers saved before the live service's answers were read as they are come back as today's search
+    // would give them, so a saved row and a fresh one sort, total and compare alike.
+    void readsAnEarlierVersionsOffersInTodaysForm()
+    {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            savedForm("OC90", "2026-12-15T15:32:00Z",
+                      QJsonArray{earlierAutoEuroOffer().toJson(),
+                                 makeTestOffer(QStringLiteral("autopiter"), QStringLiteral("1")).toJson()}));
+        file.close();
+        const std::optional<SavedSearch> read = LastSearchStore::load(path());
+        QVERIFY(read);
+        QCOMPARE(read->offers,
+                 (QList<SupplierOffer>{currentAutoEuroOffer(),
+                                       makeTestOffer(QStringLiteral("autopiter"), QStringLiteral("1"))}));
+    }
+
     // A damaged copy is set aside with a log line; it never stops anything.
     void ignoresADamagedCopy_data()
     {

@@ -1,9 +1,12 @@
 #include "ui/KVSortRule.h"
 
+#include "model/ReferenceTime.h"
+#include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
 #include "ui/RowFixtures.h"
 
 #include <QTest>
+#include <QTimeZone>
 #include <limits>
 
 class KVSortRuleTest : public QObject {
@@ -85,6 +88,24 @@ private Q_SLOTS:
         QTest::addRow("missing delivery first going down")
             << deliveries << QList<KVSortRule>{{C::delivery, false}}
             << QStringList{"none", "huge", "two", "one"};
+        // Rows as a search makes them: a delivery at a date and time sorts by its day among those in days.
+        {
+            const QTimeZone zone("Asia/Yekaterinburg");
+            const QDateTime now(QDate(2026, 1, 3), QTime(23, 30), zone);
+            const auto offer = [](const char* key, std::optional<QString> description) {
+                SupplierOffer result = makeTestOffer(QStringLiteral("autoeuro"), QString::fromLatin1(key));
+                result.deliveryDescription = std::move(description);
+                return result;
+            };
+            SupplierOffer dated = offer("dated", QStringLiteral("5 янв., 09:00"));
+            dated.deliveryDate = ReferenceTime::fromDateTime(QDateTime(QDate(2026, 1, 5), QTime(9, 0), zone));
+            const QList<SupplierOffer> offers{offer("none", std::nullopt),
+                                              offer("three", QStringLiteral("3 дн.")), dated,
+                                              offer("one", QStringLiteral("1 дн."))};
+            QTest::addRow("a date by its day, none last")
+                << PartOffer::fromSupplierOffers(offers, now, zone) << QList<KVSortRule>{{C::delivery, true}}
+                << QStringList{"one", "dated", "three", "none"};
+        }
         const QList<PartOffer> risks{withRisk("half", 0.5), withRisk("none", std::nullopt),
                                      withRisk("tenth", 0.1), withRisk("zero", -0.0)};
         QTest::addRow("missing risk last going up")

@@ -1,6 +1,7 @@
 #include "ui/ResultsTable.h"
 
 #include "support/TestRegistry.h"
+#include "ui/RowFixtures.h"
 
 #include <QTest>
 
@@ -14,11 +15,52 @@ private Q_SLOTS:
         QCOMPARE(ResultsTable::formatPrice(99.999), QStringLiteral("100,00 руб."));
         QCOMPARE(ResultsTable::formatPrice(0), QStringLiteral("0,00 руб."));
         QCOMPARE(ResultsTable::formatPrice(1234567.891), QStringLiteral("1234567,89 руб."));
-        QCOMPARE(ResultsTable::formatDelivery(0), QStringLiteral("0 дн."));
-        QCOMPARE(ResultsTable::formatDelivery(std::nullopt), QStringLiteral("—"));
+        QCOMPARE(ResultsTable::formatDelivery(makeRow(QStringLiteral("a"), {}, {}, {}, 1, 0)),
+                 QStringLiteral("0 дн."));
+        QCOMPARE(ResultsTable::formatDelivery(makeRow(QStringLiteral("a"), {}, {}, {}, 1, std::nullopt)),
+                 QStringLiteral("—"));
         QCOMPARE(ResultsTable::formatRisk(2.5), QStringLiteral("2.50%"));
         QCOMPARE(ResultsTable::formatRisk(0.354), QStringLiteral("0.35%"));
         QCOMPARE(ResultsTable::formatRisk(std::nullopt), QStringLiteral("—"));
+    }
+
+    // The wide cell says the whole delivery; the narrow one has room for a day only and leaves the time to
+    // the row's details.
+    void deliveryCells_data()
+    {
+        QTest::addColumn<PartOffer>("row");
+        QTest::addColumn<QString>("wide");
+        QTest::addColumn<QString>("narrow");
+        QTest::addColumn<QString>("detail");
+        const auto row = [](std::optional<qint64> days, const char* moment) {
+            PartOffer result = makeRow(QStringLiteral("a"), {}, {}, {}, 1, days);
+            result.deliveryMoment = QString::fromUtf8(moment);
+            return result;
+        };
+        QTest::addRow("days") << row(3, "") << "3 дн."
+                              << "3 дн."
+                              << "";
+        QTest::addRow("none") << row(std::nullopt, "") << "—"
+                              << "—"
+                              << "";
+        QTest::addRow("date and time") << row(2, "5 янв., 09:00") << "5 янв., 09:00"
+                                       << "5 янв."
+                                       << "Доставка: 5 янв., 09:00";
+        QTest::addRow("a date without a time") << row(2, "5 янв.") << "5 янв."
+                                               << "5 янв."
+                                               << "";
+    }
+
+    void deliveryCells()
+    {
+        QFETCH(PartOffer, row);
+        QFETCH(QString, wide);
+        QFETCH(QString, narrow);
+        QFETCH(QString, detail);
+        QCOMPARE(ResultsTable::formatDelivery(row), wide);
+        QCOMPARE(ResultsTable::wideCells(row).at(5), wide);
+        QCOMPARE(ResultsTable::formatDeliveryDay(row), narrow);
+        QCOMPARE(ResultsTable::deliveryDetail(row), detail);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "suppliers/autoliga/AutoligaReader.h"
 
+#include "model/Currency.h"
 #include "model/ReferenceTime.h"
 #include "model/SupplierTable.h"
 #include "suppliers/autoliga/AutoligaLogging.h"
@@ -128,7 +129,8 @@ std::optional<SupplierOffer> makeOffer(const Row& row, const QString& selectionI
     offer.article = article;
     offer.name = std::move(name);
     offer.price = *price;
-    offer.currency = QStringLiteral("RUB");
+    // The portal prices in roubles only and never names a currency.
+    offer.currency = QString(Currency::rouble);
     offer.availableQuantity = integer(fields.amountNum);
     offer.minimumQuantity = integer(fields.minimumQuantity);
     offer.deliveryDescription = QString::number(*term) + QStringLiteral(" дн.");

@@ -1,5 +1,6 @@
 #include "suppliers/autopiter/AutopiterProvider.h"
 
+#include "model/Currency.h"
 #include "model/Decimal.h"
 #include "model/OfferDeduplication.h"
 #include "model/PartialOffersError.h"
@@ -110,7 +111,7 @@ SupplierOffer AutopiterProvider::makeOffer(const AutopiterPriceItem& item, doubl
     offer.article = item.number;
     offer.name = item.name;
     offer.price = item.salePrice;
-    offer.currency = item.currency;
+    offer.currency = Currency::normalized(item.currency);
     offer.availableQuantity = item.availableQuantity;
     offer.minimumQuantity = item.minimumQuantity;
     offer.warehouse = item.region;

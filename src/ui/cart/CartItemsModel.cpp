@@ -54,6 +54,8 @@ QVariant CartItemsModel::data(const QModelIndex& index, int role) const
         return quantity < CartStore::maximumQuantity;
     case SumTextRole:
         return sumText(entry.offer, quantity);
+    case DeliveryTextRole:
+        return CartOrder::deliveryLine(entry.offer).value_or(QString());
     case HasVerdictRole:
         return m_cart->freshness(id).has_value();
     case VerdictTextRole: {
@@ -93,6 +95,7 @@ QHash<int, QByteArray> CartItemsModel::roleNames() const
         {CanDecreaseRole, "canDecrease"},
         {CanIncreaseRole, "canIncrease"},
         {SumTextRole, "sumText"},
+        {DeliveryTextRole, "deliveryText"},
         {HasVerdictRole, "hasVerdict"},
         {VerdictTextRole, "verdictText"},
         {VerdictToneRole, "verdictTone"},

@@ -28,6 +28,7 @@ public:
         CanDecreaseRole,                // "canDecrease": the minus button is on
         CanIncreaseRole,                // "canIncrease": the plus button is on
         SumTextRole,                    // "sumText": "Сумма: 251.00 RUB"
+        DeliveryTextRole,               // "deliveryText": "Доставка: 5 янв., 09:00" or empty
         HasVerdictRole,                 // "hasVerdict": the item has a freshness text
         VerdictTextRole,                // "verdictText": "Актуально", … ; empty without one
         VerdictToneRole,                // "verdictTone": VerdictTone

@@ -108,6 +108,7 @@ Item {
                         required property bool canDecrease
                         required property bool canIncrease
                         required property string sumText
+                        required property string deliveryText
                         required property bool hasVerdict
                         required property string verdictText
                         required property int verdictTone
@@ -175,6 +176,14 @@ Item {
                             }
                             Text {
                                 text: entry.sumText
+                                color: Theme.label
+                                font.pixelSize: Theme.caption
+                                Accessible.name: text
+                            }
+                            Text {
+                                objectName: "cart-delivery-" + entry.offerId
+                                visible: text.length > 0
+                                text: entry.deliveryText
                                 color: Theme.label
                                 font.pixelSize: Theme.caption
                                 Accessible.name: text

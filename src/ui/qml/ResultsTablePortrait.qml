@@ -92,6 +92,8 @@ Item {
                 required property string priceText
                 required property string quantityText
                 required property string deliveryText
+                required property string deliveryDayText
+                required property string deliveryDetail
                 required property string riskText
                 required property string supplier
                 required property string supplierColor
@@ -134,7 +136,7 @@ Item {
 
                             spacing: Theme.portraitColumnSpacing
                             Repeater {
-                                model: [row.manufacturer, row.article, row.priceText, row.deliveryText]
+                                model: [row.manufacturer, row.article, row.priceText, row.deliveryDayText]
                                 Text {
                                     width: table.widths[index]
                                     height: summary.height
@@ -204,6 +206,15 @@ Item {
                                     color: row.textColor
                                     font.pixelSize: Theme.caption
                                 }
+                            }
+                            Text {
+                                objectName: "detail-delivery-" + row.offerId
+                                Layout.fillWidth: true
+                                visible: text.length > 0
+                                text: row.deliveryDetail
+                                color: row.textColor
+                                font.pixelSize: Theme.caption
+                                wrapMode: Text.Wrap
                             }
                             RowLayout {
                                 Layout.fillWidth: true

@@ -434,6 +434,27 @@ private Q_SLOTS:
         QCOMPARE(AutopiterProvider::makeOffer(item, obtainedAt), expected);
     }
 
+    // Autopiter's "RUR" and AutoEuro's "руб." are one currency in the cart's totals and checks.
+    void makesOfferWithOneRoubleCode_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("currency");
+        QTest::addRow("RUR") << QStringLiteral("RUR") << QStringLiteral("RUB");
+        QTest::addRow("руб.") << QStringLiteral(" руб. ") << QStringLiteral("RUB");
+        QTest::addRow("another currency") << QStringLiteral("EUR") << QStringLiteral("EUR");
+    }
+
+    void makesOfferWithOneRoubleCode()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, currency);
+        AutopiterPriceItem item;
+        item.detailUID = QStringLiteral("1");
+        item.salePrice = Decimal::fromInteger(10);
+        item.currency = given;
+        QCOMPARE(AutopiterProvider::makeOffer(item, obtainedAt).currency, currency);
+    }
+
     void makesDeliveryAndRejectRate_data()
     {
         QTest::addColumn<std::optional<qint64>>("days");

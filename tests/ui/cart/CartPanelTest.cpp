@@ -169,6 +169,27 @@ private Q_SLOTS:
                  qPrintable(panel.orderText()));
     }
 
+    // Each entry states its delivery as the results table and the order list word it. A row an earlier
+    // version stored with AutoEuro's raw date-time and "руб." reads as today's, one rouble total with the
+    // rest.
+    void deliveryTextsAndOneRoubleTotal()
+    {
+        const SupplierOffer inDays =
+            offer(QStringLiteral("autopiter"), QStringLiteral("P1"), QStringLiteral("Autopiter"));
+        SupplierOffer undated =
+            offer(QStringLiteral("autoliga"), QStringLiteral("L1"), QStringLiteral("Автолига"));
+        undated.deliveryDescription.reset();
+        startWithSavedCart({{earlierAutoEuroOffer(), 1}, {inDays, 1}, {undated, 1}});
+
+        QCOMPARE(value(earlierAutoEuroOffer().id(), Role::DeliveryTextRole).toString(),
+                 QStringLiteral("Доставка: 5 янв., 09:00"));
+        QCOMPARE(value(inDays.id(), Role::DeliveryTextRole).toString(), QStringLiteral("Доставка: 2 дн."));
+        QCOMPARE(value(undated.id(), Role::DeliveryTextRole).toString(), QString());
+        QCOMPARE(m_view->cartPanel()->totalTexts(), QStringList{QStringLiteral("Итого: 2237.38 RUB")});
+        QVERIFY2(m_view->cartPanel()->orderText().contains(QStringLiteral("   Доставка: 5 янв., 09:00\n")),
+                 qPrintable(m_view->cartPanel()->orderText()));
+    }
+
     void entryTexts_data()
     {
         QTest::addColumn<QString>("price");

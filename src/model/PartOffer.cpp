@@ -17,10 +17,37 @@ std::optional<qint64> wholeDeliveryDays(double days)
     return qint64(std::round(days));
 }
 
-} // namespace
+// The delivery days of a search's dated offers. Placing a date in a time zone takes microseconds, which at
+// thousands of rows is a stall the user sees, while a search's offers share a few dates: each is placed
+// once, and today once.
+class DeliveryDays {
+public:
+    DeliveryDays(const QDateTime& now, const QTimeZone& zone)
+        : m_zone(zone)
+        , m_today(now.isValid() ? now.toTimeZone(zone).date() : QDate())
+    {}
 
-PartOffer PartOffer::fromSupplierOffer(const SupplierOffer& offer, const QDateTime& now,
-                                       const QTimeZone& zone)
+    [[nodiscard]] double of(const SupplierOffer& offer, std::optional<double> described)
+    {
+        if (described)
+            return *described;
+        if (!offer.deliveryDate)
+            return SupplierOffer::unknownDeliveryDays;
+        const double date = *offer.deliveryDate;
+        if (const auto known = m_placed.constFind(date); known != m_placed.cend())
+            return *known;
+        const double days = SupplierOffer::daysUntil(date, m_today, m_zone);
+        m_placed.insert(date, days);
+        return days;
+    }
+
+private:
+    const QTimeZone& m_zone;
+    QDate m_today;
+    QHash<double, double> m_placed;
+};
+
+PartOffer rowOf(const SupplierOffer& offer, DeliveryDays& deliveryDays)
 {
     PartOffer row;
     row.id = offer.id();
@@ -31,7 +58,7 @@ PartOffer PartOffer::fromSupplierOffer(const SupplierOffer& offer, const QDateTi
     row.quantity = offer.availableQuantity.value_or(offer.minimumQuantity.value_or(0));
     // The description is read once: most offers state days, and this runs for every row of a search.
     const std::optional<double> described = offer.describedDeliveryDays();
-    row.deliveryDays = wholeDeliveryDays(described ? *described : offer.estimatedDeliveryDays(now, zone));
+    row.deliveryDays = wholeDeliveryDays(deliveryDays.of(offer, described));
     // A dated delivery is shown as the offer words its date rather than as a count of days; a
     // description without a date is no delivery time and is not shown.
     if (!described && offer.deliveryDate && offer.deliveryDescription &&
@@ -40,8 +67,17 @@ PartOffer PartOffer::fromSupplierOffer(const SupplierOffer& offer, const QDateTi
     if (offer.rejectRate)
         row.riskPercent = offer.rejectRate->toDouble();
     row.supplier = offer.supplierName;
-    row.colorGroup = colorGroupOf(offer);
+    row.colorGroup = PartOffer::colorGroupOf(offer);
     return row;
+}
+
+} // namespace
+
+PartOffer PartOffer::fromSupplierOffer(const SupplierOffer& offer, const QDateTime& now,
+                                       const QTimeZone& zone)
+{
+    DeliveryDays deliveryDays(now, zone);
+    return rowOf(offer, deliveryDays);
 }
 
 QList<PartOffer> PartOffer::fromSupplierOffers(const QList<SupplierOffer>& offers, const QDateTime& now,
@@ -55,8 +91,9 @@ QList<PartOffer> PartOffer::fromSupplierOffers(const QList<SupplierOffer>& offer
     PartOffer* const out = rows.data();
     const auto convert = [&offers, &now, &zone, out](qsizetype first) {
         const qsizetype end = std::min(first + slice, offers.size());
+        DeliveryDays deliveryDays(now, zone);
         for (qsizetype i = first; i < end; ++i)
-            out[i] = fromSupplierOffer(offers.at(i), now, zone);
+            out[i] = rowOf(offers.at(i), deliveryDays);
     };
     if (offers.size() <= slice) {
         convert(0);

@@ -248,10 +248,15 @@ double SupplierOffer::estimatedDeliveryDays(const QDateTime& now, const QTimeZon
         return *days;
     if (!deliveryDate)
         return unknownDeliveryDays;
-    const QDateTime delivery = ReferenceTime::toDateTime(*deliveryDate);
-    if (!delivery.isValid() || !now.isValid())
+    return daysUntil(*deliveryDate, now.isValid() ? now.toTimeZone(zone).date() : QDate(), zone);
+}
+
+double SupplierOffer::daysUntil(double deliveryDate, const QDate& today, const QTimeZone& zone)
+{
+    const QDateTime delivery = ReferenceTime::toDateTime(deliveryDate);
+    if (!delivery.isValid() || !today.isValid())
         return 0;
-    const qint64 days = now.toTimeZone(zone).date().daysTo(delivery.toTimeZone(zone).date());
+    const qint64 days = today.daysTo(delivery.toTimeZone(zone).date());
     return days < 0 ? 0 : double(days);
 }
 

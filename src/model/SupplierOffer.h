@@ -55,6 +55,9 @@ struct SupplierOffer {
     // counted in calendar days of the given time zone; unknownDeliveryDays when neither tells.
     [[nodiscard]] double estimatedDeliveryDays(const QDateTime& now, const QTimeZone& zone) const;
     [[nodiscard]] double estimatedDeliveryDays() const;
+    // The estimate's count for a delivery date: calendar days from today to the date's day in the zone,
+    // 0 for a past date or one the calendar cannot place.
+    [[nodiscard]] static double daysUntil(double deliveryDate, const QDate& today, const QTimeZone& zone);
     // The days the description states ("3 дн.", "5 дней"); none when it states no number of days, as
     // a delivery at a date and time ("5 янв., 09:00") does.
     [[nodiscard]] std::optional<double> describedDeliveryDays() const;

@@ -2,7 +2,6 @@
 
 #include "model/TextNormalization.h"
 
-#include <QRegularExpression>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -30,12 +29,22 @@ std::optional<qint64> truncated(double value)
     return qint64(whole);
 }
 
-std::optional<qint64> parseInteger(const QString& text)
+std::optional<qint64> parseInteger(QStringView text)
 {
-    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!digits.match(text).hasMatch())
+    // An optional sign and ASCII digits, checked by hand: the live service sends most of its integers as
+    // strings, and a regular expression per value took a quarter of the instructions spent reading an
+    // answer's records (callgrind, 261 offers of the simulator's live shapes: 12.2 million, now 9.3).
+    const qsizetype digitsFrom = !text.isEmpty() && (text[0] == u'+' || text[0] == u'-') ? 1 : 0;
+    if (digitsFrom == text.size())
         return std::nullopt;
-    const std::string ascii = text.toStdString();
+    std::string ascii;
+    ascii.reserve(std::size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (i >= digitsFrom && (c < u'0' || c > u'9'))
+            return std::nullopt;
+        ascii.push_back(char(c));
+    }
     const char* first = ascii.data() + (ascii.front() == '+' ? 1 : 0);
     qint64 value = 0;
     const auto [end, error] = std::from_chars(first, ascii.data() + ascii.size(), value);

@@ -3,8 +3,10 @@
 #include "model/Currency.h"
 #include "model/DeliveryDate.h"
 #include "model/KorvalaError.h"
+#include "model/PartialOffersError.h"
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
+#include "suppliers/TransportError.h"
 #include "ui/ContentView.h"
 #include "ui/OfferResults.h"
 #include "ui/ResultFilters.h"
@@ -227,12 +229,16 @@ QCoro::Task<QList<SupplierOffer>> CannedSuppliers::answer(SupplierKind kind)
         co_await qCoro(this, &CannedSuppliers::released);
     co_await QCoro::sleepFor(20ms);
     if (given == Answers::failure)
-        throw KorvalaError(QStringLiteral("сервер не отвечает (время ожидания истекло)."));
+        throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("Operation timed out"));
     if (given == Answers::portalRefused && kind == SupplierKind::autoliga)
         throw KorvalaError(QStringLiteral("Портал Автолиги: HTTP 401. Проверьте учётные данные портала."));
     if (given == Answers::autoEuroOnly && kind != SupplierKind::autoEuro)
         co_return QList<SupplierOffer>{};
     QList<SupplierOffer> offers = cannedOffers(kind);
+    if (given == Answers::autoEuroInPart && kind == SupplierKind::autoEuro) {
+        throw PartialOffersError(offers, QStringLiteral("не получены предложения по 1 из 2 брендов"),
+                                 QStringLiteral("Превышен лимит запросов"));
+    }
     if (given == Answers::twoCurrencies && kind == SupplierKind::autopiter) {
         offers[1].price = *Decimal::fromString(u"5.4");
         offers[1].currency = QStringLiteral("EUR");
@@ -350,6 +356,13 @@ const QList<Scene>& all()
              suppliers.answers = Answers::portalRefused;
              co_await searchFor(view, QStringLiteral("OC90"));
              view.field()->outcomes()->open(2);
+             view.setPanel(ContentView::AppPanel::SupplierOutcome);
+         }},
+        {QStringLiteral("supplier-outcome-in-part"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             suppliers.answers = Answers::autoEuroInPart;
+             co_await searchFor(view, QStringLiteral("OC90"));
+             view.field()->outcomes()->open(0);
              view.setPanel(ContentView::AppPanel::SupplierOutcome);
          }},
         {QStringLiteral("recent-searches"),

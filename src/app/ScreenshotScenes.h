@@ -19,8 +19,9 @@ class ContentView;
 namespace ScreenshotScenes {
 
 // What the canned suppliers answer to the next search; twoCurrencies is the catalog with Autopiter's
-// BOSCH offer quoted in euros, portalRefused the catalog with the portal refusing the login.
-enum class Answers { catalog, autoEuroOnly, failure, never, twoCurrencies, portalRefused };
+// BOSCH offer quoted in euros, portalRefused the catalog with the portal refusing the login,
+// autoEuroInPart the catalog with one of AutoEuro's brands refused by the service's request limit.
+enum class Answers { catalog, autoEuroOnly, failure, never, twoCurrencies, portalRefused, autoEuroInPart };
 
 // A credential store in memory that answers after a moment, as the platform's does; it can refuse
 // everything, like a machine whose store is locked or missing.

@@ -816,7 +816,7 @@ private Q_SLOTS:
     }
 
     // A network failure reads in Russian in the verdict, as the search says it; Qt's words stay out.
-    void transportFailuresThroughTheClient_data()
+    void failuresThroughTheClient_data()
     {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("verdict");
@@ -824,9 +824,14 @@ private Q_SLOTS:
                                  << "Не удалось подтвердить: не удалось подключиться к серверу";
         QTest::addRow("no answer") << "stalled"
                                    << "Не удалось подтвердить: сервер не ответил вовремя";
+        // The service's own ERROR, on either of the check's two requests, in its own words.
+        QTest::addRow("wrong key on the delivery point") << "wrong key"
+                                                         << "Не удалось подтвердить: Неверный API-ключ";
+        QTest::addRow("request limit on the items") << "request limit"
+                                                    << "Не удалось подтвердить: Превышен лимит запросов";
     }
 
-    void transportFailuresThroughTheClient()
+    void failuresThroughTheClient()
     {
         QFETCH(QString, situation);
         QFETCH(QString, verdict);
@@ -838,8 +843,18 @@ private Q_SLOTS:
             const quint16 port = closed.serverPort();
             closed.close();
             rig.connectClient(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v2/json/").arg(port)), 300ms);
-        } else {
+        } else if (situation == QLatin1String("stalled")) {
             rig.simulator->setAnswer(AutoEuroSimulator::deliveriesEndpoint, SimulatedAnswer::stalled());
+        } else if (situation == QLatin1String("wrong key")) {
+            SimulatedAnswer wrongKey = SimulatedAnswer::withBody(
+                R"({"META": {}, "ERROR": {"code": 401, "message": "Неверный API-ключ"}})");
+            wrongKey.status = 401;
+            rig.simulator->setAnswer(AutoEuroSimulator::deliveriesEndpoint, wrongKey);
+        } else {
+            rig.simulator->setAnswer(
+                AutoEuroSimulator::itemsEndpoint,
+                SimulatedAnswer::withBody(
+                    R"({"ERROR": {"code": 429, "message": "Превышен лимит запросов"}, "DATA": []})"));
         }
         CartFreshnessCalls calls;
         calls.useAutoEuroClient(*rig.client);

@@ -192,7 +192,8 @@ private Q_SLOTS:
                 QCOMPARE(offer.value(QLatin1String("supplierID")).toString(), QStringLiteral("autoeuro"));
                 QCOMPARE(offer.value(QLatin1String("currency")).toString(), QStringLiteral("RUB"));
                 QVERIFY(offer.value(QLatin1String("deliveryDate")).isDouble());
-                QVERIFY2(russianDate.match(offer.value(QLatin1String("deliveryDescription")).toString()).hasMatch(),
+                QVERIFY2(russianDate.match(offer.value(QLatin1String("deliveryDescription")).toString())
+                             .hasMatch(),
                          qPrintable(offer.value(QLatin1String("deliveryDescription")).toString()));
             }
             const QJsonArray displayed = result.value(QLatin1String("snapshot"))
@@ -247,6 +248,72 @@ private Q_SLOTS:
         QCOMPARE(table.exitCode, 0);
         QVERIFY2(table.out.contains(line.toUtf8() + '\n'), table.out.constData());
         QVERIFY2(!table.out.contains("Connection refused"), table.out.constData());
+    }
+
+    // AutoEuro's live shapes all the way to the order: "руб." and Autopiter's "RUB" make one total, the
+    // dates read the same in the order list, and checking the unchanged offers finds no change of price
+    // or delivery.
+    void ordersAutoEuroAndAutopiterInOneRoubleTotal()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs a Secret Service on a D-Bus session: run the tests through scripts/test.sh");
+        AutoEuroSimulator autoEuro;
+        AutopiterSimulator autopiter;
+        QVERIFY(autoEuro.listen());
+        QVERIFY(autopiter.listen());
+        m_environment.insert(QStringLiteral("KORVALA_AUTOEURO_URL"), autoEuro.baseUrl().toString());
+        m_environment.insert(QStringLiteral("KORVALA_AUTOPITER_URL"), autopiter.endpointUrl().toString());
+        m_environment.insert(QStringLiteral("KORVALA_BUNDLE_ID"),
+                             QStringLiteral("ru.korvala.tests.") +
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces));
+        QCOMPARE(cli({QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autoeuro"),
+                      QStringLiteral("--enable"), QStringLiteral("autopiter")})
+                     .exitCode,
+                 0);
+        const QList<std::pair<QString, QString>> credentials{
+            {QStringLiteral("autoeuro-api-key"), AutoEuroSimulator::demoKey},
+            {QStringLiteral("autopiter-user-id"), AutopiterSimulator::demoUserID},
+            {QStringLiteral("autopiter-password"), AutopiterSimulator::demoPassword},
+        };
+        for (const auto& [account, value] : credentials)
+            QCOMPARE(
+                cli({QStringLiteral("credentials"), QStringLiteral("set"), account}, value.toUtf8() + '\n')
+                    .exitCode,
+                0);
+
+        const QJsonArray offers =
+            searchJson(cli({QStringLiteral("search"), QStringLiteral("OC90"), QStringLiteral("--json")}))
+                .value(QLatin1String("offers"))
+                .toArray();
+        QHash<QString, QString> firstOf; // supplier → offer id
+        for (const QJsonValue& value : offers) {
+            const QJsonObject offer = value.toObject();
+            const QString supplier = offer.value(QLatin1String("supplierID")).toString();
+            if (!firstOf.contains(supplier) && (supplier != u"autoeuro" || offer.contains(u"deliveryDate")))
+                firstOf.insert(supplier,
+                               supplier + u'|' + offer.value(QLatin1String("supplierOfferKey")).toString());
+        }
+        QVERIFY(firstOf.contains(QStringLiteral("autoeuro")) &&
+                firstOf.contains(QStringLiteral("autopiter")));
+        QCOMPARE(cli({QStringLiteral("search"), QStringLiteral("OC90"), QStringLiteral("--add"),
+                      firstOf.value(QStringLiteral("autoeuro")), QStringLiteral("--add"),
+                      firstOf.value(QStringLiteral("autopiter"))})
+                     .exitCode,
+                 0);
+
+        const QString order = QString::fromUtf8(cli({QStringLiteral("cart"), QStringLiteral("--text")}).out);
+        QCOMPARE(order.count(QStringLiteral("Итого: ")), 1);
+        QVERIFY2(order.contains(QRegularExpression(QStringLiteral("\\nИтого: \\d+\\.\\d\\d RUB\\n$"))),
+                 qPrintable(order));
+        QVERIFY2(
+            order.contains(QRegularExpression(QStringLiteral("Доставка: \\d{1,2} \\S+, \\d\\d:\\d\\d\\n"))),
+            qPrintable(order));
+
+        const QString checked = QString::fromUtf8(
+            cli({QStringLiteral("cart"), QStringLiteral("check"), QStringLiteral("--text")}).out);
+        QCOMPARE(checked.count(QStringLiteral("Совпадает по ")), 2);
+        QVERIFY2(!checked.contains(QStringLiteral("Цена")) && !checked.contains(QStringLiteral("Срок")),
+                 qPrintable(checked));
     }
 
     // The Autopiter session cookie lives in a file that outlasts the process: credentials saved on the

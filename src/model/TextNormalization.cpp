@@ -60,6 +60,33 @@ bool codePointLess(QStringView a, QStringView b)
     return left == a.size() && right < b.size();
 }
 
+QString withoutFormatCharacters(const QString& text)
+{
+    const auto isFormat = [](char32_t codePoint) {
+        return QChar::category(codePoint) == QChar::Other_Format;
+    };
+    QString kept;
+    bool found = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype start = i;
+        const QChar unit = text[i];
+        char32_t codePoint = unit.unicode();
+        if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            codePoint = QChar::surrogateToUcs4(unit, text[++i]);
+        if (isFormat(codePoint)) {
+            if (!found) {
+                kept.reserve(text.size());
+                kept.append(QStringView(text).first(start));
+                found = true;
+            }
+            continue;
+        }
+        if (found)
+            kept.append(QStringView(text).sliced(start, i - start + 1));
+    }
+    return found ? kept : text;
+}
+
 std::optional<QString> articleRefusal(QStringView normalizedArticle)
 {
     qsizetype characters = 0;

@@ -18,6 +18,12 @@ namespace TextNormalization {
 // surrogates would. Without copying either text: sorts call it thousands of times.
 [[nodiscard]] bool codePointLess(QStringView a, QStringView b);
 
+// The text without its format characters (Unicode category Cf: direction marks and isolates such as
+// U+202E and U+2066…U+2069, zero-width spaces and joiners, U+061C, U+FFF9, tags such as U+E0001). They
+// are invisible, mean nothing in a part number, and would go to the suppliers and reorder the log and
+// the terminal's line. The text itself when it has none.
+[[nodiscard]] QString withoutFormatCharacters(const QString& text);
+
 // The longest searched article, in characters. Part numbers stay under 30 characters even when written
 // with spaces and dashes; 100 leaves room for any of them, while a paste of a whole page never becomes a
 // request URL or a SOAP body of kilobytes.

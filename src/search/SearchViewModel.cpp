@@ -23,7 +23,8 @@ void SearchViewModel::setArticle(const QString& article)
 
 bool SearchViewModel::search()
 {
-    const QString normalized = TextNormalization::trimmedUpper(m_article);
+    const QString normalized =
+        TextNormalization::trimmedUpper(TextNormalization::withoutFormatCharacters(m_article));
     if (normalized.isEmpty() || m_isLoading || m_searchActive)
         return false;
     if (std::optional<QString> refusal = TextNormalization::articleRefusal(normalized)) {

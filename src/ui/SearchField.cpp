@@ -1,5 +1,6 @@
 #include "ui/SearchField.h"
 
+#include "model/TextNormalization.h"
 #include "search/RecentSearches.h"
 #include "search/SearchViewModel.h"
 #include "ui/SearchMood.h"
@@ -61,6 +62,9 @@ void SearchField::runSearch()
     // must leave its rows and article alone, as a tap during the search does.
     if (m_search->isBusy())
         return;
+    // What is searched for is what the field shows: invisible format characters go from both.
+    if (const QString cleaned = TextNormalization::withoutFormatCharacters(m_query); cleaned != m_query)
+        setQuery(cleaned);
     setHasSearched(true);
     Q_EMIT searchStarting();
     m_search->setArticle(m_query);

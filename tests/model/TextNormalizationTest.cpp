@@ -28,6 +28,27 @@ private Q_SLOTS:
         QCOMPARE(TextNormalization::trimmedUpper(typed), normalized);
     }
 
+    void dropsFormatCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::addRow("none") << "OC 90"
+                              << "OC 90";
+        QTest::addRow("right-to-left override") << u"OC\u202E09"_qs << "OC09";
+        QTest::addRow("isolates at both ends") << u"\u2066OC90\u2069"_qs << "OC90";
+        QTest::addRow("language tag beyond the basic plane")
+            << QString::fromUcs4(U"OC\U000E000190") << "OC90";
+        QTest::addRow("letters beyond the basic plane kept")
+            << QString::fromUcs4(U"\U00020000\u200B\U00020001") << QString::fromUcs4(U"\U00020000\U00020001");
+        QTest::addRow("only format characters") << u"\u200E\u200F\u061C\uFFF9"_qs << "";
+    }
+    void dropsFormatCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QCOMPARE(TextNormalization::withoutFormatCharacters(text), kept);
+    }
+
     // An excerpt never leaves half a character behind (UTF-8 would turn it into "?"), nor a space before
     // its "…".
     void cutsExcerpts_data()

@@ -117,13 +117,13 @@ private Q_SLOTS:
         m_autopiter = {};
         m_autoliga = {};
         m_search = std::make_unique<SearchViewModel>(
-            *m_preferences,
-            SearchViewModel::Suppliers{
-                [this](QString article) { return m_autoEuro.answer(article, QString()); },
-                [this](QString article) { return m_autopiter.answer(article, QString()); },
-                SupplierSearchCalls::portalAfterHint(
-                    [this](QString article, QString hint) { return m_autoliga.answer(article, hint); }),
-            });
+            *m_preferences, SearchViewModel::Suppliers{
+                                [this](QString article) { return m_autoEuro.answer(article, QString()); },
+                                [this](QString article) { return m_autopiter.answer(article, QString()); },
+                                SupplierSearchCalls::portalAfterHint([this](QString article, QString hint) {
+                                    return m_autoliga.answer(article, hint);
+                                }),
+                            });
     }
 
     void normalizesTheArticle_data()
@@ -141,6 +141,18 @@ private Q_SLOTS:
         QTest::addRow("letter beyond the basic plane")
             << QString::fromUcs4(U"a\U00020000b") << QString::fromUcs4(U"A\U00020000B");
         QTest::addRow("100 characters") << QString(100, u'a') << QString(100, u'A');
+        // Invisible format characters never reach a supplier, the log or the terminal: each alone, and
+        // all of them around and inside one article (a tag beyond the basic plane among them).
+        const QList<char32_t> formats{0x202E, 0x200F, 0x200E, 0x2066, 0x2067, 0x2068,
+                                      0x2069, 0x200B, 0x061C, 0xFFF9, 0xE0001};
+        QString all;
+        for (const char32_t format : formats) {
+            QTest::addRow("U+%04X inside", unsigned(format))
+                << QStringLiteral("oc") + QString::fromUcs4(&format, 1) + QStringLiteral("90") << "OC90";
+            all += QString::fromUcs4(&format, 1);
+        }
+        QTest::addRow("every one, around and inside")
+            << all + QStringLiteral("w712") + all + QStringLiteral("/75 ") + all << "W712/75";
     }
     void normalizesTheArticle()
     {
@@ -274,7 +286,8 @@ private Q_SLOTS:
                                                   QStringLiteral(".*")));
         };
         QVERIFY(lineStarting("▶️ Автолига (портал): старт") >= 0);
-        QVERIFY(lineStarting("▶️ Автолига (портал): старт") < lineStarting("✅ Autopiter: "));
+        QVERIFY(lineStarting("▶️ Автолига (портал): старт") <
+                lineStarting("✅ Autopiter: "));
         QVERIFY(lineStarting("✅ Автолига (портал): ") > lineStarting("✅ AutoEuro: "));
         QVERIFY(lineStarting("✅ Autopiter: ") < lineStarting("✅ AutoEuro: "));
     }

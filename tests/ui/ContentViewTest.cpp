@@ -203,6 +203,17 @@ private Q_SLOTS:
         QCOMPARE(loading.count(), 0);
     }
 
+    // The field shows what is searched for: invisible direction marks go from it as from the search.
+    void theFieldShowsTheArticleWithoutFormatCharacters()
+    {
+        const auto screen = makeView();
+        ContentView& view = *screen;
+        view.field()->setQuery(u"\u2067oc\u202E90\u2069"_qs);
+        view.field()->runSearch();
+        QCOMPARE(view.field()->query(), QStringLiteral("oc90"));
+        QCOMPARE(view.search()->article(), QStringLiteral("OC90"));
+    }
+
     void countersLeaveOutWhatHidesNothing_data()
     {
         QTest::addColumn<int>("usefulHidden");

@@ -29,7 +29,25 @@ void restrictToOwner(const QSettings& settings)
             return;
     }
     constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile::setPermissions(path, ownerOnly);
+    if (!existing.exists()) {
+        QFile::setPermissions(path, ownerOnly);
+        return;
+    }
+    // An existing file only loses what others may do: a file the user made read-only stays read-only.
+    const QFileDevice::Permissions mode = QFile::permissions(path);
+    const QFileDevice::Permissions kept =
+        mode & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    if (kept != mode)
+        QFile::setPermissions(path, kept);
+}
+
+bool isWritableByOwner(const QSettings& settings)
+{
+    const QFileInfo file(settings.fileName());
+    // Only the permission bits count: root may write anything, and must still leave alone a file that
+    // its owner made read-only.
+    return !file.exists() || !file.isFile() || file.permission(QFileDevice::WriteOwner);
 }
 
 } // namespace PrivateSettingsFile

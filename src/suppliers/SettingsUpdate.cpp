@@ -71,6 +71,8 @@ std::optional<QString> apply(QSettings& store, const QString& key, const Change&
     if (!next)
         return std::nullopt;
 
+    if (!PrivateSettingsFile::isWritableByOwner(fresh))
+        return writeFailedText(store);
     PrivateSettingsFile::restrictToOwner(fresh);
     fresh.setValue(key, *next);
     fresh.sync();

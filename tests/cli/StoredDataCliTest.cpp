@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 // The stored cart and switches as two processes see them: korvala-cli runs against a profile that
 // this test fills, damages, shares and takes away from it.
@@ -145,6 +146,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("obstacle");
         QTest::addRow("read-only profile") << QStringLiteral("read-only");
         QTest::addRow("full disk") << QStringLiteral("full");
+        // The user made the file itself read-only (0400): that is respected, even by root, whom the mode
+        // does not stop, and no read or failed save makes the file writable again.
+        QTest::addRow("read-only settings file") << QStringLiteral("read-only file");
     }
 
     void failedSavesAreReported()
@@ -160,8 +164,13 @@ private Q_SLOTS:
         storeCart(2);
         const QByteArray before = settingsBytes();
         std::optional<ReadOnlyDirectory> readOnly;
+        const QString settingsFile = settingsPath();
+        const bool readOnlyFile = obstacle == QLatin1String("read-only file");
         if (full) {
             full->fill();
+        } else if (readOnlyFile) {
+            QVERIFY(QFile::setPermissions(settingsFile, QFileDevice::ReadOwner));
+            QCOMPARE(cli({QStringLiteral("cart")}).exitCode, 0);
         } else {
             readOnly.emplace(configFolder());
             if (!readOnly->active())
@@ -181,6 +190,11 @@ private Q_SLOTS:
             QVERIFY2(!run.out.contains("Количество") && !run.out.contains("Убрано"), run.out.constData());
         }
         QCOMPARE(settingsBytes(), before);
+        if (readOnlyFile) {
+            struct stat status {};
+            QCOMPARE(::stat(QFile::encodeName(settingsFile).constData(), &status), 0);
+            QCOMPARE(status.st_mode & 07777, mode_t(0400));
+        }
     }
 
     void unreadableCartIsReportedWithItsCopy()

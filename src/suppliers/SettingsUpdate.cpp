@@ -3,7 +3,9 @@
 #include "suppliers/PrivateSettingsFile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
@@ -37,6 +39,24 @@ QString damagedText(const QSettings& store)
     return QStringLiteral("Изменение не сохранено: файл настроек повреждён (%1).").arg(storeName(store));
 }
 
+// Qt 6.4's QSettings reads its file again only when the file's size or modification time (to the
+// millisecond) differs from what it read last. The kernel stamps a file with a clock that ticks every few
+// milliseconds, so a change of the same size written within one tick (a quantity 2 → 7) looked unchanged
+// to another process, which then wrote its own change over the stale copy: a change was lost in about 1
+// of 5 runs of two writers at once. Every write therefore leaves a modification time at least a
+// millisecond past the one before it.
+void markAsChanged(const QString& path, const QDateTime& modifiedBefore)
+{
+    if (path.isEmpty() || !modifiedBefore.isValid())
+        return;
+    const QDateTime written = QFileInfo(path).lastModified();
+    if (written.isValid() && written > modifiedBefore.addMSecs(1))
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        file.setFileTime(modifiedBefore.addMSecs(2), QFileDevice::FileModificationTime);
+}
+
 } // namespace
 
 namespace SettingsUpdate {
@@ -66,6 +86,7 @@ std::optional<QString> apply(QSettings& store, const QString& key, const Change&
     fresh.sync(); // picks up what another process wrote since this one last read
     if (fresh.status() == QSettings::FormatError)
         return damagedText(store);
+    const QDateTime modifiedBefore = QFileInfo(store.fileName()).lastModified();
     const QVariant stored = fresh.value(key);
     const std::optional<QVariant> next = change(stored);
     if (!next)
@@ -76,8 +97,10 @@ std::optional<QString> apply(QSettings& store, const QString& key, const Change&
     PrivateSettingsFile::restrictToOwner(fresh);
     fresh.setValue(key, *next);
     fresh.sync();
-    if (fresh.status() == QSettings::NoError)
+    if (fresh.status() == QSettings::NoError) {
+        markAsChanged(store.fileName(), modifiedBefore);
         return std::nullopt;
+    }
 
     if (stored.isValid())
         fresh.setValue(key, stored);

@@ -58,9 +58,4 @@ QString description(double instant, int hoursFromMoscow)
     return QLocale(QLocale::Russian).toString(atPoint, QStringLiteral("d MMM, HH:mm"));
 }
 
-bool isLocalDateTime(QStringView text)
-{
-    return localDateTime(text).has_value();
-}
-
 } // namespace DeliveryDate

@@ -25,8 +25,4 @@ inline constexpr int chelyabinskHoursFromMoscow = 2;
 // The instant as the buyer reads it at the point: "5 янв., 09:00".
 [[nodiscard]] QString description(double instant, int hoursFromMoscow);
 
-// Whether a text is a date-time this namespace reads, as a stored offer of earlier versions may hold in
-// its description.
-[[nodiscard]] bool isLocalDateTime(QStringView text);
-
 } // namespace DeliveryDate

@@ -21,6 +21,17 @@ public:
 
     [[nodiscard]] const QList<SupplierOffer>& offers() const { return m_offers; }
 
+    // "не получены <what> по <failed> из <asked> <items>", the items' genitive singular after 1, 21, 31…
+    // and the genitive plural otherwise: "из 1 бренда", "из 21 бренда", "из 2 (11, 12) брендов".
+    [[nodiscard]] static QString lostText(const QString& what, qsizetype failed, qsizetype asked,
+                                          const QString& itemSingular, const QString& itemPlural)
+    {
+        const bool singular = asked % 10 == 1 && asked % 100 != 11;
+        return QStringLiteral("не получены ") + what + QStringLiteral(" по ") + QString::number(failed) +
+               QStringLiteral(" из ") + QString::number(asked) + u' ' +
+               (singular ? itemSingular : itemPlural);
+    }
+
 private:
     QList<SupplierOffer> m_offers;
 };

@@ -75,10 +75,8 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
 
 QString AutoEuroProvider::missingBrandsText(qsizetype failed, qsizetype asked)
 {
-    // "из 1 бренда", "из 21 бренда", but "из 2 (11, 12) брендов".
-    const bool singular = asked % 10 == 1 && asked % 100 != 11;
-    return QStringLiteral("не получены предложения по ") + QString::number(failed) + QStringLiteral(" из ") +
-           QString::number(asked) + (singular ? QStringLiteral(" бренда") : QStringLiteral(" брендов"));
+    return PartialOffersError::lostText(QStringLiteral("предложения"), failed, asked,
+                                        QStringLiteral("бренда"), QStringLiteral("брендов"));
 }
 
 QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::brandOffers(AutoEuroClient::Call call, Clock clock,

@@ -60,10 +60,8 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
 
 QString AutopiterProvider::missingPricesText(qsizetype failed, qsizetype chosen)
 {
-    // "из 1 артикула", "из 21 артикула", but "из 6 (11, 12) артикулов".
-    const bool singular = chosen % 10 == 1 && chosen % 100 != 11;
-    return QStringLiteral("не получены цены по ") + QString::number(failed) + QStringLiteral(" из ") +
-           QString::number(chosen) + (singular ? QStringLiteral(" артикула") : QStringLiteral(" артикулов"));
+    return PartialOffersError::lostText(QStringLiteral("цены"), failed, chosen, QStringLiteral("артикула"),
+                                        QStringLiteral("артикулов"));
 }
 
 QCoro::Task<QList<SupplierOffer>> AutopiterProvider::articlePrices(AutopiterClient::Call call, Clock clock,

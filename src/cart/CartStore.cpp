@@ -1,9 +1,11 @@
 #include "cart/CartStore.h"
 
 #include "cart/StoredCart.h"
+#include "suppliers/IniSyntax.h"
+#include "suppliers/PrivateCopy.h"
+#include "suppliers/SettingsFileFormat.h"
 #include "suppliers/SettingsUpdate.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -213,40 +215,24 @@ QString CartStore::unreadableCopyPath(const QByteArray& stored) const
     const QString folder = settingsFile.isAbsolute()
                                ? settingsFile.absolutePath()
                                : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    // Named by its content: the same damaged cart is copied once, and a copy is never overwritten by
-    // another one.
-    const QString digest =
-        QString::fromLatin1(QCryptographicHash::hash(stored, QCryptographicHash::Sha256).toHex().left(16));
-    return QDir(folder).filePath(QLatin1String(cartStorageKey) + QStringLiteral(".unreadable-") + digest +
-                                 QStringLiteral(".json"));
+    return PrivateCopy::contentNamedPath(QDir(folder).filePath(QLatin1String(cartStorageKey)), stored,
+                                         QStringLiteral(".json"));
 }
 
 namespace {
 
-// The copy is the owner's alone from its first byte, like the cart it comes from.
-bool writePrivateCopy(const QString& path, const QByteArray& bytes)
-{
-    if (QFileInfo::exists(path))
-        return QFileInfo(path).isFile();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    const bool written = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                         file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        file.remove();
-        return false;
-    }
-    return true;
-}
-
+// The cart's bytes as they were stored. A value the settings file could not read is salvaged from its
+// text; a value of another type (a list, where a damaged line split the cart at its commas) is taken in
+// the form the file has it, so that its copy holds what was there and is never empty.
 QByteArray storedBytes(const QVariant& stored)
 {
+    if (const DamagedSetting* damaged = SettingsFileFormat::damaged(stored))
+        return IniSyntax::salvaged(damaged->text).bytes;
     if (stored.typeId() == QMetaType::QByteArray)
         return stored.toByteArray();
-    return stored.toString().toUtf8();
+    if (stored.typeId() == QMetaType::QString)
+        return stored.toString().toUtf8();
+    return IniSyntax::encodedValue(stored);
 }
 
 } // namespace
@@ -256,7 +242,12 @@ std::optional<CartStore::Items> CartStore::readStored(const QVariant& stored, QS
     if (!stored.isValid())
         return Items();
     const QByteArray bytes = storedBytes(stored);
-    const StoredCart::Reading reading = StoredCart::read(bytes);
+    StoredCart::Reading reading = StoredCart::read(bytes);
+    // A line of the settings file that did not read as written: whatever was salvaged from it, the
+    // copy to keep is the file's own, which its reader made before anything could be written.
+    const bool damagedInFile = SettingsFileFormat::damaged(stored) != nullptr;
+    if (damagedInFile)
+        reading.unreadable = std::max(reading.unreadable, 1);
 
     Items items;
     for (const SupplierOffer& offer : reading.cart.offers) {
@@ -273,8 +264,18 @@ std::optional<CartStore::Items> CartStore::readStored(const QVariant& stored, QS
         return items;
     }
 
-    const QString copy = unreadableCopyPath(bytes);
-    if (!writePrivateCopy(copy, bytes)) {
+    QString copy;
+    bool copied = false;
+    if (damagedInFile) {
+        copy = SettingsFileFormat::lastReading(m_settings).copyPath;
+        copied = !copy.isEmpty() && QFileInfo(copy).isFile();
+        if (copy.isEmpty())
+            copy = m_settings.fileName();
+    } else {
+        copy = unreadableCopyPath(bytes);
+        copied = PrivateCopy::write(copy, bytes);
+    }
+    if (!copied) {
         warning = QStringLiteral(
                       "Сохранённую корзину не удалось прочитать полностью, и её копию сделать не удалось "
                       "(%1). Корзина не будет перезаписана, пока копия не сделана.")
@@ -353,6 +354,15 @@ void CartStore::reloadCart()
 void CartStore::read(bool keepFreshness)
 {
     m_settings.sync();
+    const SettingsFileReading file = SettingsFileFormat::lastReading(m_settings);
+    const QString readError = file.state == SettingsFileReading::State::unreadable
+                                  ? QStringLiteral("Корзину не удалось прочитать: файл настроек недоступен (%1: %2).")
+                                        .arg(QDir::toNativeSeparators(m_settings.fileName()), file.reason)
+                                  : QString();
+    if (m_readError != readError) {
+        m_readError = readError;
+        Q_EMIT storageMessagesChanged();
+    }
     QString warning;
     std::optional<Items> items = readStored(m_settings.value(QLatin1String(cartStorageKey)), warning);
     setMessages(m_saveError, warning);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/StoredSettingsKeys.h"
 #include "model/SupplierOffer.h"
 
 #include <QDateTime>
@@ -34,9 +35,12 @@ class CartStore : public QObject {
     Q_PROPERTY(QString saveError READ saveError NOTIFY storageMessagesChanged)
     // Empty, or that the stored cart was partly unreadable and where its copy is.
     Q_PROPERTY(QString storageWarning READ storageWarning NOTIFY storageMessagesChanged)
+    // Empty, or that the settings file could not be read at all: the cart is then not known, which the
+    // panel says instead of calling it empty.
+    Q_PROPERTY(QString readError READ readError NOTIFY storageMessagesChanged)
 
 public:
-    static constexpr const char* cartStorageKey = "KorvalaIOS.savedCart.v1";
+    static constexpr const char* cartStorageKey = StoredSettingsKeys::cart;
     static constexpr int minimumQuantity = 1;
     static constexpr int maximumQuantity = 999;
 
@@ -89,6 +93,7 @@ public:
 
     [[nodiscard]] const QString& saveError() const { return m_saveError; }
     [[nodiscard]] const QString& storageWarning() const { return m_storageWarning; }
+    [[nodiscard]] const QString& readError() const { return m_readError; }
     // Where an unreadable stored cart is copied: beside the settings file.
     [[nodiscard]] QString unreadableCopyPath(const QByteArray& stored) const;
 
@@ -137,4 +142,5 @@ private:
     bool m_isCheckingCart = false;
     QString m_saveError;
     QString m_storageWarning;
+    QString m_readError;
 };

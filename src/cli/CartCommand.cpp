@@ -6,6 +6,7 @@
 #include "cart/FreshnessBadge.h"
 #include "cli/CliCommand.h"
 #include "cli/CliRun.h"
+#include "cli/SettingsFileReport.h"
 #include "model/PartOffer.h"
 #include "suppliers/SupplierPreferences.h"
 #include "ui/ContentView.h"
@@ -124,6 +125,8 @@ int reportSaveError(const CartStore& cart)
 int runCartCommand(const QStringList& arguments)
 {
     ContentView view(SupplierPreferences::shared(), SupplierWiring::realSuppliers());
+    if (reportUnreadableSettings(SupplierPreferences::shared()))
+        return CliExit::failed;
     view.ensureCartLoaded();
     CartStore& cart = *view.cart();
     reportStorageWarning(cart);

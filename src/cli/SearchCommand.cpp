@@ -3,6 +3,7 @@
 #include "assembly/SupplierWiring.h"
 #include "cli/CartCommand.h"
 #include "cli/CliCommand.h"
+#include "cli/SettingsFileReport.h"
 #include "model/TextNormalization.h"
 #include "search/SearchViewModel.h"
 #include "suppliers/SupplierPreferences.h"
@@ -211,6 +212,8 @@ int runSearchCommand(const QStringList& arguments)
         throw UsageError(*refusal);
 
     ContentView view(SupplierPreferences::shared(), SupplierWiring::realSuppliers());
+    if (reportUnreadableSettings(SupplierPreferences::shared()))
+        return CliExit::failed;
     SearchViewModel& search = *view.search();
     view.filters()->setSelectedSupplier(options.supplier);
     view.filters()->setShowAllOffers(options.showAllOffers);

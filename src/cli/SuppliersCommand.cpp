@@ -1,6 +1,7 @@
 #include "cli/SuppliersCommand.h"
 
 #include "cli/CliCommand.h"
+#include "cli/SettingsFileReport.h"
 #include "suppliers/SupplierPreferences.h"
 
 #include <cstdio>
@@ -38,6 +39,8 @@ int runSuppliersCommand(const QStringList& arguments)
     }
 
     SupplierPreferences& preferences = SupplierPreferences::shared();
+    if (reportUnreadableSettings(preferences))
+        return CliExit::failed;
     for (const auto& [kind, enabled] : writes) {
         if (const std::optional<QString> failure = preferences.setEnabled(kind, enabled)) {
             std::fprintf(stderr, "korvala-cli: %s\n", failure->toLocal8Bit().constData());

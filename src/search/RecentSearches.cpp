@@ -1,13 +1,16 @@
 #include "search/RecentSearches.h"
 
+#include "model/StoredSettingsKeys.h"
 #include "model/TextNormalization.h"
+#include "suppliers/IniSyntax.h"
+#include "suppliers/SettingsFileFormat.h"
 #include "suppliers/SettingsUpdate.h"
 
 #include <QSettings>
 
 namespace {
 
-const QString storeKey = QStringLiteral("search/recentArticles");
+const QString storeKey = QLatin1String(StoredSettingsKeys::recentArticles);
 
 } // namespace
 
@@ -20,8 +23,11 @@ RecentSearches::RecentSearches(QSettings& store, QObject* parent)
 
 QStringList RecentSearches::fromStored(const QVariant& stored)
 {
+    // A line of the settings file that did not read keeps the articles that are still whole text.
+    const DamagedSetting* damaged = SettingsFileFormat::damaged(stored);
+    const QStringList texts = damaged ? IniSyntax::salvaged(damaged->text).texts : stored.toStringList();
     QStringList articles;
-    for (const QString& text : stored.toStringList()) {
+    for (const QString& text : texts) {
         const QString article = TextNormalization::trimmedUpper(text);
         if (article.isEmpty() || article != text || TextNormalization::articleRefusal(article) ||
             articles.contains(article))

@@ -1,6 +1,8 @@
 #include "suppliers/SettingsUpdate.h"
 
 #include "suppliers/PrivateSettingsFile.h"
+#include "suppliers/SettingsFileFormat.h"
+#include "suppliers/SettingsFileNotice.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -84,6 +86,11 @@ std::optional<QString> apply(QSettings& store, const QString& key, const Change&
     // `store` sees the result at once.
     QSettings fresh(store.fileName(), store.format());
     fresh.sync(); // picks up what another process wrote since this one last read
+    // What could not be read is never written over; a damaged file only once its bytes are safe aside.
+    const SettingsFileReading reading = SettingsFileFormat::lastReading(fresh);
+    if (reading.state == SettingsFileReading::State::unreadable ||
+        (reading.state == SettingsFileReading::State::partlyDamaged && reading.copyPath.isEmpty()))
+        return SettingsFileNotice::refusedSave(reading, store.fileName());
     if (fresh.status() == QSettings::FormatError)
         return damagedText(store);
     const QDateTime modifiedBefore = QFileInfo(store.fileName()).lastModified();

@@ -1,21 +1,42 @@
 #include "suppliers/SupplierPreferences.h"
 
 #include "suppliers/PrivateSettingsFile.h"
+#include "suppliers/SettingsFileFormat.h"
+#include "suppliers/SettingsFileNotice.h"
 #include "suppliers/SettingsUpdate.h"
+
+namespace {
+
+// A switch as it was stored: true or false (QSettings hands back the text of an INI file), 1 or 0;
+// nothing for anything else, which QVariant would take as on ("banana").
+std::optional<bool> storedSwitch(const QVariant& stored)
+{
+    if (stored.typeId() == QMetaType::Bool)
+        return stored.toBool();
+    if (stored.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = stored.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1"))
+        return true;
+    if (text == QLatin1String("false") || text == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
 
 SupplierPreferences::SupplierPreferences(QSettings& settings, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
 {
-    for (const SupplierTableEntry& supplier : SupplierTable::all())
-        m_enabled[std::size_t(supplier.kind)] = settings.value(supplier.preferenceKey, false).toBool();
+    readSwitches();
 }
 
 SupplierPreferences& SupplierPreferences::shared()
 {
     // The app's one settings store also keeps the cart and the portal offers' origins.
     static auto* settings = [] {
-        auto* created = new QSettings();
+        QSettings* created = SettingsFileFormat::openApplicationStore().release();
         PrivateSettingsFile::restrictToOwner(*created);
         return created;
     }();
@@ -58,8 +79,30 @@ void SupplierPreferences::setWriteError(const QString& text)
 void SupplierPreferences::reload()
 {
     m_settings.sync();
-    for (const SupplierTableEntry& supplier : SupplierTable::all())
-        store(supplier.kind, m_settings.value(supplier.preferenceKey, false).toBool());
+    readSwitches();
+}
+
+void SupplierPreferences::readSwitches()
+{
+    const SettingsFileReading reading = SettingsFileFormat::lastReading(m_settings);
+    m_storeUnreadable = reading.state == SettingsFileReading::State::unreadable;
+    QStringList warnings;
+    if (const QString notice = SettingsFileNotice::text(reading, m_settings.fileName()); !notice.isEmpty())
+        warnings.append(notice);
+    for (const SupplierTableEntry& supplier : SupplierTable::all()) {
+        const QVariant stored = m_settings.value(supplier.preferenceKey);
+        const std::optional<bool> enabled = stored.isValid() ? storedSwitch(stored) : std::optional(false);
+        if (!enabled)
+            warnings.append(QStringLiteral("Переключатель %1 в файле настроек не прочитан; он выключен, как "
+                                           "по умолчанию.")
+                                .arg(supplier.displayName));
+        store(supplier.kind, enabled.value_or(false));
+    }
+    const QString warning = warnings.join(u' ');
+    if (m_readWarning != warning) {
+        m_readWarning = warning;
+        Q_EMIT readWarningChanged();
+    }
 }
 
 std::optional<QString> SupplierPreferences::setEnabled(SupplierKind kind, bool enabled)

@@ -8,7 +8,8 @@
 #include <optional>
 
 // The on/off switches of the three suppliers, persisted in the settings store under the keys of the
-// supplier table. A switch never written reads false, so a fresh installation has every supplier off.
+// supplier table. A switch never written reads false, so a fresh installation has every supplier off; a
+// switch stored as anything but true or false (or 1 or 0) reads false too, and readWarning says so.
 // Writes go straight to the store, under its lock and checked; a switch whose write failed keeps the
 // stored state, and writeError says why. Another process (the CLI) may change the switches at any
 // time: reload() reads them again.
@@ -22,6 +23,9 @@ class SupplierPreferences : public QObject {
         bool autoligaEnabled READ autoligaEnabled WRITE setAutoligaEnabled NOTIFY autoligaEnabledChanged)
     // Empty, or the Russian text of the last write that failed; the next write that succeeds clears it.
     Q_PROPERTY(QString writeError READ writeError NOTIFY writeErrorChanged)
+    // Empty, or what the last read of the settings file could not read: the file as a whole (unreadable,
+    // partly damaged, with its copy) and any switch that does not read as on or off.
+    Q_PROPERTY(QString readWarning READ readWarning NOTIFY readWarningChanged)
 
 public:
     // The store must outlive the preferences.
@@ -36,6 +40,9 @@ public:
     // Reads every switch from the store again.
     Q_INVOKABLE void reload();
     [[nodiscard]] const QString& writeError() const { return m_writeError; }
+    [[nodiscard]] const QString& readWarning() const { return m_readWarning; }
+    // The settings file could not be read at all: nothing it holds is shown, and nothing is written.
+    [[nodiscard]] bool isStoreUnreadable() const { return m_storeUnreadable; }
 
     [[nodiscard]] bool autoEuroEnabled() const { return isEnabled(SupplierKind::autoEuro); }
     [[nodiscard]] bool autopiterEnabled() const { return isEnabled(SupplierKind::autopiter); }
@@ -52,13 +59,17 @@ Q_SIGNALS:
     void autopiterEnabledChanged();
     void autoligaEnabledChanged();
     void writeErrorChanged();
+    void readWarningChanged();
 
 private:
     void store(SupplierKind kind, bool enabled);
     void notify(SupplierKind kind);
     void setWriteError(const QString& text);
+    void readSwitches();
 
     QSettings& m_settings;
     std::array<bool, 3> m_enabled{};
     QString m_writeError;
+    QString m_readWarning;
+    bool m_storeUnreadable = false;
 };

@@ -1,6 +1,7 @@
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
 
 #include "model/TextNormalization.h"
+#include "suppliers/SettingsFileFormat.h"
 #include "suppliers/SettingsUpdate.h"
 #include "suppliers/autoliga/AutoligaLogging.h"
 #include "suppliers/autoliga/PortalRow.h"
@@ -43,7 +44,7 @@ AutoligaPortalSearchContext::~AutoligaPortalSearchContext()
 
 AutoligaPortalSearchContext& AutoligaPortalSearchContext::shared()
 {
-    static auto* settings = new QSettings();
+    static QSettings* settings = SettingsFileFormat::openApplicationStore().release();
     static auto* context = [] {
         auto* created = new AutoligaPortalSearchContext(*settings, Writing::onWorker);
         // Called as the application object goes (the CLI's return from main), before the process ends.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/StoredSettingsKeys.h"
 #include "model/SupplierOffer.h"
 
 #include <QHash>
@@ -24,7 +25,7 @@ class AutoligaPortalSearchContext {
 public:
     enum class Writing { atOnce, onWorker };
 
-    static constexpr const char* key = "Korvala.Autoliga.PortalOfferOrigins.v1";
+    static constexpr const char* key = StoredSettingsKeys::portalOfferOrigins;
     static constexpr qsizetype maximumEntries = 2000;
     static constexpr qsizetype entriesAfterCut = 1000;
 

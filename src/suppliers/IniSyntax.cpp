@@ -146,6 +146,9 @@ struct Reading {
     QList<bool> rawBeyondAscii;
     // Per element: text that was not UTF-8 and was replaced.
     QList<bool> replaced;
+    // Per element: an escape beyond ASCII, which Qt writes only inside typed values (text beyond ASCII
+    // it writes as UTF-8).
+    QList<bool> escapedBeyondAscii;
 };
 
 // Quotes are honoured as Qt honours them, or (to salvage a value whose quotes are damaged) dropped.
@@ -160,6 +163,7 @@ Reading read(QByteArrayView text, Quotes quotes = Quotes::honoured)
     bool inQuote = false;
     bool currentRawBeyondAscii = false;
     bool currentReplaced = false;
+    bool currentEscapedBeyondAscii = false;
     qsizetype chopLimit = 0;
     qsizetype i = 0;
     const qsizetype size = text.size();
@@ -190,7 +194,9 @@ Reading read(QByteArrayView text, Quotes quotes = Quotes::honoured)
         reading.elements.append(current);
         reading.rawBeyondAscii.append(currentRawBeyondAscii);
         reading.replaced.append(currentReplaced);
+        reading.escapedBeyondAscii.append(currentEscapedBeyondAscii);
         current.clear();
+        currentEscapedBeyondAscii = false;
         currentQuoted = false;
         currentRawBeyondAscii = false;
         currentReplaced = false;
@@ -248,6 +254,7 @@ Reading read(QByteArrayView text, Quotes quotes = Quotes::honoured)
                         reading.clean = false;
                 }
                 current += QChar(char16_t(value & 0xFFFF));
+                currentEscapedBeyondAscii = currentEscapedBeyondAscii || value > 0x7F;
                 break;
             }
             default:
@@ -259,6 +266,7 @@ Reading read(QByteArrayView text, Quotes quotes = Quotes::honoured)
                             reading.clean = false;
                     }
                     current += QChar(char16_t(value & 0xFFFF));
+                    currentEscapedBeyondAscii = currentEscapedBeyondAscii || value > 0x7F;
                 } else {
                     reading.clean = false; // an escape Qt does not write; Qt drops the character
                 }
@@ -331,8 +339,13 @@ std::optional<QVariant> streamedVariant(QStringView body, QDataStream::Version v
 }
 
 // A single value's text as Qt reads it: plain text, or one of the typed forms Qt writes.
-std::optional<QVariant> singleValue(const QString& text, bool rawBeyondAscii)
+std::optional<QVariant> singleValue(const QString& text, bool rawBeyondAscii, bool escapedBeyondAscii)
 {
+    const bool typedBytes = text.startsWith(QLatin1String("@ByteArray(")) ||
+                            text.startsWith(QLatin1String("@Variant(")) ||
+                            text.startsWith(QLatin1String("@DateTime("));
+    if (escapedBeyondAscii && !typedBytes)
+        return std::nullopt;
     if (!text.startsWith(u'@'))
         return QVariant(text);
     if (text.startsWith(QLatin1String("@@")))
@@ -449,12 +462,21 @@ std::optional<QVariant> decodedValue(QByteArrayView text)
     if (!reading.clean)
         return std::nullopt;
     if (!reading.isList)
-        return singleValue(reading.elements.first(), reading.rawBeyondAscii.first());
+        return singleValue(reading.elements.first(), reading.rawBeyondAscii.first(),
+                           reading.escapedBeyondAscii.first());
     QStringList elements;
     elements.reserve(reading.elements.size());
-    for (const QString& element : reading.elements) {
+    for (qsizetype i = 0; i < reading.elements.size(); ++i) {
+        const QString& element = reading.elements[i];
+        if (reading.escapedBeyondAscii[i])
+            return std::nullopt;
         // Qt's writer doubles an element's leading "@"; a single one is a typed value, which a list of
         // this store never holds.
+        // Qt writes text with a null character as @String(…), in a list as anywhere else.
+        if (element.startsWith(QLatin1String("@String(")) && element.endsWith(u')')) {
+            elements.append(element.mid(8, element.size() - 9));
+            continue;
+        }
         if (element.startsWith(u'@') && !element.startsWith(QLatin1String("@@")))
             return std::nullopt;
         elements.append(element.startsWith(u'@') ? element.mid(1) : element);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -248,6 +249,156 @@ private Q_SLOTS:
         QFile copy(copyPath);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), damaged);
+    }
+
+    // The settings file as the app leaves it: two cart items, AutoEuro on, two recent searches.
+    QByteArray storeWholeProfile()
+    {
+        storeCart(2);
+        {
+            QSettings settings(settingsPath(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("supplier.autoeuro.enabled"), true);
+            settings.setValue(QStringLiteral("search/recentArticles"),
+                              QStringList{QStringLiteral("OC90"), QStringLiteral("W712/75")});
+        }
+        return settingsBytes();
+    }
+
+    void writeSettings(const QByteArray& bytes)
+    {
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    static QString copyNamedIn(const QByteArray& err)
+    {
+        return QString::fromLocal8Bit(err).section(QStringLiteral("Копия файла: "), 1).section(u'\n', 0, 0).trimmed();
+    }
+
+    void damagedLinesAreCopiedAndTheRestRecovered_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("recovered");
+        QTest::addRow("opening quote gone") << QStringLiteral("opening") << 2;
+        QTest::addRow("closing quote gone") << QStringLiteral("closing") << 2;
+        QTest::addRow("both quotes gone: a list") << QStringLiteral("both") << 2;
+        QTest::addRow("cut mid-way") << QStringLiteral("cut") << 1;
+    }
+
+    void damagedLinesAreCopiedAndTheRestRecovered()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, recovered);
+        QDir().mkpath(configFolder());
+        QByteArray bytes = storeWholeProfile();
+        const QByteArray cartKey = QByteArray(CartStore::cartStorageKey) + '=';
+        const qsizetype lineStart = bytes.indexOf(cartKey) + cartKey.size();
+        const qsizetype lineEnd = bytes.indexOf('\n', lineStart);
+        QCOMPARE(bytes.at(lineStart), '"');
+        QCOMPARE(bytes.at(lineEnd - 1), '"');
+        if (damage == QLatin1String("opening")) {
+            bytes.remove(lineStart, 1);
+        } else if (damage == QLatin1String("closing")) {
+            bytes.remove(lineEnd - 1, 1);
+        } else if (damage == QLatin1String("both")) {
+            bytes.remove(lineEnd - 1, 1);
+            bytes.remove(lineStart, 1);
+        } else {
+            // Within the second offer: the first one is whole, the rest of the file is gone.
+            const qsizetype second = bytes.indexOf("\\\"supplierOfferKey\\\":\\\"2\\\"", lineStart);
+            QVERIFY(second > 0);
+            bytes.truncate(second + 10);
+        }
+        writeSettings(bytes);
+
+        const Run listed = cli({QStringLiteral("cart")});
+        QVERIFY2(listed.exitCode == 0, listed.err.constData());
+        const QString copy = copyNamedIn(listed.err);
+        QVERIFY2(!copy.isEmpty(), listed.err.constData());
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), bytes);
+        QCOMPARE(listed.out.count("Количество: 1"), recovered);
+
+        const Run switches = cli({QStringLiteral("suppliers")});
+        QCOMPARE(switches.exitCode, 0);
+        if (damage == QLatin1String("cut")) {
+            // Whatever stood after the cut is gone, and the user is told so.
+            QVERIFY2(QString::fromLocal8Bit(switches.err).contains(QStringLiteral("записанное после неё потеряно")),
+                     switches.err.constData());
+        } else {
+            QVERIFY2(switches.out.contains("autoeuro  on"), switches.out.constData());
+        }
+
+        // A save of something else writes the damaged line back as it was, next to what it kept.
+        QCOMPARE(cli({QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autopiter")}).exitCode, 0);
+        const QByteArray afterSwitch = settingsBytes();
+        const QByteArray damagedLine = bytes.mid(lineStart - cartKey.size()).split('\n').constFirst();
+        QVERIFY2(afterSwitch.contains(damagedLine), afterSwitch.constData());
+        if (damage != QLatin1String("cut"))
+            QVERIFY(afterSwitch.contains("recentArticles=OC90, W712/75\n"));
+
+        // A change of the cart itself stores what was recovered: the UTF-8 that was stored, never
+        // its bytes read as Latin-1.
+        QCOMPARE(cli({QStringLiteral("cart"), QStringLiteral("quantity"), id(1), QStringLiteral("3")}).exitCode, 0);
+        const StoredCart cart = storedCart();
+        QCOMPARE(cart.offers.size(), recovered);
+        for (const SupplierOffer& offer : cart.offers)
+            QCOMPARE(offer.name, QStringLiteral("Фильтр масляный"));
+        QCOMPARE(cart.quantities.value(id(1)), 3);
+        QVERIFY(!settingsBytes().contains("\xc3\x90"));
+        QCOMPARE(cli({QStringLiteral("cart")}).err, QByteArray());
+    }
+
+    void unreadableSettingsFileIsNeverAnEmptyCart_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("a directory") << QStringLiteral("directory");
+        QTest::addRow("random bytes") << QStringLiteral("random");
+    }
+
+    void unreadableSettingsFileIsNeverAnEmptyCart()
+    {
+        QFETCH(QString, kind);
+        QDir().mkpath(configFolder());
+        QByteArray bytes;
+        if (kind == QLatin1String("directory")) {
+            QVERIFY(QDir().mkpath(settingsPath()));
+        } else {
+            QRandomGenerator random(50);
+            bytes.resize(4 << 20);
+            random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+            writeSettings(bytes);
+        }
+        const QList<QStringList> commands{
+            {QStringLiteral("cart")},
+            {QStringLiteral("cart"), QStringLiteral("check")},
+            {QStringLiteral("suppliers")},
+            {QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autoeuro")},
+            {QStringLiteral("search"), QStringLiteral("OC90")},
+        };
+        for (const QStringList& command : commands) {
+            const Run run = cli(command);
+            QVERIFY2(run.exitCode == 1, qPrintable(command.join(u' ')));
+            QVERIFY2(QString::fromLocal8Bit(run.err).contains(QStringLiteral("Файл настроек не удалось прочитать")),
+                     run.err.constData());
+            QVERIFY2(!run.out.contains("Корзина пока пуста") && !run.out.contains(" off"), run.out.constData());
+        }
+        if (!bytes.isEmpty())
+            QCOMPARE(settingsBytes(), bytes);
+    }
+
+    void unreadableSwitchReadsAsItsDefault()
+    {
+        QDir().mkpath(configFolder());
+        writeSettings("[General]\nsupplier.autoeuro.enabled=banana\nsupplier.autopiter.enabled=true\n");
+        const Run run = cli({QStringLiteral("suppliers")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("autoeuro  off") && run.out.contains("autopiter on"), run.out.constData());
+        QVERIFY2(QString::fromLocal8Bit(run.err).contains(
+                     QStringLiteral("Переключатель AutoEuro в файле настроек не прочитан; он выключен, как по умолчанию.")),
+                 run.err.constData());
     }
 
     // The order list on the terminal is the one the cart panel shares, byte for byte.

@@ -34,9 +34,11 @@ Item {
             width: panel.width - 32
             spacing: 16
 
-            // What the cart could not read or store: shown until the next change succeeds.
+            // What the cart or the settings file under it could not read or store: shown until the next
+            // change succeeds.
             Repeater {
-                model: [panel.view.cart.storageWarning, panel.view.cart.saveError].filter(text => text !== "")
+                model: [panel.view.cart.readError, panel.view.settings.preferences.readWarning,
+                        panel.view.cart.storageWarning, panel.view.cart.saveError].filter(text => text !== "")
 
                 Text {
                     required property string modelData
@@ -53,8 +55,9 @@ Item {
             FormSection {
                 width: list.width
 
+                // A cart that could not be read is not called empty.
                 FormRow {
-                    visible: panel.state.isEmpty
+                    visible: panel.state.isEmpty && panel.view.cart.readError === ""
                     ColumnLayout {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width

@@ -61,6 +61,23 @@ Item {
 
                 FormSection {
                     Layout.fillWidth: true
+                    visible: flick.prefs.readWarning !== ""
+                    FormRow {
+                        separator: false
+                        Text {
+                            objectName: "settings-read-warning"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width
+                            text: flick.prefs.readWarning
+                            color: Theme.red
+                            font.pixelSize: Theme.footnote
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+
+                FormSection {
+                    Layout.fillWidth: true
                     visible: flick.prefs.writeError !== ""
                     FormRow {
                         separator: false

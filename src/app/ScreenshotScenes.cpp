@@ -1,5 +1,6 @@
 #include "ScreenshotScenes.h"
 
+#include "cart/CartStore.h"
 #include "model/Currency.h"
 #include "model/DeliveryDate.h"
 #include "model/KorvalaError.h"
@@ -19,6 +20,7 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QFile>
 #include <QJsonObject>
 #include <chrono>
 
@@ -328,6 +330,27 @@ const QList<Scene>& all()
              co_await showResults(view, suppliers);
              view.toggleCart(QStringLiteral("autoeuro|ae-2"));
              view.toggleCart(QStringLiteral("autopiter|ap-1"));
+             view.setPanel(ContentView::AppPanel::Cart);
+         }},
+        {QStringLiteral("cart-damaged-settings"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             // The settings file lost the cart value's opening quote: the items are recovered from
+             // the damaged line, and the panel says what was damaged and where the file's copy is.
+             co_await showResults(view, suppliers);
+             view.toggleCart(QStringLiteral("autoeuro|ae-1"));
+             view.toggleCart(QStringLiteral("autopiter|ap-1"));
+             QSettings& settings = view.settings()->preferences()->settings();
+             QFile file(settings.fileName());
+             if (file.open(QIODevice::ReadOnly)) {
+                 QByteArray bytes = file.readAll();
+                 file.close();
+                 bytes.replace(QByteArray(CartStore::cartStorageKey) + "=\"", QByteArray(CartStore::cartStorageKey) + '=');
+                 if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                     file.write(bytes);
+                 file.close();
+             }
+             view.settings()->preferences()->reload();
+             view.cart()->reloadCart();
              view.setPanel(ContentView::AppPanel::Cart);
          }},
         {QStringLiteral("cart-checked"),

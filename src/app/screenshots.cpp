@@ -4,6 +4,7 @@
 
 #include "ScreenSetup.h"
 #include "ScreenshotScenes.h"
+#include "suppliers/SettingsFileFormat.h"
 #include "suppliers/SupplierPreferences.h"
 #include "ui/ContentView.h"
 
@@ -45,7 +46,7 @@ QCoro::Task<int> renderAll(QDir output, QString profile)
             // Each in a folder of its own: the last search is kept beside the settings file.
             const QString folder = profile + u'/' + QString::number(++file);
             QDir().mkpath(folder);
-            QSettings settings(folder + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+            QSettings settings(folder + QStringLiteral("/Korvala.conf"), SettingsFileFormat::format());
             SupplierPreferences preferences(settings);
             for (const SupplierTableEntry& supplier : SupplierTable::all()) {
                 if (const std::optional<QString> failure = preferences.setEnabled(supplier.kind, true))

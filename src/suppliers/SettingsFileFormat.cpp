@@ -4,10 +4,13 @@
 #include "suppliers/PrivateCopy.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +47,29 @@ QByteArrayView trimmed(QByteArrayView text)
 
 const QString generalSection = QStringLiteral("General");
 
+// An earlier copy of the file, beside it, that holds every one of these lines; empty when there is none.
+QString copyHolding(const QString& path, const QList<QByteArrayView>& lines)
+{
+    const QFileInfo file(path);
+    const QDir folder = file.absoluteDir();
+    const QFileInfoList copies =
+        folder.entryInfoList({file.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files, QDir::Time);
+    // The newest few are enough: the damage that is kept is the latest.
+    for (qsizetype i = 0; i < std::min<qsizetype>(copies.size(), 8); ++i) {
+        const QFileInfo& candidate = copies[i];
+        if (candidate.isSymLink() || candidate.size() > 64 * 1024 * 1024)
+            continue;
+        QFile in(candidate.absoluteFilePath());
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray held = in.readAll();
+        if (std::all_of(lines.cbegin(), lines.cend(),
+                        [&held](QByteArrayView line) { return held.contains(line); }))
+            return candidate.absoluteFilePath();
+    }
+    return {};
+}
+
 bool readFile(QIODevice& device, QSettings::SettingsMap& map)
 {
     const QByteArray bytes = device.readAll();
@@ -55,6 +81,7 @@ bool readFile(QIODevice& device, QSettings::SettingsMap& map)
     int lines = 0;
     int recognised = 0;
     bool lastLineDamaged = false;
+    QList<QByteArrayView> damagedLines;
     qsizetype at = 0;
     while (at < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', at);
@@ -72,6 +99,7 @@ bool readFile(QIODevice& device, QSettings::SettingsMap& map)
             if (!name) {
                 ++reading.unreadableLines;
                 lastLineDamaged = true;
+                damagedLines.append(line);
                 continue;
             }
             ++recognised;
@@ -85,6 +113,7 @@ bool readFile(QIODevice& device, QSettings::SettingsMap& map)
         if (!key) {
             ++reading.unreadableLines;
             lastLineDamaged = true;
+            damagedLines.append(line);
             continue;
         }
         ++recognised;
@@ -98,6 +127,7 @@ bool readFile(QIODevice& device, QSettings::SettingsMap& map)
             if (!reading.damagedKeys.contains(fullKey))
                 reading.damagedKeys.append(fullKey);
             lastLineDamaged = true;
+            damagedLines.append(line);
         }
     }
 
@@ -113,10 +143,15 @@ bool readFile(QIODevice& device, QSettings::SettingsMap& map)
     if (!reading.damagedKeys.isEmpty() || reading.unreadableLines > 0) {
         reading.state = SettingsFileReading::State::partlyDamaged;
         reading.cutShort = lastLineDamaged && !bytes.endsWith('\n');
-        // The file's own bytes go aside before anything is written over them.
-        const QString copy = PrivateCopy::contentNamedPath(path, bytes);
-        if (!path.isEmpty() && PrivateCopy::write(copy, bytes))
-            reading.copyPath = copy;
+        // The file's own bytes go aside before anything is written over them, unless an earlier copy
+        // already holds every damaged line: the damage is written back as it was with every save of
+        // something else, and each of those saves would otherwise leave one more copy.
+        if (!path.isEmpty()) {
+            reading.copyPath = copyHolding(path, damagedLines);
+            const QString copy = PrivateCopy::contentNamedPath(path, bytes);
+            if (reading.copyPath.isEmpty() && PrivateCopy::write(copy, bytes))
+                reading.copyPath = copy;
+        }
     }
     record(path, std::move(reading));
     return true;

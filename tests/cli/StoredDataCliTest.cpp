@@ -338,6 +338,9 @@ private Q_SLOTS:
         QVERIFY2(afterSwitch.contains(damagedLine), afterSwitch.constData());
         if (damage != QLatin1String("cut"))
             QVERIFY(afterSwitch.contains("recentArticles=OC90, W712/75\n"));
+        // The damage kept is already in the copy: the next read names it again and makes no other.
+        QCOMPARE(copyNamedIn(cli({QStringLiteral("cart")}).err), copy);
+        QCOMPARE(QDir(configFolder()).entryList({QStringLiteral("Korvala.conf.unreadable-*")}).size(), 1);
 
         // A change of the cart itself stores what was recovered: the UTF-8 that was stored, never
         // its bytes read as Latin-1.

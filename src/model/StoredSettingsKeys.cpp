@@ -4,6 +4,14 @@
 
 namespace StoredSettingsKeys {
 
+QStringList all()
+{
+    QStringList keys{QLatin1String(cart), QLatin1String(recentArticles), QLatin1String(portalOfferOrigins)};
+    for (const SupplierTableEntry& supplier : SupplierTable::all())
+        keys.append(supplier.preferenceKey);
+    return keys;
+}
+
 QString userName(const QString& key)
 {
     if (key == QLatin1String(cart))

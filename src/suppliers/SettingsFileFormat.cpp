@@ -143,6 +143,8 @@ bool readFile(QIODevice& device, QSettings::SettingsMap& map)
     if (!reading.damagedKeys.isEmpty() || reading.unreadableLines > 0) {
         reading.state = SettingsFileReading::State::partlyDamaged;
         reading.cutShort = lastLineDamaged && !bytes.endsWith('\n');
+        if (reading.cutShort)
+            reading.keptKeys = map.keys();
         // The file's own bytes go aside before anything is written over them, unless an earlier copy
         // already holds every damaged line: the damage is written back as it was with every save of
         // something else, and each of those saves would otherwise leave one more copy.

@@ -37,6 +37,8 @@ struct SettingsFileReading {
     int unreadableLines = 0;
     // The file ends inside a damaged line: whatever followed it is gone.
     bool cutShort = false;
+    // For a file cut short, the keys it still has.
+    QStringList keptKeys;
     // Where the damaged file's bytes were copied; empty when the copy could not be made.
     QString copyPath;
 };

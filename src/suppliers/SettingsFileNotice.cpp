@@ -30,8 +30,17 @@ QString text(const SettingsFileReading& reading, const QString& fileName)
         touched.append(QStringLiteral("нераспознанные строки: %1").arg(reading.unreadableLines));
     QString text = QStringLiteral("Часть файла настроек не удалось прочитать (%1); повреждены: %2.")
                        .arg(file, touched.join(QStringLiteral(", ")));
-    if (reading.cutShort)
-        text += QStringLiteral(" Файл обрывается на повреждённой строке: записанное после неё потеряно.");
+    if (reading.cutShort) {
+        QStringList missing;
+        for (const QString& key : StoredSettingsKeys::all()) {
+            const QString name = StoredSettingsKeys::userName(key);
+            if (!reading.keptKeys.contains(key) && !missing.contains(name))
+                missing.append(name);
+        }
+        text += QStringLiteral(" Файл обрывается на повреждённой строке: записанное после неё потеряно");
+        text += missing.isEmpty() ? QStringLiteral(".")
+                                  : QStringLiteral(" (могли пропасть: %1).").arg(missing.join(QStringLiteral(", ")));
+    }
     text += reading.copyPath.isEmpty()
                 ? QStringLiteral(" Копию файла сделать не удалось, поэтому изменения не сохраняются.")
                 : QStringLiteral(" Копия файла: %1").arg(QDir::toNativeSeparators(reading.copyPath));

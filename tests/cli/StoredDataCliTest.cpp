@@ -325,7 +325,8 @@ private Q_SLOTS:
         QCOMPARE(switches.exitCode, 0);
         if (damage == QLatin1String("cut")) {
             // Whatever stood after the cut is gone, and the user is told so.
-            QVERIFY2(QString::fromLocal8Bit(switches.err).contains(QStringLiteral("записанное после неё потеряно")),
+            QVERIFY2(QString::fromLocal8Bit(switches.err).contains(QStringLiteral("записанное после неё потеряно (могли пропасть: недавние поиски, сведения для проверки "
+                                                                     "предложений портала, переключатели поставщиков).")),
                      switches.err.constData());
         } else {
             QVERIFY2(switches.out.contains("autoeuro  on"), switches.out.constData());

@@ -143,9 +143,11 @@ QCoro::Task<int> measureMemory(int rows)
     SupplierPreferences preferences(settings);
     for (const SupplierTableEntry& supplier : SupplierTable::all())
         (void)preferences.setEnabled(supplier.kind, supplier.kind == SupplierTable::all().front().kind);
-    SupplierSearchCalls calls;
-    calls.autoEuro = [canned = offers(rows)](QString) { return answer(canned); };
-    ContentView view(preferences, std::move(calls));
+    SupplierList suppliers;
+    suppliers.add(std::make_shared<SupplierFromCalls>(
+        SupplierTable::all().front().kind,
+        SupplierFromCalls::byArticle([canned = offers(rows)](QString) { return answer(canned); })));
+    ContentView view(preferences, std::move(suppliers));
     QQmlApplicationEngine engine;
     if (!ScreenSetup::loadMainScreen(engine, &view)) {
         std::fprintf(stderr, "korvala-app-bench: the screen did not load\n");

@@ -226,33 +226,27 @@ struct Capture {
     }
 };
 
-QCoro::Task<QList<SupplierOffer>> captured(SupplierSearchCalls::ArticleSearch inner, QString article,
-                                           std::shared_ptr<Capture> capture, int slot)
+QCoro::Task<QList<SupplierOffer>> captured(std::shared_ptr<Supplier> inner, QString article,
+                                           QFuture<QString> brandHint, std::shared_ptr<Capture> capture, int slot)
 {
-    co_return capture->record(slot, co_await inner(std::move(article)));
+    co_return capture->record(slot, co_await inner->search(std::move(article), std::move(brandHint)));
 }
 
-QCoro::Task<QList<SupplierOffer>> capturedPortal(SupplierSearchCalls::PortalSearch inner, QString article,
-                                                 QFuture<QString> brand, std::shared_ptr<Capture> capture)
+// The real suppliers, with the offers and finishing time of each kept for the report, in table order.
+SupplierList observed(const std::shared_ptr<Capture>& capture)
 {
-    co_return capture->record(2, co_await inner(std::move(article), std::move(brand)));
-}
-
-// The real suppliers, with the offers and finishing time of each kept for the report.
-SupplierSearchCalls observed(const std::shared_ptr<Capture>& capture)
-{
-    const SupplierSearchCalls real = SupplierWiring::realSuppliers();
-    SupplierSearchCalls calls;
-    calls.autoEuro = [inner = real.autoEuro, capture](QString article) {
-        return captured(inner, std::move(article), capture, 0);
-    };
-    calls.autopiter = [inner = real.autopiter, capture](QString article) {
-        return captured(inner, std::move(article), capture, 1);
-    };
-    calls.autoliga = [inner = real.autoliga, capture](QString article, QFuture<QString> brand) {
-        return capturedPortal(inner, std::move(article), std::move(brand), capture);
-    };
-    return calls;
+    const SupplierList real = SupplierWiring::realSuppliers();
+    SupplierList suppliers;
+    int slot = 0;
+    for (const SupplierTableEntry& entry : SupplierTable::all()) {
+        std::shared_ptr<Supplier> inner = real.find(entry.kind);
+        suppliers.add(std::make_shared<SupplierFromCalls>(
+            entry.kind, [inner, capture, slot](QString article, QFuture<QString> brandHint) {
+                return captured(inner, std::move(article), std::move(brandHint), capture, slot);
+            }));
+        ++slot;
+    }
+    return suppliers;
 }
 
 struct Measured {

@@ -205,7 +205,7 @@ struct Clients {
     std::unique_ptr<AutoligaClient> portalClient;
     std::unique_ptr<AutoligaProvider> portal;
 
-    SupplierSearchCalls calls()
+    SupplierList calls()
     {
         return SupplierWiring::suppliersOver(*autoEuro, *autopiterProvider, *portal);
     }

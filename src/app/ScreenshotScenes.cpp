@@ -6,6 +6,9 @@
 #include "model/KorvalaError.h"
 #include "model/PartialOffersError.h"
 #include "suppliers/KeychainStore.h"
+#include "suppliers/autoeuro/AutoEuroFreshness.h"
+#include "suppliers/autoliga/AutoligaFreshness.h"
+#include "suppliers/autopiter/AutopiterFreshness.h"
 #include "suppliers/SupplierPreferences.h"
 #include "suppliers/TransportError.h"
 #include "ui/ContentView.h"
@@ -181,14 +184,14 @@ QCoro::Task<> CannedSuppliers::freshnessTurn()
     co_await QCoro::sleepFor(20ms);
 }
 
-CartFreshnessCalls CannedSuppliers::freshnessCalls()
+CartCheckSuppliers CannedSuppliers::freshnessCalls()
 {
-    CartFreshnessCalls calls;
-    calls.autoEuroDelivery = [this]() -> QCoro::Task<AutoEuroDelivery> {
+    AutoEuroFreshness::Requests autoEuro;
+    autoEuro.delivery = [this]() -> QCoro::Task<AutoEuroDelivery> {
         co_await freshnessTurn();
         co_return AutoEuroDelivery{QStringLiteral("CHL02"), QStringLiteral("г. Челябинск"), std::nullopt};
     };
-    calls.autoEuroItems = [this](QString, QString, QString) -> QCoro::Task<QList<AutoEuroOffer>> {
+    autoEuro.items = [this](QString, QString, QString) -> QCoro::Task<QList<AutoEuroOffer>> {
         co_await freshnessTurn();
         // The first AutoEuro offer, unchanged.
         co_return QList<AutoEuroOffer>{
@@ -200,28 +203,48 @@ CartFreshnessCalls CannedSuppliers::freshnessCalls()
                                                 {QStringLiteral("amount"), 14},
                                                 {QStringLiteral("delivery_time"), QStringLiteral("1 дн.")}})};
     };
-    calls.autopiter = [this](QString) -> QCoro::Task<QList<SupplierOffer>> {
+    const AutopiterFreshness::Search autopiter = [this](QString) -> QCoro::Task<QList<SupplierOffer>> {
         co_await freshnessTurn();
         // The Autopiter offer has gone up in price since the search.
         QList<SupplierOffer> offers = cannedOffers(SupplierKind::autopiter);
         offers[0].price = Decimal::fromInteger(640);
         co_return offers;
     };
-    calls.autoligaPortal = [this](QString, QString) -> QCoro::Task<QList<SupplierOffer>> {
+    AutoligaFreshness::Requests portal;
+    portal.search = [this](QString, QString) -> QCoro::Task<QList<SupplierOffer>> {
         co_await freshnessTurn();
         co_return cannedOffers(SupplierKind::autoliga);
     };
-    calls.autoligaOrigin = [](QString) { return std::optional<AutoligaPortalSearchContext::Origin>(); };
-    return calls;
+    portal.origin = [](QString) { return std::optional<AutoligaPortalSearchContext::Origin>(); };
+
+    SupplierList suppliers;
+    suppliers.add(std::make_shared<SupplierFromCalls>(
+        SupplierKind::autoEuro, SupplierFromCalls::Search(),
+        [autoEuro](SupplierOffer row, Supplier::CartQuantity quantity) {
+            return AutoEuroFreshness::check(autoEuro, std::move(row), std::move(quantity));
+        }));
+    suppliers.add(std::make_shared<SupplierFromCalls>(
+        SupplierKind::autopiter, SupplierFromCalls::Search(),
+        [autopiter](SupplierOffer row, Supplier::CartQuantity quantity) {
+            return AutopiterFreshness::check(autopiter, std::move(row), std::move(quantity));
+        }));
+    suppliers.add(std::make_shared<SupplierFromCalls>(
+        SupplierKind::autoliga, SupplierFromCalls::Search(),
+        [portal](SupplierOffer row, Supplier::CartQuantity quantity) {
+            return AutoligaFreshness::check(portal, std::move(row), std::move(quantity));
+        }));
+    return CartCheckSuppliers{suppliers, {}};
 }
 
-SupplierSearchCalls CannedSuppliers::calls()
+SupplierList CannedSuppliers::calls()
 {
-    SupplierSearchCalls calls;
-    calls.autoEuro = [this](QString) { return answer(SupplierKind::autoEuro); };
-    calls.autopiter = [this](QString) { return answer(SupplierKind::autopiter); };
-    calls.autoliga = [this](QString, QFuture<QString>) { return answer(SupplierKind::autoliga); };
-    return calls;
+    SupplierList suppliers;
+    for (const SupplierTableEntry& supplier : SupplierTable::all()) {
+        const SupplierKind kind = supplier.kind;
+        suppliers.add(std::make_shared<SupplierFromCalls>(
+            kind, [this, kind](QString, QFuture<QString>) { return answer(kind); }));
+    }
+    return suppliers;
 }
 
 QCoro::Task<QList<SupplierOffer>> CannedSuppliers::answer(SupplierKind kind)

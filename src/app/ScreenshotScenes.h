@@ -48,8 +48,8 @@ public:
     Answers freshness = Answers::catalog;
     CannedCredentials credentials;
 
-    [[nodiscard]] SupplierSearchCalls calls();
-    [[nodiscard]] CartFreshnessCalls freshnessCalls();
+    [[nodiscard]] SupplierList calls();
+    [[nodiscard]] CartCheckSuppliers freshnessCalls();
 
 Q_SIGNALS:
     // Never emitted: a search that waits for it stays loading for as long as the picture takes.

@@ -13,13 +13,13 @@ class AutoligaProvider;
 // The suppliers' real calls, over the process-wide clients and the build settings.
 namespace SupplierWiring {
 
-// What a search asks each supplier.
-[[nodiscard]] SupplierSearchCalls realSuppliers();
-// The same calls over clients of the caller's, which must outlive every search made with them.
-[[nodiscard]] SupplierSearchCalls suppliersOver(AutoEuroClient& autoEuro, AutopiterProvider& autopiter,
-                                                const AutoligaProvider& portal);
-// What the cart's freshness check asks each supplier.
-[[nodiscard]] CartFreshnessCalls realFreshnessCalls();
+// Whom a search asks.
+[[nodiscard]] SupplierList realSuppliers();
+// The same over clients of the caller's, which must outlive every search made with them.
+[[nodiscard]] SupplierList suppliersOver(AutoEuroClient& autoEuro, AutopiterProvider& autopiter,
+                                         const AutoligaProvider& portal);
+// Whom the cart's freshness check asks.
+[[nodiscard]] CartCheckSuppliers realFreshnessCalls();
 
 // What must follow the storing of a supplier's credentials, in the app or on the command line: the AutoEuro
 // client drops the key it read, the Autopiter client the session the old user ID logged into (in memory and

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "model/SupplierOffer.h"
-#include "suppliers/autoeuro/AutoEuroRecords.h"
-#include "suppliers/autoliga/AutoligaPortalSearchContext.h"
+#include "suppliers/Supplier.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -12,32 +11,14 @@
 #include <functional>
 #include <optional>
 
-class AutoEuroClient;
 class CartStore;
 
-// The supplier calls a freshness check makes. The app wires the real clients; tests wire fakes. A call
-// that is not wired fails its rows with a text instead of contacting anybody. Whatever a call captures
-// must outlive every check (the process-wide clients do).
-struct CartFreshnessCalls {
-    using DeliveryPoint = std::function<QCoro::Task<AutoEuroDelivery>()>;
-    using ItemSearch =
-        std::function<QCoro::Task<QList<AutoEuroOffer>>(QString brand, QString code, QString deliveryKey)>;
-    using ArticleSearch = std::function<QCoro::Task<QList<SupplierOffer>>(QString article)>;
-    using PortalSearch = std::function<QCoro::Task<QList<SupplierOffer>>(QString article, QString brand)>;
-    using OriginLookup = std::function<std::optional<AutoligaPortalSearchContext::Origin>(QString offerKey)>;
-
-    DeliveryPoint autoEuroDelivery; // the Chelyabinsk delivery point
-    ItemSearch autoEuroItems;       // one brand's offers of an article at that point
-    ArticleSearch autopiter;        // the Autopiter search flow for an article
-    PortalSearch autoligaPortal;    // the portal search (article, brand)
-    OriginLookup autoligaOrigin;    // the query that last returned a portal offer key
-    // When a row's verdict is reached; the wall clock when not wired.
+// Whom a freshness check asks, and its clock. The app gives the process's suppliers; tests give stand-ins.
+// A row whose supplier is not in the list gets the "not connected" text instead of contacting anybody.
+struct CartCheckSuppliers {
+    SupplierList suppliers;
+    // When a row's verdict is reached; the wall clock when not given.
     std::function<QDateTime()> clock;
-
-    // Fills the two AutoEuro calls from the client.
-    void useAutoEuroClient(AutoEuroClient& client);
-    // Fills the origin lookup from the context.
-    void useOrigins(const AutoligaPortalSearchContext& origins);
 };
 
 namespace CartFreshnessCheck {
@@ -51,11 +32,11 @@ namespace CartFreshnessCheck {
 // supplier has answered. Supplier failures become the row's text; nothing escapes. When the cart goes
 // away meanwhile, the check stops without touching it again.
 QCoro::Task<> checkCartFreshness(QPointer<CartStore> cart, QList<SupplierOffer> rows,
-                                 CartFreshnessCalls calls);
+                                 CartCheckSuppliers suppliers);
 
 // The check button: nothing when a check is already running. Otherwise raises the checking flag, marks
 // every item of the cart as being checked and starts the check over them. The check runs on its own to
 // its end whether or not the returned task is awaited or kept.
-std::optional<QCoro::Task<>> startCartCheck(CartStore& cart, CartFreshnessCalls calls);
+std::optional<QCoro::Task<>> startCartCheck(CartStore& cart, CartCheckSuppliers suppliers);
 
 } // namespace CartFreshnessCheck

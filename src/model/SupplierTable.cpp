@@ -22,7 +22,8 @@ const QList<SupplierTableEntry>& all()
          QStringLiteral("Автолига"),
          QStringLiteral("Автолига (портал)"),
          QStringLiteral("supplier.autoliga.enabled"),
-         {QStringLiteral("autoliga-login"), QStringLiteral("autoliga-password")}},
+         {QStringLiteral("autoliga-login"), QStringLiteral("autoliga-password")},
+         true},
     };
     return table;
 }

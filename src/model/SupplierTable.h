@@ -22,6 +22,9 @@ struct SupplierTableEntry {
     QString preferenceKey;
     // Credential-store accounts, in the order the settings screen asks for them.
     QStringList credentialAccounts;
+    // Its search asks with the brand the others' offers name most (phase 2 of a search) instead of
+    // starting at once (phase 1).
+    bool waitsForBrandHint = false;
 };
 
 namespace SupplierTable {

@@ -20,9 +20,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using SupplierCall = std::function<QCoro::Task<QList<SupplierOffer>>()>;
-// One supplier's part of a search; nothing when the supplier is switched off.
-using SupplierRunResult = std::optional<SupplierSearchResult>;
+// One supplier's part of a search.
+using SupplierRunResult = SupplierSearchResult;
 
 // Seconds with three decimals, as every timing line of the log shows them.
 QString secondsText(qint64 nanoseconds)
@@ -30,27 +29,21 @@ QString secondsText(qint64 nanoseconds)
     return QString::asprintf("%.3f", double(nanoseconds) / 1e9);
 }
 
-QCoro::Task<QList<SupplierOffer>> notConnected()
+// One supplier's run: its own timing lines, and its outcome as a value; a failure never escapes. The
+// supplier is held for as long as its search runs.
+QCoro::Task<SupplierRunResult> timedSupplierRun(std::shared_ptr<Supplier> supplier, SupplierKind kind,
+                                                QString article, QFuture<QString> brandHint)
 {
-    throw KorvalaError(QStringLiteral("поставщик пока не подключён к поиску."));
-    co_return {};
-}
-
-QString runName(SupplierKind kind)
-{
-    return SupplierTable::entry(kind).runName;
-}
-
-// One supplier's run: its own timing lines, and its outcome as a value; a failure never escapes.
-QCoro::Task<SupplierRunResult> timedSupplierRun(QString name, SupplierCall call)
-{
+    const QString name = SupplierTable::entry(kind).runName;
     QElapsedTimer clock;
     clock.start();
     PerformanceLog::append(QStringLiteral("▶️ ") + name + QStringLiteral(": старт"));
     QString description;
     QString detail;
     try {
-        auto pending = call ? call() : notConnected();
+        if (!supplier)
+            throwNotConnectedToSearch();
+        auto pending = supplier->search(std::move(article), std::move(brandHint));
         QList<SupplierOffer> offers = co_await pending;
         PerformanceLog::append(QStringLiteral("✅ ") + name + QStringLiteral(": ") +
                                secondsText(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
@@ -71,29 +64,6 @@ QCoro::Task<SupplierRunResult> timedSupplierRun(QString name, SupplierCall call)
     PerformanceLog::append(QStringLiteral("❌ ") + name + QStringLiteral(": ") +
                            secondsText(clock.nsecsElapsed()) + QStringLiteral(" с · ") + description);
     co_return SupplierSearchFailure{name + QStringLiteral(": ") + description, std::move(detail)};
-}
-
-QCoro::Task<QList<SupplierOffer>>
-searchAfterHint(std::function<QCoro::Task<QList<SupplierOffer>>(QString article, QString brandHint)> search,
-                QString article, QFuture<QString> brandHint)
-{
-    // Awaited as a plain future: a cancelled one has no result to hand out.
-    co_await QFuture<void>(brandHint);
-    const QString hint = brandHint.resultCount() > 0 ? brandHint.result() : QString();
-    auto pending = search(std::move(article), hint);
-    co_return co_await pending;
-}
-
-QCoro::Task<SupplierRunResult> skipped()
-{
-    co_return std::nullopt;
-}
-
-SupplierCall articleCall(const SupplierSearchCalls::ArticleSearch& search, const QString& article)
-{
-    if (!search)
-        return {};
-    return [search, article] { return search(article); };
 }
 
 // Lets the event loop run between two steps of the search's end: each step stays on the UI thread, one
@@ -124,15 +94,12 @@ public:
         : m_article(std::move(article))
     {}
 
-    // Takes one supplier's result (nothing for a switched-off one); its offers' readings, when they were
-    // read ahead, come along.
+    // Takes one supplier's result; its offers' readings, when they were read ahead, come along.
     void take(SupplierKind kind, SupplierRunResult& result, std::optional<GuardReadings> readings)
     {
-        if (!result)
-            return;
         SupplierOutcome outcome;
         outcome.supplier = kind;
-        if (auto* success = std::get_if<SupplierSearchSuccess>(&*result)) {
+        if (auto* success = std::get_if<SupplierSearchSuccess>(&result)) {
             outcome.offerCount = success->offers.size();
             outcome.problem = success->shortfall;
             outcome.detail = std::move(success->shortfallDetail);
@@ -141,7 +108,7 @@ public:
             merge(std::move(success->offers), std::move(readings));
         } else {
             outcome.failed = true;
-            auto& failure = std::get<SupplierSearchFailure>(*result);
+            auto& failure = std::get<SupplierSearchFailure>(result);
             outcome.problem = std::move(failure.text);
             outcome.detail = std::move(failure.detail);
             m_failures.append(outcome.problem);
@@ -219,87 +186,102 @@ QCoro::Task<SearchOutcome> conclude(QString article, MergedResults merged)
     co_return outcome;
 }
 
+// One switched-on supplier's run in a search, in the supplier table's order.
+struct SupplierRun {
+    SupplierKind kind;
+    // Its search waits for the brand hint of the others (phase 2) or does not (phase 1).
+    bool waitsForBrandHint = false;
+    std::optional<QCoro::Task<SupplierRunResult>> running;
+    // Its result, once taken from the running task.
+    std::optional<SupplierRunResult> result;
+};
+
+// Every run starts here and they proceed concurrently. A search that waits for the brand hint is handed
+// the hint's future; its session, where it keeps one, gets under way at once.
+std::vector<SupplierRun> startRuns(const SearchPipeline::Request& request, const QFuture<QString>& brandHint)
+{
+    std::vector<SupplierRun> runs;
+    for (const SupplierTableEntry& entry : SupplierTable::all()) {
+        if (!request.switchedOn.contains(entry.kind))
+            continue;
+        SupplierRun& run = runs.emplace_back(SupplierRun{entry.kind, entry.waitsForBrandHint, {}, {}});
+        run.running.emplace(
+            timedSupplierRun(request.suppliers.find(entry.kind), entry.kind, request.article, brandHint));
+    }
+    return runs;
+}
+
+// Phase 1: the suppliers that do not wait for the hint, awaited in table order; the brands of each one's
+// offers are counted as its result comes in, the first one's while the next still answers. The lists are
+// shared, not copied.
+QCoro::Task<QList<QList<SupplierOffer>>> awaitPhaseOne(std::vector<SupplierRun>& runs,
+                                                       SearchPipeline::BrandCount& brands)
+{
+    QList<QList<SupplierOffer>> offers;
+    for (SupplierRun& run : runs) {
+        if (run.waitsForBrandHint)
+            continue;
+        run.result = co_await *run.running;
+        run.running.reset();
+        if (const auto* success = std::get_if<SupplierSearchSuccess>(&*run.result)) {
+            brands.count(success->offers);
+            offers.append(success->offers);
+        }
+    }
+    co_return offers;
+}
+
+// Phase 2 and the join: every result taken in table order, those of phase 1 with the guard's readings
+// made while phase 2 answered. One supplier per turn of the event loop: at tens of thousands of offers
+// each takes tens of milliseconds.
+QCoro::Task<> joinInTableOrder(std::vector<SupplierRun>& runs, QList<GuardReadings> phaseOneReadings,
+                               MergedResults& merged)
+{
+    for (SupplierRun& run : runs) {
+        const bool readAhead = run.result.has_value();
+        if (!run.result) {
+            run.result = co_await *run.running;
+            run.running.reset();
+        }
+        const bool read = readAhead && std::holds_alternative<SupplierSearchSuccess>(*run.result);
+        merged.take(run.kind, *run.result,
+                    read ? std::optional<GuardReadings>(phaseOneReadings.takeFirst()) : std::nullopt);
+        run.result.reset();
+        if (read)
+            co_await nextEventLoopTurn();
+    }
+}
+
 QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
 {
     const QString article = request.article;
-    const auto enabled = [&request](SupplierKind kind) { return request.enabled[std::size_t(kind)]; };
-    if (!enabled(SupplierKind::autoEuro) && !enabled(SupplierKind::autopiter) &&
-        !enabled(SupplierKind::autoliga)) {
+    if (request.switchedOn.isEmpty()) {
         SearchOutcome outcome;
         outcome.statusMessage = QStringLiteral("Включите хотя бы одного поставщика в настройках.");
         co_return outcome;
     }
 
-    // Every run starts here and they proceed concurrently; their results are taken in this fixed order.
-    // The portal's search waits for the brand hint of the first two, but its session does not.
-    QPromise<QString> hintPromise;
-    hintPromise.start();
-    auto autoEuroRun =
-        enabled(SupplierKind::autoEuro)
-            ? timedSupplierRun(runName(SupplierKind::autoEuro), articleCall(request.calls.autoEuro, article))
-            : skipped();
-    auto autopiterRun = enabled(SupplierKind::autopiter)
-                            ? timedSupplierRun(runName(SupplierKind::autopiter),
-                                               articleCall(request.calls.autopiter, article))
-                            : skipped();
-    SupplierCall portalCall;
-    if (const SupplierSearchCalls::PortalSearch search = request.calls.autoliga) {
-        portalCall = [search, article, hint = hintPromise.future()] { return search(article, hint); };
-    }
-    auto portalRun = enabled(SupplierKind::autoliga)
-                         ? timedSupplierRun(runName(SupplierKind::autoliga), std::move(portalCall))
-                         : skipped();
+    QPromise<QString> brandHint;
+    brandHint.start();
+    std::vector<SupplierRun> runs = startRuns(request, brandHint.future());
 
-    // The brands of each supplier's offers are counted as its result comes in, AutoEuro's while
-    // Autopiter still answers. The lists are shared, not copied.
     SearchPipeline::BrandCount brands(article);
-    QList<QList<SupplierOffer>> phaseOneOffers;
-    QList<SupplierRunResult> results;
-    for (auto* run : {&autoEuroRun, &autopiterRun}) {
-        results.append(co_await *run);
-        if (const auto* success =
-                results.last() ? std::get_if<SupplierSearchSuccess>(&*results.last()) : nullptr) {
-            brands.count(success->offers);
-            phaseOneOffers.append(success->offers);
-        }
-    }
-    hintPromise.addResult(brands.leader());
-    hintPromise.finish();
+    QList<QList<SupplierOffer>> phaseOneOffers = co_await awaitPhaseOne(runs, brands);
+    brandHint.addResult(brands.leader());
+    brandHint.finish();
 
-    // While the portal answers: the first two suppliers' offers are read for the guard on a worker,
-    // then merged and deduplicated here.
+    // While phase 2 answers: phase 1's offers are read for the guard on a worker, then merged and
+    // deduplicated here.
     auto guardReading = readOffThread(
-        [article](QList<QList<SupplierOffer>> offerLists) {
-            return readForGuard(std::move(offerLists), article);
-        },
+        [article](QList<QList<SupplierOffer>> offerLists) { return readForGuard(std::move(offerLists), article); },
         std::move(phaseOneOffers));
     QList<GuardReadings> phaseOneReadings = co_await guardReading;
-    // One supplier per turn of the event loop: at tens of thousands of offers each takes tens of
-    // milliseconds.
     MergedResults merged(article);
-    for (qsizetype position = 0; position < results.size(); ++position) {
-        SupplierRunResult& result = results[position];
-        const bool read = result && std::holds_alternative<SupplierSearchSuccess>(*result);
-        merged.take(SupplierKind(position), result,
-                    read ? std::optional<GuardReadings>(phaseOneReadings.takeFirst()) : std::nullopt);
-        if (read)
-            co_await nextEventLoopTurn();
-    }
-    results.clear();
-    SupplierRunResult portalResult = co_await portalRun;
-    merged.take(SupplierKind::autoliga, portalResult, std::nullopt);
+    co_await joinInTableOrder(runs, std::move(phaseOneReadings), merged);
     co_return co_await conclude(article, std::move(merged));
 }
 
 } // namespace
-
-SupplierSearchCalls::PortalSearch SupplierSearchCalls::portalAfterHint(
-    std::function<QCoro::Task<QList<SupplierOffer>>(QString article, QString brandHint)> search)
-{
-    return [search = std::move(search)](QString article, QFuture<QString> brandHint) {
-        return searchAfterHint(search, std::move(article), std::move(brandHint));
-    };
-}
 
 namespace SearchPipeline {
 

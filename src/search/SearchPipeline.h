@@ -2,36 +2,15 @@
 
 #include "model/SupplierOffer.h"
 #include "model/SupplierTable.h"
+#include "suppliers/Supplier.h"
 
 #include <QCoroTask>
 #include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <array>
 #include <functional>
 #include <optional>
-
-// The suppliers' search calls as a search makes them. The app wires the real clients; tests wire fakes.
-// A call that is not wired fails its run with a message instead of contacting anybody.
-struct SupplierSearchCalls {
-    using ArticleSearch = std::function<QCoro::Task<QList<SupplierOffer>>(QString article)>;
-    // The portal is called as the search starts, so that its session is under way while the others
-    // answer; the brand hint follows once they have (empty when none qualifies or none answered).
-    using PortalSearch =
-        std::function<QCoro::Task<QList<SupplierOffer>>(QString article, QFuture<QString> brandHint)>;
-
-    ArticleSearch autoEuro;
-    ArticleSearch autopiter;
-    PortalSearch autoliga;
-    // Opens a supplier's connection ahead of a search it is about to be asked in; may be left empty.
-    std::function<void(SupplierKind)> preconnect;
-
-    // A portal search that needs the hint from its start (a stand-in without a session): it is called
-    // once the hint is known.
-    [[nodiscard]] static PortalSearch portalAfterHint(
-        std::function<QCoro::Task<QList<SupplierOffer>>(QString article, QString brandHint)> search);
-};
 
 // How one switched-on supplier's run ended.
 struct SupplierOutcome {
@@ -59,9 +38,10 @@ struct SearchOutcome {
 namespace SearchPipeline {
 
 struct Request {
-    QString article;               // normalized
-    std::array<bool, 3> enabled{}; // by SupplierKind
-    SupplierSearchCalls calls;
+    QString article; // normalized
+    // The switched-on suppliers; they are asked, and their results taken, in the supplier table's order.
+    QList<SupplierKind> switchedOn;
+    SupplierList suppliers;
 };
 
 [[nodiscard]] QCoro::Task<SearchOutcome> run(Request request);

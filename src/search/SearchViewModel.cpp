@@ -48,11 +48,11 @@ bool SearchViewModel::search()
 
 void SearchViewModel::preconnect()
 {
-    if (!m_suppliers.preconnect)
-        return;
     for (const SupplierTableEntry& supplier : SupplierTable::all()) {
-        if (m_preferences.isEnabled(supplier.kind))
-            m_suppliers.preconnect(supplier.kind);
+        if (!m_preferences.isEnabled(supplier.kind))
+            continue;
+        if (const std::shared_ptr<Supplier> found = m_suppliers.find(supplier.kind))
+            found->preconnect();
     }
 }
 
@@ -63,9 +63,11 @@ void SearchViewModel::begin(const QString& article)
     setStatusMessage(QStringLiteral("Ищем оригинал и аналоги…"));
     SearchPipeline::Request request;
     request.article = article;
-    for (const SupplierTableEntry& supplier : SupplierTable::all())
-        request.enabled[std::size_t(supplier.kind)] = m_preferences.isEnabled(supplier.kind);
-    request.calls = m_suppliers;
+    for (const SupplierTableEntry& supplier : SupplierTable::all()) {
+        if (m_preferences.isEnabled(supplier.kind))
+            request.switchedOn.append(supplier.kind);
+    }
+    request.suppliers = m_suppliers;
     // The pipeline holds nothing of ours; its outcome comes back only while this object lives.
     QCoro::connect(SearchPipeline::run(std::move(request)), this,
                    [this](SearchOutcome outcome) { publish(std::move(outcome)); });

@@ -26,7 +26,7 @@ class SearchViewModel : public QObject {
     Q_PROPERTY(int offerCount READ offerCount NOTIFY offersChanged)
 
 public:
-    using Suppliers = SupplierSearchCalls;
+    using Suppliers = SupplierList;
 
     SearchViewModel(SupplierPreferences& preferences, Suppliers suppliers, QObject* parent = nullptr);
 

@@ -11,11 +11,11 @@
 #include "ui/cart/CartPanelState.h"
 #include "ui/settings/SupplierSettings.h"
 
-ContentView::ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers, QObject* parent)
+ContentView::ContentView(SupplierPreferences& preferences, SupplierList suppliers, QObject* parent)
     : ContentView(preferences, std::move(suppliers), SheetDependencies{}, parent)
 {}
 
-ContentView::ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers,
+ContentView::ContentView(SupplierPreferences& preferences, SupplierList suppliers,
                          SheetDependencies sheets, QObject* parent)
     : QObject(parent)
     , m_search(new SearchViewModel(preferences, std::move(suppliers), this))

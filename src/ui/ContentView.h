@@ -26,7 +26,7 @@ Q_MOC_INCLUDE("ui/settings/SupplierSettings.h")
 // outlive the screen.
 struct SheetDependencies {
     // What the cart's freshness check asks the suppliers; calls left empty fail their rows with a text.
-    CartFreshnessCalls freshness;
+    CartCheckSuppliers freshness;
     // Where the settings sheet reads and writes credentials; without one the screen has no settings.
     CredentialStore* credentials = nullptr;
     // Told after credentials of a supplier were stored.
@@ -57,8 +57,8 @@ public:
 
     // The preferences (and the settings store under them, which also keeps the cart) must outlive the
     // screen.
-    ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers, QObject* parent = nullptr);
-    ContentView(SupplierPreferences& preferences, SupplierSearchCalls suppliers, SheetDependencies sheets,
+    ContentView(SupplierPreferences& preferences, SupplierList suppliers, QObject* parent = nullptr);
+    ContentView(SupplierPreferences& preferences, SupplierList suppliers, SheetDependencies sheets,
                 QObject* parent = nullptr);
 
     // The screen's search, owned for the screen's whole life. Every result it publishes becomes the rows.

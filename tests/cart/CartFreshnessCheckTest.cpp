@@ -1,4 +1,5 @@
 #include "cart/CartFreshnessCheck.h"
+#include "support/SupplierStandIns.h"
 
 #include "cart/CartStore.h"
 #include "cart/FreshnessBadge.h"
@@ -52,15 +53,15 @@ struct FakeSuppliers {
     }
 };
 
-CartFreshnessCalls wire(const std::shared_ptr<FakeSuppliers>& fake)
+FreshnessStandIns wire(const std::shared_ptr<FakeSuppliers>& fake)
 {
-    CartFreshnessCalls calls;
-    calls.autoEuroDelivery = [fake]() -> QCoro::Task<AutoEuroDelivery> {
+    FreshnessStandIns calls;
+    calls.autoEuro.delivery = [fake]() -> QCoro::Task<AutoEuroDelivery> {
         fake->called(QStringLiteral("delivery"));
         co_await QCoro::sleepFor(0ms);
         co_return AutoEuroDelivery{QStringLiteral("CHL02"), QStringLiteral("г. Челябинск"), std::nullopt};
     };
-    calls.autoEuroItems = [fake](QString brand, QString code,
+    calls.autoEuro.items = [fake](QString brand, QString code,
                                  QString deliveryKey) -> QCoro::Task<QList<AutoEuroOffer>> {
         fake->called(QStringLiteral("items ") + brand + u' ' + code + u' ' + deliveryKey);
         co_await QCoro::sleepFor(0ms);
@@ -75,14 +76,14 @@ CartFreshnessCalls wire(const std::shared_ptr<FakeSuppliers>& fake)
             std::rethrow_exception(fake->failure);
         co_return fake->autopiterOffers.value(article);
     };
-    calls.autoligaPortal = [fake](QString article, QString brand) -> QCoro::Task<QList<SupplierOffer>> {
+    calls.portal.search = [fake](QString article, QString brand) -> QCoro::Task<QList<SupplierOffer>> {
         fake->called(QStringLiteral("portal ") + article + u'|' + brand);
         co_await QCoro::sleepFor(0ms);
         if (fake->failure)
             std::rethrow_exception(fake->failure);
         co_return fake->portalOffers;
     };
-    calls.autoligaOrigin = [fake](QString) { return fake->origin; };
+    calls.portal.origin = [fake](QString) { return fake->origin; };
     return calls;
 }
 
@@ -526,8 +527,8 @@ private Q_SLOTS:
         origins.record({found}, QStringLiteral("OC-90"), QStringLiteral("MAHLE"));
 
         auto fake = std::make_shared<FakeSuppliers>();
-        CartFreshnessCalls calls = wire(fake);
-        calls.useOrigins(origins);
+        FreshnessStandIns calls = wire(fake);
+        calls.portal.origin = AutoligaFreshness::originsFrom(origins);
         CartFixture fixture;
         fixture.add(portalRow());
         runTask(std::move(*CartFreshnessCheck::startCartCheck(*fixture.cart, calls)));
@@ -679,7 +680,7 @@ private Q_SLOTS:
         auto fake = std::make_shared<FakeSuppliers>();
         fake->autopiterOffers.insert(row.article, {autopiterMatch()});
         QDateTime now(QDate(2025, 3, 14), QTime(10, 42));
-        CartFreshnessCalls calls = wire(fake);
+        FreshnessStandIns calls = wire(fake);
         calls.clock = [&now] { return now; };
         const QString verdict = QStringLiteral("Совпадает по Autopiter API (не гарантия заказа)");
         const Check first{verdict, now};
@@ -795,8 +796,8 @@ private Q_SLOTS:
                                  SimulatedAnswer::withBody(AutoEuroSimulator::envelope({answered})));
         SupplierOffer row = autoEuroRow();
         row.deliveryDescription = QStringLiteral("1");
-        CartFreshnessCalls calls;
-        calls.useAutoEuroClient(*rig.client);
+        FreshnessStandIns calls;
+        calls.autoEuro = AutoEuroFreshness::over(*rig.client);
         CartFixture fixture;
         fixture.add(row);
 
@@ -856,8 +857,8 @@ private Q_SLOTS:
                 SimulatedAnswer::withBody(
                     R"({"ERROR": {"code": 429, "message": "Превышен лимит запросов"}, "DATA": []})"));
         }
-        CartFreshnessCalls calls;
-        calls.useAutoEuroClient(*rig.client);
+        FreshnessStandIns calls;
+        calls.autoEuro = AutoEuroFreshness::over(*rig.client);
         CartFixture fixture;
         const SupplierOffer row = autoEuroRow();
         fixture.add(row);

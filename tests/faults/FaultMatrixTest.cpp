@@ -67,21 +67,20 @@ constexpr qint64 peakLimitKiB = 100 * 1024;
 
 const QString article = QStringLiteral("OC90");
 
-using Supplier = SupplierKind;
 
-QString supplierID(Supplier supplier)
+QString supplierID(SupplierKind supplier)
 {
     return SupplierTable::entry(supplier).id;
 }
 
 // The run name the search puts before a supplier's failure.
-QString runName(Supplier supplier)
+QString runName(SupplierKind supplier)
 {
     return SupplierTable::entry(supplier).runName;
 }
 
 struct Stage {
-    Supplier supplier;
+    SupplierKind supplier;
     QString name;
     // The stage's requests are the first the supplier's search sends: a refusal there is a closed port.
     bool first;
@@ -92,16 +91,16 @@ struct Stage {
 const QList<Stage>& stages()
 {
     static const QList<Stage> all{
-        {Supplier::autoEuro, QStringLiteral("deliveries"), true, false},
-        {Supplier::autoEuro, QStringLiteral("brands"), true, false},
-        {Supplier::autoEuro, QStringLiteral("items"), false, false},
-        {Supplier::autopiter, QStringLiteral("IsAuthorization"), true, false},
-        {Supplier::autopiter, QStringLiteral("Authorization"), false, false},
-        {Supplier::autopiter, QStringLiteral("FindCatalog"), false, false},
-        {Supplier::autopiter, QStringLiteral("GetPriceId"), false, false},
-        {Supplier::autoliga, QStringLiteral("warm-up"), true, true},
-        {Supplier::autoliga, QStringLiteral("login"), false, true},
-        {Supplier::autoliga, QStringLiteral("search"), false, false},
+        {SupplierKind::autoEuro, QStringLiteral("deliveries"), true, false},
+        {SupplierKind::autoEuro, QStringLiteral("brands"), true, false},
+        {SupplierKind::autoEuro, QStringLiteral("items"), false, false},
+        {SupplierKind::autopiter, QStringLiteral("IsAuthorization"), true, false},
+        {SupplierKind::autopiter, QStringLiteral("Authorization"), false, false},
+        {SupplierKind::autopiter, QStringLiteral("FindCatalog"), false, false},
+        {SupplierKind::autopiter, QStringLiteral("GetPriceId"), false, false},
+        {SupplierKind::autoliga, QStringLiteral("warm-up"), true, true},
+        {SupplierKind::autoliga, QStringLiteral("login"), false, true},
+        {SupplierKind::autoliga, QStringLiteral("search"), false, false},
     };
     return all;
 }
@@ -224,7 +223,7 @@ Expected expectedFor(const Stage& stage, Fault fault)
     }
 
     switch (stage.supplier) {
-    case Supplier::autoEuro: {
+    case SupplierKind::autoEuro: {
         const QString endpoint = autoEuroEndpoint(stage);
         switch (fault) {
         case Fault::serverError:
@@ -245,7 +244,7 @@ Expected expectedFor(const Stage& stage, Fault fault)
         }
         break;
     }
-    case Supplier::autopiter: {
+    case SupplierKind::autopiter: {
         const QString prefix = QStringLiteral("Некорректный SOAP-ответ Autopiter: ");
         const bool check = stage.name == QLatin1String("IsAuthorization");
         const bool login = stage.name == QLatin1String("Authorization");
@@ -272,7 +271,7 @@ Expected expectedFor(const Stage& stage, Fault fault)
         }
         break;
     }
-    case Supplier::autoliga: {
+    case SupplierKind::autoliga: {
         switch (fault) {
         case Fault::serverError:
             return text(QStringLiteral("Портал Автолиги: HTTP 500. Проверьте учётные данные портала."));
@@ -349,27 +348,27 @@ struct Rig {
     std::unique_ptr<AutoligaProvider> portalProvider;
     std::unique_ptr<ContentView> view;
 
-    FaultProxy& proxyOf(Supplier supplier)
+    FaultProxy& proxyOf(SupplierKind supplier)
     {
         switch (supplier) {
-        case Supplier::autoEuro:
+        case SupplierKind::autoEuro:
             return *autoEuroProxy;
-        case Supplier::autopiter:
+        case SupplierKind::autopiter:
             return *autopiterProxy;
-        case Supplier::autoliga:
+        case SupplierKind::autoliga:
             break;
         }
         return *portalProxy;
     }
 
-    qsizetype simulatorRequests(Supplier supplier) const
+    qsizetype simulatorRequests(SupplierKind supplier) const
     {
         switch (supplier) {
-        case Supplier::autoEuro:
+        case SupplierKind::autoEuro:
             return autoEuroSimulator.requests().size();
-        case Supplier::autopiter:
+        case SupplierKind::autopiter:
             return autopiterSimulator.requests().size();
-        case Supplier::autoliga:
+        case SupplierKind::autoliga:
             break;
         }
         return portalSimulator.requests().size();
@@ -445,8 +444,8 @@ class FaultMatrixTest : public QObject {
             r.autoEuroSimulator.setAnswer(autoEuroEndpoint(stage),
                                           r.autoEuroSimulator.failureAnswer(stated->failure));
         } else if (fault == Fault::refused && stage.first) {
-            QUrl& url = stage.supplier == Supplier::autoEuro    ? autoEuroUrl
-                        : stage.supplier == Supplier::autopiter ? autopiterUrl
+            QUrl& url = stage.supplier == SupplierKind::autoEuro    ? autoEuroUrl
+                        : stage.supplier == SupplierKind::autopiter ? autopiterUrl
                                                                 : portalUrl;
             url = FaultProxy::closedPortUrl(url);
         } else {
@@ -520,7 +519,7 @@ private Q_SLOTS:
                               qPrintable(faultName(fault)))
                     << int(i) << fault << -1 << int(expected.kind) << expected.text << expected.detail;
             }
-            if (stage.supplier != Supplier::autoEuro)
+            if (stage.supplier != SupplierKind::autoEuro)
                 continue;
             // Said in the service's words at any status, whichever stage says it; when every brand's items
             // request says it, so does the search.
@@ -585,7 +584,7 @@ private Q_SLOTS:
         QHash<QString, int> offersBySupplier;
         for (const SupplierOffer& offer : search.offers())
             ++offersBySupplier[offer.supplierID];
-        for (const Supplier other : {Supplier::autoEuro, Supplier::autopiter, Supplier::autoliga}) {
+        for (const SupplierKind other : {SupplierKind::autoEuro, SupplierKind::autopiter, SupplierKind::autoliga}) {
             if (other != stage.supplier)
                 QVERIFY2(offersBySupplier.value(supplierID(other)) > 0, qPrintable(supplierID(other)));
         }
@@ -643,7 +642,7 @@ private Q_SLOTS:
                  QStringList({"W712", "MANN"}));
         QCOMPARE(rig->origins->origin(QStringLiteral("portal-selection:1")),
                  AutoligaPortalSearchContext::Origin({QStringLiteral("W712"), QStringLiteral("MANN")}));
-        if (offersBySupplier.value(supplierID(Supplier::autoliga)) == 0)
+        if (offersBySupplier.value(supplierID(SupplierKind::autoliga)) == 0)
             QCOMPARE(rig->settings.value(QLatin1String(AutoligaPortalSearchContext::key)), originsBefore);
         else
             QVERIFY(originsAfter.size() > 1);

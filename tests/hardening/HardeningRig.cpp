@@ -1,3 +1,4 @@
+#include "support/SupplierStandIns.h"
 #include "HardeningRig.h"
 
 #include "assembly/SupplierWiring.h"
@@ -130,21 +131,21 @@ QCoro::Task<> SupplierRig::storeDemoCredentials()
     co_await m_credentials.save(portal.acceptedPassword(), CredentialAccounts::autoligaPassword());
 }
 
-SupplierSearchCalls SupplierRig::searchCalls()
+SearchStandIns SupplierRig::searchCalls()
 {
-    return SupplierWiring::suppliersOver(*autoEuroClient, *autopiterProvider, *portalProvider);
+    return SearchStandIns::from(SupplierWiring::suppliersOver(*autoEuroClient, *autopiterProvider, *portalProvider));
 }
 
-CartFreshnessCalls SupplierRig::freshnessCalls()
+CartCheckSuppliers SupplierRig::freshnessCalls()
 {
-    CartFreshnessCalls calls;
-    calls.useAutoEuroClient(*autoEuroClient);
-    const SupplierSearchCalls search = searchCalls();
+    FreshnessStandIns calls;
+    calls.autoEuro = AutoEuroFreshness::over(*autoEuroClient);
+    const SearchStandIns search = searchCalls();
     calls.autopiter = search.autopiter;
-    calls.autoligaPortal = [provider = portalProvider.get()](QString article, QString brand) {
+    calls.portal.search = [provider = portalProvider.get()](QString article, QString brand) {
         return provider->search(std::move(article), std::move(brand));
     };
-    calls.useOrigins(*m_origins);
+    calls.portal.origin = AutoligaFreshness::originsFrom(*m_origins);
     return calls;
 }
 

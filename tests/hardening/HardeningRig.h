@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/SupplierStandIns.h"
 #include "cart/CartFreshnessCheck.h"
 #include "model/SupplierTable.h"
 #include "search/SearchPipeline.h"
@@ -53,8 +54,8 @@ public:
     // Stores the simulators' accepted credentials under the app's accounts.
     QCoro::Task<> storeDemoCredentials();
 
-    [[nodiscard]] SupplierSearchCalls searchCalls();
-    [[nodiscard]] CartFreshnessCalls freshnessCalls();
+    [[nodiscard]] SearchStandIns searchCalls();
+    [[nodiscard]] CartCheckSuppliers freshnessCalls();
 
     AutoEuroSimulator autoEuro;
     AutopiterSimulator autopiter;

@@ -1,3 +1,4 @@
+#include "support/SupplierStandIns.h"
 #include "HardeningRig.h"
 #include "LoadShape.h"
 #include "suppliers/SupplierPreferences.h"
@@ -18,7 +19,7 @@ constexpr int brands = 2000;
 constexpr int portalRows = 20000;
 
 // The portal's offers as its client returned them, before the search merges and filters them.
-QCoro::Task<QList<SupplierOffer>> counted(SupplierSearchCalls::PortalSearch inner, QString article,
+QCoro::Task<QList<SupplierOffer>> counted(SearchStandIns::PortalSearch inner, QString article,
                                           QFuture<QString> brand, std::shared_ptr<qsizetype> count)
 {
     QList<SupplierOffer> offers = co_await inner(std::move(article), std::move(brand));
@@ -48,7 +49,7 @@ private Q_SLOTS:
         rig.portal.setCatalog(LoadShape::portal(portalRows));
         QVERIFY(!runTask(rig.storeDemoCredentials()).failed());
 
-        SupplierSearchCalls calls = rig.searchCalls();
+        SearchStandIns calls = rig.searchCalls();
         const auto portalAnswered = std::make_shared<qsizetype>(-1);
         calls.autoliga = [inner = calls.autoliga, portalAnswered](QString article, QFuture<QString> brand) {
             return counted(inner, std::move(article), std::move(brand), portalAnswered);

@@ -1,3 +1,4 @@
+#include "support/SupplierStandIns.h"
 #include "HardeningRig.h"
 #include "search/SearchPipeline.h"
 #include "support/InMemoryCredentialStore.h"
@@ -19,7 +20,7 @@ struct PhaseOneEnd {
     QList<RecordedRequest> portalRequests;
 };
 
-QCoro::Task<QList<SupplierOffer>> noteEnd(SupplierSearchCalls::ArticleSearch inner, QString article,
+QCoro::Task<QList<SupplierOffer>> noteEnd(SearchStandIns::ArticleSearch inner, QString article,
                                           const AutoligaSimulator* portal, std::shared_ptr<PhaseOneEnd> end)
 {
     QList<SupplierOffer> offers = co_await inner(std::move(article));
@@ -50,7 +51,7 @@ private Q_SLOTS:
         rig.autoEuro.setLatency(300ms);
         rig.autopiter.setLatency(300ms);
 
-        SupplierSearchCalls calls = rig.searchCalls();
+        SearchStandIns calls = rig.searchCalls();
         const auto autoEuroEnd = std::make_shared<PhaseOneEnd>();
         const auto autopiterEnd = std::make_shared<PhaseOneEnd>();
         calls.autoEuro = [inner = calls.autoEuro, portal = &rig.portal, autoEuroEnd](QString article) {
@@ -60,7 +61,7 @@ private Q_SLOTS:
             return noteEnd(inner, std::move(article), portal, autopiterEnd);
         };
         const QString article = QStringLiteral("OC90");
-        const auto outcome = runTask(SearchPipeline::run({article, {true, true, true}, calls}));
+        const auto outcome = runTask(SearchPipeline::run({article, {SupplierKind::autoEuro, SupplierKind::autopiter, SupplierKind::autoliga}, calls}));
         QVERIFY(!outcome.failed());
         QVERIFY(!outcome.value->errorMessage);
 

@@ -1,5 +1,6 @@
 // Qt Quick Test of the main screen's QML: the real module over a real screen state with fixed rows.
 
+#include "support/SupplierStandIns.h"
 #include "ScreenSetup.h"
 #include "cart/CartStore.h"
 #include "suppliers/SupplierPreferences.h"
@@ -49,7 +50,7 @@ public:
         m_store = std::make_unique<InMemoryCredentialStore>();
         SheetDependencies sheets;
         sheets.credentials = m_store.get();
-        m_view = std::make_unique<ContentView>(m_preferences, SupplierSearchCalls{}, std::move(sheets));
+        m_view = std::make_unique<ContentView>(m_preferences, SearchStandIns{}, std::move(sheets));
         m_view->ensureCartLoaded();
         m_view->results()->setAllRealOffers(
             {makeRow(QStringLiteral("a"), QStringLiteral("AutoEuro"), QStringLiteral("MANN"),

@@ -1,3 +1,4 @@
+#include "support/SupplierStandIns.h"
 #include "search/SearchViewModel.h"
 
 #include "model/KorvalaError.h"
@@ -117,10 +118,10 @@ private Q_SLOTS:
         m_autopiter = {};
         m_autoliga = {};
         m_search = std::make_unique<SearchViewModel>(
-            *m_preferences, SearchViewModel::Suppliers{
+            *m_preferences, SearchStandIns{
                                 [this](QString article) { return m_autoEuro.answer(article, QString()); },
                                 [this](QString article) { return m_autopiter.answer(article, QString()); },
-                                SupplierSearchCalls::portalAfterHint([this](QString article, QString hint) {
+                                SearchStandIns::portalAfterHint([this](QString article, QString hint) {
                                     return m_autoliga.answer(article, hint);
                                 }),
                             });
@@ -586,7 +587,7 @@ private Q_SLOTS:
     {
         switchOn(true, true, false);
         m_search = std::make_unique<SearchViewModel>(
-            *m_preferences, SearchViewModel::Suppliers{
+            *m_preferences, SearchStandIns{
                                 [](QString) -> QCoro::Task<QList<SupplierOffer>> { throw 42; },
                                 [this](QString article) { return m_autopiter.answer(article, QString()); },
                                 {},

@@ -1,3 +1,4 @@
+#include "support/SupplierStandIns.h"
 #include "ui/ContentView.h"
 
 #include "suppliers/SupplierPreferences.h"
@@ -46,7 +47,7 @@ class ContentViewTest : public QObject {
     // A screen whose searches reach no supplier.
     std::unique_ptr<ContentView> makeView()
     {
-        return std::make_unique<ContentView>(m_preferences, SupplierSearchCalls{});
+        return std::make_unique<ContentView>(m_preferences, SearchStandIns{});
     }
 
 private Q_SLOTS:

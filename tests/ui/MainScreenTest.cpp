@@ -1,3 +1,4 @@
+#include "support/SupplierStandIns.h"
 #include "model/KorvalaError.h"
 #include "model/PartialOffersError.h"
 #include "search/RecentSearches.h"
@@ -126,7 +127,7 @@ private Q_SLOTS:
         m_preferences = std::make_unique<SupplierPreferences>(*m_settings);
         m_preferences->setAutoEuroEnabled(true);
         m_next = {};
-        SupplierSearchCalls calls;
+        SearchStandIns calls;
         calls.autoEuro = [this](QString) { return answer(m_next); };
         m_view = std::make_unique<ContentView>(*m_preferences, calls);
     }
@@ -480,7 +481,7 @@ private Q_SLOTS:
         searchAndWait(QStringLiteral("w712"));
 
         m_view.reset();
-        SupplierSearchCalls calls;
+        SearchStandIns calls;
         calls.autoEuro = [this](QString) { return answer(m_next); };
         m_view = std::make_unique<ContentView>(*m_preferences, calls);
         SavedResults& saved = *m_view->savedResults();
@@ -513,7 +514,7 @@ private Q_SLOTS:
     void focusOpensTheSwitchedOnSuppliersConnections()
     {
         QList<SupplierKind> opened;
-        SupplierSearchCalls calls;
+        SearchStandIns calls;
         calls.autoEuro = [this](QString) { return answer(m_next); };
         calls.preconnect = [&opened](SupplierKind supplier) { opened.append(supplier); };
         m_preferences->setAutoligaEnabled(true);
@@ -530,7 +531,7 @@ private Q_SLOTS:
         m_next.offers = {offer("1")};
         searchAndWait(QStringLiteral("oc90"));
         m_view.reset(); // waits for the write
-        m_view = std::make_unique<ContentView>(*m_preferences, SupplierSearchCalls{});
+        m_view = std::make_unique<ContentView>(*m_preferences, SearchStandIns{});
         SavedResults& saved = *m_view->savedResults();
         QSignalSpy read(&saved, &SavedResults::savedChanged);
         saved.loadInBackground();
@@ -577,7 +578,7 @@ private Q_SLOTS:
         // place they are drawn at, not the place they came in.
         QSettings settings(QTemporaryDir().filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
         SupplierPreferences preferences(settings);
-        ContentView view(preferences, SupplierSearchCalls{});
+        ContentView view(preferences, SearchStandIns{});
         QList<PartOffer> rows{makeRow(QStringLiteral("a"), QStringLiteral("AutoEuro"), QStringLiteral("A")),
                               makeRow(QStringLiteral("b"), QStringLiteral("AutoEuro"), QStringLiteral("B")),
                               makeRow(QStringLiteral("c"), QStringLiteral("AutoEuro"), QStringLiteral("C")),

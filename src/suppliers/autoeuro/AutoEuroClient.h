@@ -83,9 +83,6 @@ public:
     AutoEuroClient(const AutoEuroClient&) = delete;
     AutoEuroClient& operator=(const AutoEuroClient&) = delete;
 
-    // The process's client over the build settings' URL and the keychain, created on first use.
-    [[nodiscard]] static AutoEuroClient& shared();
-
     [[nodiscard]] const QUrl& baseURL() const { return m_baseURL; }
 
     // The first delivery point whose name contains "Челябинск" in any letter case.

@@ -115,11 +115,6 @@ QString AutoEuroProvider::supplierName()
     return SupplierTable::entry(SupplierKind::autoEuro).displayName;
 }
 
-QCoro::Task<void> AutoEuroProvider::checkConnection()
-{
-    co_await m_client.chelyabinskDelivery();
-}
-
 AutoEuroProvider::Delivery AutoEuroProvider::delivery(const AutoEuroOffer& offer, int hoursFromMoscow)
 {
     if (!offer.deliveryTime)

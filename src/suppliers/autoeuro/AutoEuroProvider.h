@@ -4,7 +4,6 @@
 #include "model/ReferenceTime.h"
 #include "model/SupplierDescriptor.h"
 #include "model/SupplierOffer.h"
-#include "suppliers/SupplierContracts.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
 #include "suppliers/autoeuro/AutoEuroRecords.h"
 
@@ -17,7 +16,7 @@
 
 // AutoEuro in a search: the brands that carry the article and the Chelyabinsk delivery point, then every
 // brand's offers at that point, asked all at once, converted to SupplierOffer and freed of duplicates.
-class AutoEuroProvider : public SupplierSearchProviding, public SupplierConnectionChecking {
+class AutoEuroProvider {
 public:
     // Seconds since the reference date, stamped on every offer as the time it was obtained. Read on the
     // worker thread that converts an answer, so it must be safe to call from any thread.
@@ -25,17 +24,13 @@ public:
 
     explicit AutoEuroProvider(AutoEuroClient& client, Clock clock = &ReferenceTime::now);
 
-    [[nodiscard]] SupplierDescriptor descriptor() const override { return SupplierDescriptor::autoEuro(); }
-
     // Fails with the client's error when the brand list or the delivery point fails; a brand whose item
     // search fails only loses its own offers (and leaves a line in the performance log): the search then
     // fails with a PartialOffersError that carries the other brands' offers, says how many brands were
     // lost and has the first failure's description as its detail. When every brand failed the search
     // fails with the first failure, so that a supplier that could not answer is not reported as having
     // found nothing. Offers come in the order the brands' answers finished.
-    QCoro::Task<QList<SupplierOffer>> search(QString article) override;
-    // Asks for the delivery point: that proves the key, the address and the point itself.
-    QCoro::Task<void> checkConnection() override;
+    QCoro::Task<QList<SupplierOffer>> search(QString article);
 
     // Nothing for an offer without a key (after trimming) or without a price. A delivery time that is a
     // local date-time at the delivery point gives the delivery date, worked out with the point's shift

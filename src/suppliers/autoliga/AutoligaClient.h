@@ -35,9 +35,6 @@ public:
     AutoligaClient(const AutoligaClient&) = delete;
     AutoligaClient& operator=(const AutoligaClient&) = delete;
 
-    // The process's client over the build settings' URL and the keychain, created on first use.
-    [[nodiscard]] static AutoligaClient& shared();
-
     [[nodiscard]] const QUrl& baseURL() const { return m_baseURL; }
 
     // Everything a call needs, taken out of the client before the first suspension, so that a call never

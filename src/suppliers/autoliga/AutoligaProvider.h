@@ -26,10 +26,6 @@ public:
     AutoligaProvider(const AutoligaProvider&) = delete;
     AutoligaProvider& operator=(const AutoligaProvider&) = delete;
 
-    // The process's provider over AutoligaClient::shared() and the shared tracker and search context;
-    // created on first use.
-    [[nodiscard]] static AutoligaProvider& shared();
-
     // The portal's offers for the article (sent trimmed), narrowed to the brand unless it is empty. Each
     // offer carries the article and brand exactly as given, and so do the tracker's query key and the
     // search context's record; both are fed only after a successful answer.

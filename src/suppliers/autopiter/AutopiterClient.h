@@ -53,10 +53,6 @@ public:
     AutopiterClient(const AutopiterClient&) = delete;
     AutopiterClient& operator=(const AutopiterClient&) = delete;
 
-    // The process's client over the build settings and the keychain, with its cookies in the app's
-    // private data directory; created on first use.
-    [[nodiscard]] static AutopiterClient& shared();
-
     // The jar the client's session keeps its cookies in: only the session cookie goes to the file.
     [[nodiscard]] static std::unique_ptr<QNetworkCookieJar> makeCookieJar(const QString& filePath);
 

@@ -25,11 +25,6 @@ public:
     // The client must outlive every search of the provider.
     explicit AutopiterProvider(AutopiterClient& client, Clock clock = &ReferenceTime::now);
 
-    // The process's provider over AutopiterClient::shared(), for the search and the freshness check.
-    [[nodiscard]] static AutopiterProvider& shared();
-
-    [[nodiscard]] static SupplierDescriptor descriptor() { return SupplierDescriptor::autopiter(); }
-
     // Offers for the article (trimmed and upper-cased; blank asks nothing and finds nothing), in the order
     // the price lists finished. Fails with the client's error when the catalog lookup fails or its answer
     // cannot be read. A catalog article whose price list fails for good loses its own offers (and leaves a

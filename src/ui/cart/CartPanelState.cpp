@@ -4,7 +4,7 @@
 #include "cart/CartStore.h"
 #include "ui/cart/CartItemsModel.h"
 
-CartPanelState::CartPanelState(CartStore* cart, CartFreshnessCalls calls, QObject* parent)
+CartPanelState::CartPanelState(CartStore* cart, CartCheckSuppliers calls, QObject* parent)
     : QObject(parent)
     , m_cart(cart)
     , m_calls(std::move(calls))

@@ -24,7 +24,7 @@ class CartPanelState : public QObject {
 
 public:
     // The cart must outlive this object or be its parent; so must whatever the calls capture.
-    CartPanelState(CartStore* cart, CartFreshnessCalls calls, QObject* parent = nullptr);
+    CartPanelState(CartStore* cart, CartCheckSuppliers calls, QObject* parent = nullptr);
 
     [[nodiscard]] CartItemsModel* items() const { return m_items; }
     [[nodiscard]] bool isEmpty() const;
@@ -49,6 +49,6 @@ Q_SIGNALS:
 
 private:
     CartStore* m_cart;
-    CartFreshnessCalls m_calls;
+    CartCheckSuppliers m_calls;
     CartItemsModel* m_items;
 };

@@ -1,3 +1,4 @@
+#include "support/SupplierStandIns.h"
 #include "cart/CartStore.h"
 #include "suppliers/SupplierPreferences.h"
 #include "support/OfferFixtures.h"
@@ -112,14 +113,16 @@ private Q_SLOTS:
         m_autopiterFresh.clear();
         m_gate.isOpen = true;
         m_autopiterCalls = 0;
-        SupplierSearchCalls search;
+        SearchStandIns search;
         search.autoEuro = [this](QString) -> QCoro::Task<QList<SupplierOffer>> {
             QList<SupplierOffer> answer = m_searchOffers;
             co_return answer;
         };
         // Only Autopiter is wired; the other suppliers' rows fail with a text, which reads as unconfirmed.
         SheetDependencies sheets;
-        sheets.freshness.autopiter = [this](QString) { return autopiterAnswer(); };
+        FreshnessStandIns freshness;
+        freshness.autopiter = [this](QString) { return autopiterAnswer(); };
+        sheets.freshness = freshness;
         m_view = std::make_unique<ContentView>(*m_preferences, search, std::move(sheets));
     }
 

@@ -1,3 +1,4 @@
+#include "support/SupplierStandIns.h"
 #include "ui/settings/SupplierSettings.h"
 
 #include "model/SupplierTable.h"
@@ -363,7 +364,7 @@ private Q_SLOTS:
     {
         SheetDependencies sheets;
         sheets.credentials = m_store.get();
-        ContentView view(*m_preferences, SupplierSearchCalls{}, std::move(sheets));
+        ContentView view(*m_preferences, SearchStandIns{}, std::move(sheets));
         QVERIFY(view.settings());
         QCOMPARE(view.settings()->preferences(), m_preferences.get());
 

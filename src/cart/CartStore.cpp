@@ -159,6 +159,32 @@ bool CartStore::toggleCart(const QString& id, const QList<SupplierOffer>& curren
     return stored;
 }
 
+bool CartStore::addOffers(const QList<SupplierOffer>& offers)
+{
+    if (offers.isEmpty())
+        return true;
+    const bool stored = change([&](Items& items) {
+        bool added = false;
+        for (const SupplierOffer& offer : offers) {
+            const QString id = offer.id();
+            if (items.contains(id))
+                continue;
+            items.insert(id, Item{offer, minimumQuantity});
+            added = true;
+        }
+        return added;
+    });
+    bool cleared = false;
+    for (const SupplierOffer& offer : offers) {
+        const QString id = offer.id();
+        const bool hadCheck = m_lastChecks.remove(id) > 0;
+        cleared = m_freshness.remove(id) > 0 || hadCheck || cleared;
+    }
+    if (cleared)
+        Q_EMIT freshnessChanged();
+    return stored;
+}
+
 bool CartStore::setCartQuantity(const QString& id, int quantity)
 {
     if (!m_items.contains(id))

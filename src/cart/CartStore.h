@@ -87,6 +87,11 @@ public:
     // text in every case. False when the change could not be stored (saveError says why); the cart
     // then shows what is stored.
     bool toggleCart(const QString& id, const QList<SupplierOffer>& currentOffers);
+    // Adds every offer whose id is not in the stored cart yet, at quantity 1 (the first of two offers with
+    // one id wins), as one change: one lock and one write however many there are. Clears the freshness
+    // text of every id given. False when the change could not be stored (saveError says why); the cart
+    // then shows what is stored.
+    bool addOffers(const QList<SupplierOffer>& offers);
     // Clamps to 1…999 and stores; an id not in the cart changes nothing and writes nothing. False
     // when the quantity could not be stored.
     Q_INVOKABLE bool setCartQuantity(const QString& id, int quantity);

@@ -1,6 +1,7 @@
 #include "cli/SearchCommand.h"
 
 #include "assembly/SupplierWiring.h"
+#include "cart/CartStore.h"
 #include "cli/CartCommand.h"
 #include "cli/CliCommand.h"
 #include "cli/SettingsFileReport.h"
@@ -240,23 +241,39 @@ int runSearchCommand(const QStringList& arguments)
         std::fprintf(stderr, "korvala-cli: the search was interrupted\n");
         return CliExit::failed;
     }
-    // As the table's cart button, after the results are in; an id already in the cart stays there.
+    // As the table's cart button, after the results are in; an id already in the cart stays there. The
+    // offers found go into the stored cart as one change, so that a long list is written once, not once
+    // per id.
     int status = CliExit::ran;
     if (!options.additions.isEmpty()) {
         view.ensureCartLoaded();
-        reportStorageWarning(*view.cart());
-    }
-    for (const QString& id : options.additions) {
-        if (view.cart()->contains(id))
-            continue;
-        if (!view.toggleCart(id)) {
-            status = reportSaveError(*view.cart());
-            break;
+        CartStore& cart = *view.cart();
+        reportStorageWarning(cart);
+        QHash<QString, SupplierOffer> firstOffers;
+        for (const SupplierOffer& offer : search.offers()) {
+            if (!firstOffers.contains(offer.id())) // the first offer with an id, as the table's button
+                firstOffers.insert(offer.id(), offer);
         }
-        if (!view.cart()->contains(id)) {
+        QList<SupplierOffer> found;
+        QStringList unknown;
+        for (const QString& id : options.additions) {
+            if (cart.contains(id))
+                continue;
+            const auto offer = firstOffers.constFind(id);
+            if (offer == firstOffers.cend())
+                unknown.append(id);
+            else
+                found.append(*offer);
+        }
+        const bool stored = cart.addOffers(found);
+        for (const QString& id : std::as_const(unknown)) {
+            if (cart.contains(id))
+                continue; // another process put it into the stored cart meanwhile
             std::fprintf(stderr, "korvala-cli: not among this search's offers: %s\n", qPrintable(id));
             status = CliExit::failed;
         }
+        if (!stored)
+            status = reportSaveError(cart);
     }
     if (options.json)
         printJson(search, view);

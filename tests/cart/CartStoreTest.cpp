@@ -1,6 +1,7 @@
 #include "cart/CartStore.h"
 
 #include "cart/CartOrder.h"
+#include "support/FileReplacements.h"
 #include "support/OfferFixtures.h"
 #include "support/TestRegistry.h"
 
@@ -398,6 +399,43 @@ private Q_SLOTS:
 
     // The app's cart and another process (the CLI) change one stored cart: each change lands on what
     // is stored at that moment, so neither loses the other's.
+    // Offers added together are one change of the stored cart: one write, the items already there kept
+    // as they are, the first of two offers with one id taken.
+    void addingSeveralOffersWritesOnce()
+    {
+        const QString path = newStorePath();
+        QSettings store(path, QSettings::IniFormat);
+        CartStore cart(store);
+        cart.loadCart();
+        const SupplierOffer kept = namedOffer(QStringLiteral("a"), QStringLiteral("1"), "kept");
+        QVERIFY(cart.toggleCart(kept.id(), {kept}));
+        QVERIFY(cart.setCartQuantity(kept.id(), 3));
+        cart.setFreshness(kept.id(), QStringLiteral("Актуально"));
+
+        FileReplacements writes(path);
+        QVERIFY(writes.active());
+        QSignalSpy changed(&cart, &CartStore::cartChanged);
+        QVERIFY(cart.addOffers({namedOffer(QStringLiteral("a"), QStringLiteral("1"), "newer"),
+                                namedOffer(QStringLiteral("b"), QStringLiteral("2"), "first"),
+                                namedOffer(QStringLiteral("b"), QStringLiteral("2"), "second"),
+                                namedOffer(QStringLiteral("c"), QStringLiteral("3"), "third")}));
+        QCOMPARE(writes.count(), 1);
+        QCOMPARE(changed.count(), 1);
+        const QStringList expected{"a|1 kept ×3", "b|2 first ×1", "c|3 third ×1"};
+        QCOMPARE(describe(cart), expected);
+        // As a tap on the row's cart button: the id given starts again without a verdict.
+        QVERIFY(!cart.freshness(kept.id()));
+
+        QSettings reopenedStore(path, QSettings::IniFormat);
+        CartStore reopened(reopenedStore);
+        reopened.loadCart();
+        QCOMPARE(describe(reopened), expected);
+
+        // Nothing new to add writes nothing.
+        QVERIFY(cart.addOffers({kept}));
+        QCOMPARE(writes.count(), 1);
+    }
+
     void changesLandOnTheStoredCartNotOnTheLoadedOne()
     {
         const QString path = newStorePath();

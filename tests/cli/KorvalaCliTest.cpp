@@ -1,7 +1,10 @@
 #include "CliProfile.h"
+#include "cart/CartStore.h"
+#include "cart/StoredCart.h"
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "supplier-sim/AutoligaSimulator.h"
 #include "supplier-sim/AutopiterSimulator.h"
+#include "support/FileReplacements.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -402,6 +405,81 @@ private Q_SLOTS:
             QCOMPARE(origins.value(offerKey).toStringList(), (QStringList{"OC90", ""}));
         }
         QCOMPARE(origins.size(), earlier.size() + offers.size());
+    }
+
+    // Every --add of one search goes into the stored cart in one write, however many there are; an id
+    // already in the cart keeps its quantity, an id given twice is added once, and an id the search did
+    // not find is named on standard error.
+    void addsOfOneSearchAreStoredInOneWrite()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs a Secret Service on a D-Bus session: run the tests through scripts/test.sh");
+        AutoEuroSimulator simulator;
+        QVERIFY(simulator.listen());
+        m_environment.insert(QStringLiteral("KORVALA_AUTOEURO_URL"), simulator.baseUrl().toString());
+        m_environment.insert(QStringLiteral("KORVALA_BUNDLE_ID"),
+                             QStringLiteral("ru.korvala.tests.") +
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces));
+        QCOMPARE(cli({QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autoeuro"),
+                      QStringLiteral("--disable"), QStringLiteral("autopiter"), QStringLiteral("--disable"),
+                      QStringLiteral("autoliga")})
+                     .exitCode,
+                 0);
+        QCOMPARE(
+            cli({QStringLiteral("credentials"), QStringLiteral("set"), QStringLiteral("autoeuro-api-key")},
+                AutoEuroSimulator::demoKey.toUtf8() + '\n')
+                .exitCode,
+            0);
+        QStringList ids;
+        for (const QJsonValue& value :
+             searchJson(cli({QStringLiteral("search"), QStringLiteral("OC90"), QStringLiteral("--json")}))
+                 .value(QLatin1String("offers"))
+                 .toArray()) {
+            const QJsonObject offer = value.toObject();
+            const QString id = offer.value(QLatin1String("supplierID")).toString() + u'|' +
+                               offer.value(QLatin1String("supplierOfferKey")).toString();
+            if (!ids.contains(id))
+                ids.append(id);
+        }
+        QVERIFY2(ids.size() >= 4, qPrintable(ids.join(u' ')));
+        const QStringList search{QStringLiteral("search"), QStringLiteral("OC90")};
+        QCOMPARE(cli(search + QStringList{QStringLiteral("--add"), ids[0]}).exitCode, 0);
+        QCOMPARE(
+            cli({QStringLiteral("cart"), QStringLiteral("quantity"), ids[0], QStringLiteral("4")}).exitCode,
+            0);
+
+        const QString settingsPath = m_profile->filePath(QStringLiteral("config/Korvala/Korvala.conf"));
+        // What a search writes besides the cart (its recent articles) is the same with or without --add.
+        FileReplacements searchAlone(settingsPath);
+        QVERIFY(searchAlone.active());
+        QCOMPARE(cli(search).exitCode, 0);
+        const int writesOfTheSearch = searchAlone.count();
+
+        QStringList adding = search;
+        for (const QString& id : std::as_const(ids))
+            adding << QStringLiteral("--add") << id;
+        adding << QStringLiteral("--add") << QStringLiteral("autoeuro|not-offered") << QStringLiteral("--add")
+               << ids[1];
+        FileReplacements withAdds(settingsPath);
+        const Run run = cli(adding);
+        QCOMPARE(withAdds.count(), writesOfTheSearch + 1);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QByteArray("korvala-cli: not among this search's offers: autoeuro|not-offered\n"));
+
+        const StoredCart stored = StoredCart::read(QSettings(settingsPath, QSettings::IniFormat)
+                                                       .value(QLatin1String(CartStore::cartStorageKey))
+                                                       .toByteArray())
+                                      .cart;
+        QStringList storedIDs;
+        for (const SupplierOffer& offer : stored.offers)
+            storedIDs.append(offer.id());
+        QStringList expected = ids;
+        expected.sort();
+        storedIDs.sort();
+        QCOMPARE(storedIDs, expected);
+        QCOMPARE(stored.quantities.value(ids[0]), 4);
+        for (const QString& id : ids.mid(1))
+            QCOMPARE(stored.quantities.value(id), 1);
     }
 
     // The command line refuses what the app refuses, with the same text, before anything is searched.

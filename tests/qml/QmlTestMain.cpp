@@ -70,6 +70,20 @@ public:
         return offer.id();
     }
 
+    // Puts `count` offers into the cart at once; their ids in the cart's order.
+    Q_INVOKABLE QStringList fillCart(int count)
+    {
+        QList<SupplierOffer> offers;
+        for (int i = 0; i < count; ++i)
+            offers.append(makeTestOffer(QStringLiteral("autoeuro"),
+                                        QStringLiteral("bulk-%1").arg(i, 4, 10, QLatin1Char('0'))));
+        m_view->cart()->addOffers(offers);
+        QStringList ids;
+        for (const SupplierOffer& offer : m_view->cart()->cartItems())
+            ids.append(offer.id());
+        return ids;
+    }
+
     // What the settings store holds for a key, as the next start of the app would read it.
     Q_INVOKABLE QVariant storedSetting(const QString& key) const { return m_settings.value(key); }
 

@@ -192,6 +192,49 @@ Item {
             tryVerify(() => findChild(sheet, "cart-empty").visible)
         }
 
+        // The entries under an item, made by the cart sheet's list.
+        function cartEntries(item) {
+            let found = 0
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                found += (String(child.objectName).startsWith("cart-entry-") ? 1 : 0) + cartEntries(child)
+            }
+            return found
+        }
+
+        // A long cart costs nothing while its sheet is closed and a screenful of entries while it is open.
+        function test_longCartMakesOnlyTheEntriesInView() {
+            const ids = Fixture.fillCart(300)
+            compare(ids.length, 300)
+            const sheet = findChild(loader.item, "sheet-" + ContentView.Cart)
+            compare(cartEntries(sheet.contentItem), 0)
+
+            const content = openSheet(ContentView.Cart)
+            waitForRendering(loader.item)
+            const made = cartEntries(content)
+            verify(made > 0 && made <= 20, made + " entries made")
+            verify(findChild(content, "cart-entry-" + ids[0]), "the first entry")
+            compare(findChild(content, "cart-total-0").text, "Итого: 30000.00 RUB")
+
+            const list = findChild(content, "cart-list")
+            compare(list.count, 300)
+            list.positionViewAtEnd()
+            waitForRendering(loader.item)
+            const last = findChild(content, "cart-entry-" + ids[299])
+            verify(last, "the last entry")
+            verify(cartEntries(content) <= 20, cartEntries(content) + " entries after the scroll")
+            const check = findChild(content, "cart-check")
+            verify(check.visible && check.enabled)
+            // The last entry's buttons work as the first one's.
+            mouseClick(findChild(last, "cart-plus-" + ids[299]))
+            compare(Fixture.view.cart.quantity(ids[299]), 2)
+            tryCompare(findChild(last, "cart-quantity-" + ids[299]), "text", "Количество: 2")
+
+            Fixture.view.closePanel()
+            tryCompare(sheet, "visible", false)
+            tryVerify(() => cartEntries(sheet.contentItem) === 0)
+        }
+
         function test_settingsSwitchWritesAtOnce() {
             const sheet = openSheet(ContentView.Settings)
             const toggle = findChild(sheet, "use-autopiter-switch")

@@ -30,20 +30,21 @@ QVariant CartItemsModel::data(const QModelIndex& index, int role) const
         return {};
     const Entry& entry = m_entries[index.row()];
     const QString id = entry.offer.id();
+    const auto row = [&entry]() -> const PartOffer& { return entry.shown(); };
     const int quantity = m_cart->quantity(id);
     switch (role) {
     case OfferIdRole:
         return id;
     case HeadlineRole:
-        return entry.row.manufacturer + QStringLiteral(" · ") + entry.row.article;
+        return row().manufacturer + QStringLiteral(" · ") + row().article;
     case PriceTextRole:
-        return ResultsTable::formatPrice(entry.row.price);
+        return ResultsTable::formatPrice(row().price);
     case SupplierRole:
-        return entry.row.supplier;
+        return row().supplier;
     case SupplierColorRole:
-        return RowStyle::supplierColor(entry.row.supplier);
+        return RowStyle::supplierColor(row().supplier);
     case SupplierItalicRole:
-        return RowStyle::supplierItalic(entry.row.supplier);
+        return RowStyle::supplierItalic(row().supplier);
     case QuantityRole:
         return quantity;
     case QuantityTextRole:
@@ -134,9 +135,27 @@ void CartItemsModel::increase(const QString& id)
         m_cart->setCartQuantity(id, m_cart->quantity(id) + 1);
 }
 
+const PartOffer& CartItemsModel::Entry::shown() const
+{
+    if (!row)
+        row = PartOffer::fromSupplierOffer(offer);
+    return *row;
+}
+
 void CartItemsModel::followItems()
 {
     const QList<SupplierOffer> items = m_cart ? m_cart->cartItems() : QList<SupplierOffer>{};
+    // The first fill (a long cart when the sheet first opens) comes in one piece.
+    if (m_entries.isEmpty()) {
+        if (items.isEmpty())
+            return;
+        beginInsertRows({}, 0, int(items.size()) - 1);
+        m_entries.reserve(items.size());
+        for (const SupplierOffer& offer : items)
+            m_entries.append(Entry{offer, std::nullopt});
+        endInsertRows();
+        return;
+    }
     QSet<QString> ids;
     for (const SupplierOffer& offer : items)
         ids.insert(offer.id());
@@ -154,13 +173,13 @@ void CartItemsModel::followItems()
         if (row < m_entries.size() && m_entries[row].offer.id() == items[row].id())
             continue;
         beginInsertRows({}, row, row);
-        m_entries.insert(row, Entry{items[row], PartOffer::fromSupplierOffer(items[row])});
+        m_entries.insert(row, Entry{items[row], std::nullopt});
         endInsertRows();
     }
     // A reloaded cart may bring other snapshots under the same ids, and any quantity may have changed.
     for (int row = 0; row < items.size(); ++row) {
         if (!(m_entries[row].offer == items[row]))
-            m_entries[row] = Entry{items[row], PartOffer::fromSupplierOffer(items[row])};
+            m_entries[row] = Entry{items[row], std::nullopt};
     }
     refreshAll({});
 }

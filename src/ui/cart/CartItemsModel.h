@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
+#include <optional>
 
 class CartStore;
 
@@ -59,9 +60,12 @@ public:
     Q_INVOKABLE void increase(const QString& id);
 
 private:
+    // The row's texts are converted when a view first asks for them: a long cart shows a screenful.
     struct Entry {
         SupplierOffer offer;
-        PartOffer row;
+        mutable std::optional<PartOffer> row;
+
+        [[nodiscard]] const PartOffer& shown() const;
     };
 
     void followItems();

@@ -8,10 +8,16 @@ CartPanelState::CartPanelState(CartStore* cart, CartCheckSuppliers calls, QObjec
     : QObject(parent)
     , m_cart(cart)
     , m_calls(std::move(calls))
-    , m_items(new CartItemsModel(cart, this))
 {
     connect(cart, &CartStore::cartChanged, this, &CartPanelState::changed);
     connect(cart, &CartStore::isCheckingCartChanged, this, &CartPanelState::changed);
+}
+
+CartItemsModel* CartPanelState::items() const
+{
+    if (!m_items)
+        m_items = new CartItemsModel(m_cart, const_cast<CartPanelState*>(this));
+    return m_items;
 }
 
 bool CartPanelState::isEmpty() const

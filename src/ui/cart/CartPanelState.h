@@ -26,7 +26,8 @@ public:
     // The cart must outlive this object or be its parent; so must whatever the calls capture.
     CartPanelState(CartStore* cart, CartCheckSuppliers calls, QObject* parent = nullptr);
 
-    [[nodiscard]] CartItemsModel* items() const { return m_items; }
+    // Made on first use: a sheet that was never opened keeps no entries of a long cart.
+    [[nodiscard]] CartItemsModel* items() const;
     [[nodiscard]] bool isEmpty() const;
     // Off while the cart is empty or a check runs.
     [[nodiscard]] bool canCheck() const;
@@ -50,5 +51,5 @@ Q_SIGNALS:
 private:
     CartStore* m_cart;
     CartCheckSuppliers m_calls;
-    CartItemsModel* m_items;
+    mutable CartItemsModel* m_items = nullptr;
 };

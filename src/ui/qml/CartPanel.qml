@@ -12,217 +12,272 @@ Item {
 
     required property ContentView view
     readonly property CartPanelState state: view.cartPanel
+    readonly property bool showsEmptyText: state.isEmpty && view.cart.readError === ""
+    // A stretch of the grouped list's card: some of its rows, one under the other. The list makes the
+    // card's rows only while they are in view, so the card's white ground is drawn apart from them.
+    component CardPiece: ColumnLayout {
+        spacing: 0
+    }
 
-    Flickable {
-        id: scroller
+    ListView {
+        id: list
 
+        objectName: "cart-list"
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: footer.visible ? footer.top : parent.bottom
-        contentWidth: width
-        contentHeight: list.implicitHeight + 40
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollIndicator.vertical: ScrollIndicator {}
+        // Entries are made as they scroll into view, so a cart of thousands costs a screenful of them.
+        model: panel.state.items
 
-        Column {
-            id: list
-
+        // The card under the rows, from the header's end of it to the footer's; the footer follows the
+        // last row once that is made, and lies beyond the view until then.
+        Rectangle {
+            parent: list.contentItem
+            z: -1
             x: 16
-            y: 20
-            width: panel.width - 32
-            spacing: 16
+            y: list.headerItem ? list.headerItem.y + list.headerItem.cardTop : 0
+            width: list.width - 32
+            height: list.footerItem ? list.footerItem.y + list.footerItem.cardBottom - y : 0
+            radius: Theme.cardRadius
+            color: Theme.background
+        }
 
-            // What the cart or the settings file under it could not read or store: shown until the next
-            // change succeeds.
-            Repeater {
-                model: [panel.view.cart.readError, panel.view.settings.preferences.readWarning,
-                        panel.view.cart.storageWarning, panel.view.cart.saveError].filter(text => text !== "")
+        header: Item {
+            // Where the card begins: at the empty row while the cart is empty, below the header otherwise.
+            readonly property real cardTop: panel.showsEmptyText ? top.y + emptyRow.y : height
 
-                Text {
-                    required property string modelData
+            width: list.width
+            // The card follows the messages at a gap; while the cart is empty it begins with the empty row.
+            height: top.y + top.height + (messages.count > 0 && !panel.showsEmptyText ? top.spacing : 0)
 
-                    objectName: "cart-storage-message"
-                    width: list.width
-                    text: modelData
-                    color: Theme.red
-                    font.pixelSize: Theme.footnote
-                    wrapMode: Text.Wrap
-                }
-            }
+            Column {
+                id: top
 
-            FormSection {
-                width: list.width
+                x: 16
+                y: 20
+                width: parent.width - 32
+                spacing: 16
 
-                // A cart that could not be read is not called empty.
-                FormRow {
-                    visible: panel.state.isEmpty && panel.view.cart.readError === ""
-                    ColumnLayout {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        spacing: 6
+                // What the cart or the settings file under it could not read or store: shown until the next
+                // change succeeds.
+                Repeater {
+                    id: messages
 
-                        Text {
-                            objectName: "cart-empty"
-                            Layout.fillWidth: true
-                            text: "Корзина пока пуста."
-                            color: Theme.label
-                            font.pixelSize: Theme.body
-                            wrapMode: Text.Wrap
-                        }
-                        // The symbol of the results table's cart button, so the hint points at what to tap.
-                        RowLayout {
-                            Layout.fillWidth: true
-                            spacing: 8
+                    model: [panel.view.cart.readError, panel.view.settings.preferences.readWarning,
+                            panel.view.cart.storageWarning, panel.view.cart.saveError].filter(text => text !== "")
 
-                            SymbolIcon {
-                                Layout.alignment: Qt.AlignTop
-                                symbol: "cart.badge.plus"
-                                size: Theme.subheadline
-                                color: Theme.accent
-                                Accessible.ignored: true
-                            }
-                            Text {
-                                objectName: "cart-empty-hint"
-                                Layout.fillWidth: true
-                                text: panel.state.emptyHint(panel.Window.width > panel.Window.height)
-                                color: Theme.secondaryLabel
-                                font.pixelSize: Theme.footnote
-                                wrapMode: Text.Wrap
-                            }
-                        }
+                    Text {
+                        required property string modelData
+
+                        objectName: "cart-storage-message"
+                        width: top.width
+                        text: modelData
+                        color: Theme.red
+                        font.pixelSize: Theme.footnote
+                        wrapMode: Text.Wrap
                     }
                 }
 
-                Repeater {
-                    model: panel.state.items
+                // A cart that could not be read is not called empty.
+                CardPiece {
+                    id: emptyRow
+
+                    width: parent.width
+                    visible: panel.showsEmptyText
 
                     FormRow {
-                        id: entry
-
-                        required property string offerId
-                        required property string headline
-                        required property string priceText
-                        required property string supplier
-                        required property string supplierColor
-                        required property bool supplierItalic
-                        required property string quantityText
-                        required property bool canDecrease
-                        required property bool canIncrease
-                        required property string sumText
-                        required property string deliveryText
-                        required property bool hasVerdict
-                        required property string verdictText
-                        required property int verdictTone
-
-                        objectName: "cart-entry-" + offerId
-
                         ColumnLayout {
+                            anchors.verticalCenter: parent.verticalCenter
                             width: parent.width
-                            spacing: 5
+                            spacing: 6
 
                             Text {
+                                objectName: "cart-empty"
                                 Layout.fillWidth: true
-                                text: entry.headline
-                                color: Theme.label
-                                font.pixelSize: Theme.headline
-                                font.weight: Theme.semibold
-                                wrapMode: Text.Wrap
-                                Accessible.name: text
-                            }
-                            Text {
-                                Layout.fillWidth: true
-                                textFormat: Text.StyledText
-                                // The price in the label colour, the supplier in its own colour and type.
-                                text: entry.priceText + " · " + "<font color=\"" + entry.supplierColor + "\">"
-                                      + (entry.supplierItalic ? "<i>" : "")
-                                      + entry.supplier.replace(/&/g, "&amp;").replace(/</g, "&lt;")
-                                      + (entry.supplierItalic ? "</i>" : "") + "</font>"
+                                text: "Корзина пока пуста."
                                 color: Theme.label
                                 font.pixelSize: Theme.body
                                 wrapMode: Text.Wrap
-                                Accessible.name: entry.priceText + " · " + entry.supplier
                             }
+                            // The symbol of the results table's cart button, so the hint points at what to tap.
                             RowLayout {
-                                spacing: 14
+                                Layout.fillWidth: true
+                                spacing: 8
 
-                                IconButton {
-                                    objectName: "cart-minus-" + entry.offerId
-                                    implicitWidth: 28
-                                    implicitHeight: 28
-                                    symbol: "minus.circle"
-                                    symbolSize: Theme.cartStepperSymbol
-                                    text: "Меньше"
-                                    enabled: entry.canDecrease
-                                    onClicked: panel.state.items.decrease(entry.offerId)
+                                SymbolIcon {
+                                    Layout.alignment: Qt.AlignTop
+                                    symbol: "cart.badge.plus"
+                                    size: Theme.subheadline
+                                    color: Theme.accent
+                                    Accessible.ignored: true
                                 }
                                 Text {
-                                    objectName: "cart-quantity-" + entry.offerId
-                                    text: entry.quantityText
-                                    color: Theme.label
-                                    font.pixelSize: Theme.subheadline
-                                    Accessible.role: Accessible.StaticText
-                                    Accessible.name: "Количество в корзине"
-                                    Accessible.description: text
+                                    objectName: "cart-empty-hint"
+                                    Layout.fillWidth: true
+                                    text: panel.state.emptyHint(panel.Window.width > panel.Window.height)
+                                    color: Theme.secondaryLabel
+                                    font.pixelSize: Theme.footnote
+                                    wrapMode: Text.Wrap
                                 }
-                                IconButton {
-                                    objectName: "cart-plus-" + entry.offerId
-                                    implicitWidth: 28
-                                    implicitHeight: 28
-                                    symbol: "plus.circle"
-                                    symbolSize: Theme.cartStepperSymbol
-                                    text: "Больше"
-                                    enabled: entry.canIncrease
-                                    onClicked: panel.state.items.increase(entry.offerId)
-                                }
-                            }
-                            Text {
-                                text: entry.sumText
-                                color: Theme.label
-                                font.pixelSize: Theme.caption
-                                Accessible.name: text
-                            }
-                            Text {
-                                objectName: "cart-delivery-" + entry.offerId
-                                visible: text.length > 0
-                                text: entry.deliveryText
-                                color: Theme.label
-                                font.pixelSize: Theme.caption
-                                Accessible.name: text
-                            }
-                            Text {
-                                objectName: "cart-verdict-" + entry.offerId
-                                visible: entry.hasVerdict
-                                text: entry.verdictText
-                                color: entry.verdictTone === CartItemsModel.Current ? Theme.green
-                                     : entry.verdictTone === CartItemsModel.NotCurrent ? Theme.red
-                                     : Theme.secondaryLabel
-                                font.pixelSize: Theme.caption
-                                font.weight: Theme.semibold
-                                Accessible.name: text
-                            }
-                            AbstractButton {
-                                id: removeButton
-
-                                objectName: "cart-remove-" + entry.offerId
-                                text: "Убрать из корзины"
-                                topPadding: 2
-                                bottomPadding: 2
-                                Accessible.role: Accessible.Button
-                                Accessible.name: text
-                                onClicked: panel.view.toggleCart(entry.offerId)
-                                contentItem: Text {
-                                    text: removeButton.text
-                                    color: Theme.accent
-                                    opacity: removeButton.down ? 0.4 : 1
-                                    font.pixelSize: Theme.caption
-                                }
-                                background: Item {}
                             }
                         }
                     }
                 }
+            }
+        }
+
+        delegate: Item {
+            id: entry
+
+            required property int index
+            required property string offerId
+            required property string headline
+            required property string priceText
+            required property string supplier
+            required property string supplierColor
+            required property bool supplierItalic
+            required property string quantityText
+            required property bool canDecrease
+            required property bool canIncrease
+            required property string sumText
+            required property string deliveryText
+            required property bool hasVerdict
+            required property string verdictText
+            required property int verdictTone
+
+            objectName: "cart-entry-" + offerId
+            width: list.width
+            height: entryPiece.height
+
+            CardPiece {
+                id: entryPiece
+
+                x: 16
+                width: parent.width - 32
+
+                FormRow {
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 5
+
+                        Text {
+                            Layout.fillWidth: true
+                            text: entry.headline
+                            color: Theme.label
+                            font.pixelSize: Theme.headline
+                            font.weight: Theme.semibold
+                            wrapMode: Text.Wrap
+                            Accessible.name: text
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            textFormat: Text.StyledText
+                            // The price in the label colour, the supplier in its own colour and type.
+                            text: entry.priceText + " · " + "<font color=\"" + entry.supplierColor + "\">"
+                                  + (entry.supplierItalic ? "<i>" : "")
+                                  + entry.supplier.replace(/&/g, "&amp;").replace(/</g, "&lt;")
+                                  + (entry.supplierItalic ? "</i>" : "") + "</font>"
+                            color: Theme.label
+                            font.pixelSize: Theme.body
+                            wrapMode: Text.Wrap
+                            Accessible.name: entry.priceText + " · " + entry.supplier
+                        }
+                        RowLayout {
+                            spacing: 14
+
+                            IconButton {
+                                objectName: "cart-minus-" + entry.offerId
+                                implicitWidth: 28
+                                implicitHeight: 28
+                                symbol: "minus.circle"
+                                symbolSize: Theme.cartStepperSymbol
+                                text: "Меньше"
+                                enabled: entry.canDecrease
+                                onClicked: panel.state.items.decrease(entry.offerId)
+                            }
+                            Text {
+                                objectName: "cart-quantity-" + entry.offerId
+                                text: entry.quantityText
+                                color: Theme.label
+                                font.pixelSize: Theme.subheadline
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: "Количество в корзине"
+                                Accessible.description: text
+                            }
+                            IconButton {
+                                objectName: "cart-plus-" + entry.offerId
+                                implicitWidth: 28
+                                implicitHeight: 28
+                                symbol: "plus.circle"
+                                symbolSize: Theme.cartStepperSymbol
+                                text: "Больше"
+                                enabled: entry.canIncrease
+                                onClicked: panel.state.items.increase(entry.offerId)
+                            }
+                        }
+                        Text {
+                            text: entry.sumText
+                            color: Theme.label
+                            font.pixelSize: Theme.caption
+                            Accessible.name: text
+                        }
+                        Text {
+                            objectName: "cart-delivery-" + entry.offerId
+                            visible: text.length > 0
+                            text: entry.deliveryText
+                            color: Theme.label
+                            font.pixelSize: Theme.caption
+                            Accessible.name: text
+                        }
+                        Text {
+                            objectName: "cart-verdict-" + entry.offerId
+                            visible: entry.hasVerdict
+                            text: entry.verdictText
+                            color: entry.verdictTone === CartItemsModel.Current ? Theme.green
+                                 : entry.verdictTone === CartItemsModel.NotCurrent ? Theme.red
+                                 : Theme.secondaryLabel
+                            font.pixelSize: Theme.caption
+                            font.weight: Theme.semibold
+                            Accessible.name: text
+                        }
+                        AbstractButton {
+                            id: removeButton
+
+                            objectName: "cart-remove-" + entry.offerId
+                            text: "Убрать из корзины"
+                            topPadding: 2
+                            bottomPadding: 2
+                            Accessible.role: Accessible.Button
+                            Accessible.name: text
+                            onClicked: panel.view.toggleCart(entry.offerId)
+                            contentItem: Text {
+                                text: removeButton.text
+                                color: Theme.accent
+                                opacity: removeButton.down ? 0.4 : 1
+                                font.pixelSize: Theme.caption
+                            }
+                            background: Item {}
+                        }
+                    }
+                }
+            }
+        }
+
+        footer: Item {
+            readonly property real cardBottom: bottom.height
+
+            width: list.width
+            height: bottom.height + 20
+
+            CardPiece {
+                id: bottom
+
+                x: 16
+                width: parent.width - 32
 
                 FormRow {
                     id: checkRow

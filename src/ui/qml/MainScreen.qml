@@ -131,13 +131,20 @@ Item {
         }
     }
     Sheet {
+        id: cartSheet
+
         view: screen.view
         panel: ContentView.Cart
         title: "Корзина"
         grouped: true
-        CartPanel {
+        // Made while the sheet is up, sliding in and out included: a closed cart costs nothing on screen.
+        Loader {
+            objectName: "cart-panel-loader"
             anchors.fill: parent
-            view: screen.view
+            active: cartSheet.visible
+            sourceComponent: CartPanel {
+                view: screen.view
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "cart/CartStore.h"
 
 #include "cart/StoredCart.h"
+#include "model/StateFile.h"
 #include "suppliers/SettingsUpdate.h"
 
 #include <QCryptographicHash>
@@ -228,7 +229,7 @@ bool writePrivateCopy(const QString& path, const QByteArray& bytes)
 {
     if (QFileInfo::exists(path))
         return QFileInfo(path).isFile();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    (void)StateFile::makeDirectory(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;

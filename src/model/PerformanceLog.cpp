@@ -1,13 +1,17 @@
 #include "model/PerformanceLog.h"
 
+#include "model/StateFile.h"
 #include "model/TextNormalization.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTime>
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcPerformanceLog, "korvala.performancelog", QtInfoMsg)
 
 namespace {
 
@@ -56,9 +60,14 @@ void trim(const QString& path, qint64 newestWriteStart)
 
 void write(const QByteArray& bytes)
 {
-    if (bytes.isEmpty() || !QDir().mkpath(logDirectory()))
+    if (bytes.isEmpty() || !StateFile::makeDirectory(logDirectory()))
         return;
     const QString path = PerformanceLog::filePath();
+    if (const std::optional<StateFile::Refusal> refused = StateFile::prepareWrite(path)) {
+        qCWarning(lcPerformanceLog).noquote()
+            << "performance log" << path << "not written:" << StateFile::logText(*refused);
+        return;
+    }
     if (QFile::exists(path)) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))

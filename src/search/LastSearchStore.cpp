@@ -1,5 +1,6 @@
 #include "search/LastSearchStore.h"
 
+#include "model/StateFile.h"
 #include "model/TextNormalization.h"
 
 #include <QDir>
@@ -51,7 +52,9 @@ std::optional<QString> save(const QString& path, const SavedSearch& search)
                           {QStringLiteral("offers"), offers},
                       })
             .toJson(QJsonDocument::Compact);
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (const std::optional<StateFile::Refusal> refused = StateFile::prepareWrite(path))
+        return QStringLiteral("Результаты поиска не сохранены: файл ") + StateFile::russianText(*refused) +
+               QStringLiteral(" (") + path + u')';
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||

@@ -1,7 +1,8 @@
 #include "suppliers/PersistentCookieJar.h"
 
+#include "model/StateFile.h"
+
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -291,12 +292,10 @@ void PersistentCookieJar::save() const
         return;
     const QByteArray contents = fileContents(allCookies(), QDateTime::currentDateTimeUtc(), m_neededNames);
 
-    const QString directory = QFileInfo(m_filePath).absolutePath();
-    if (!QFileInfo::exists(directory)) {
-        const QDir parent = QFileInfo(directory).dir();
-        if (!QDir().mkpath(parent.absolutePath()) ||
-            !QDir().mkdir(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-            return;
+    if (const std::optional<StateFile::Refusal> refused = StateFile::prepareWrite(m_filePath)) {
+        qCWarning(lcCookieJar).noquote()
+            << "cookie file" << m_filePath << "not written:" << StateFile::logText(*refused);
+        return;
     }
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))

@@ -1,5 +1,7 @@
 #include "suppliers/PrivateCopy.h"
 
+#include "model/StateFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,7 @@ bool write(const QString& path, const QByteArray& bytes)
     const QFileInfo existing(path);
     if (existing.exists() || existing.isSymLink())
         return existing.isFile() && !existing.isSymLink() && existing.size() == bytes.size();
-    QDir().mkpath(existing.absolutePath());
+    (void)StateFile::makeDirectory(existing.absolutePath());
     QFile file(path);
     // NewOnly: O_EXCL, which also refuses a link put there since the check above.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))

@@ -1,6 +1,7 @@
 #include "suppliers/PrivateSettingsFile.h"
 
-#include <QDir>
+#include "model/StateFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -16,16 +17,21 @@ void restrictToOwner(const QSettings& settings)
     const QString path = settings.fileName();
     if (path.isEmpty() || QFileInfo(path).isRelative())
         return;
+    // A link, or a file of someone else's: neither is created through nor has its mode changed; a save
+    // refuses it and says so.
+    if (StateFile::refusal(path))
+        return;
     const QFileInfo existing(path);
     // Only the store's own file: whatever else sits at its path (a directory, a device) keeps its mode.
     if (existing.exists() && !existing.isFile())
         return;
     if (!existing.exists()) {
         // Empty at first, so nothing is readable before its mode is set.
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        if (!StateFile::makeDirectory(QFileInfo(path).absolutePath()))
             return;
         QFile created(path);
-        if (!created.open(QIODevice::WriteOnly | QIODevice::Append))
+        // NewOnly: never through a link put there since the check.
+        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return;
     }
     constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;

@@ -11,8 +11,9 @@ namespace PrivateSettingsFile {
 // group's and others' permissions and keeps its owner's (one the user made read-only stays so). Qt rewrites
 // the file through QSaveFile, which keeps the mode of the file it replaces, so calling this before the first
 // write is enough; calling it again is cheap. Native stores that are not a plain file (the registry, Apple's
-// preferences daemon) are left to the platform. Failures are ignored: the store still works, only less
-// private.
+// preferences daemon) are left to the platform, and so is a symbolic link or another user's file at the
+// store's path (StateFile::refusal): a save refuses those. Failures are ignored: the store still works, only
+// less private.
 void restrictToOwner(const QSettings& settings);
 
 // False for a store's file whose owner may not write it (mode 0400): a save then fails as any other

@@ -1,16 +1,19 @@
 #include "suppliers/SettingsUpdate.h"
 
+#include "model/StateFile.h"
 #include "suppliers/PrivateSettingsFile.h"
 #include "suppliers/SettingsFileFormat.h"
 #include "suppliers/SettingsFileNotice.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +42,26 @@ QString writeFailedText(const QSettings& store)
 QString damagedText(const QSettings& store)
 {
     return QStringLiteral("Изменение не сохранено: файл настроек повреждён (%1).").arg(storeName(store));
+}
+
+QString refusedText(const QSettings& store, StateFile::Refusal refusal)
+{
+    return QStringLiteral("Изменение не сохранено: файл настроек %1 (%2).")
+        .arg(StateFile::russianText(refusal), storeName(store));
+}
+
+// A writer killed between creating the lock file and writing its process id into it leaves an empty file,
+// which QLockFile takes for stale only after 30 s; the wait removes it once it has plainly been abandoned.
+bool takeLock(QLockFile& lock, const QString& lockPath)
+{
+    const QDeadlineTimer deadline(lockWaitMilliseconds);
+    for (;;) {
+        if (lock.tryLock(int(std::min<qint64>(250, deadline.remainingTime()))))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        StateFile::removeEmptyLock(lockPath);
+    }
 }
 
 // Qt 6.4's QSettings reads its file again only when the file's size or modification time (to the
@@ -76,10 +99,19 @@ QString lockFilePath(const QSettings& store)
 std::optional<QString> apply(QSettings& store, const QString& key, const Change& change)
 {
     const QString lockPath = lockFilePath(store);
-    QDir().mkpath(QFileInfo(lockPath).absolutePath());
+    (void)StateFile::makeDirectory(QFileInfo(lockPath).absolutePath());
     QLockFile lock(lockPath);
-    if (!lock.tryLock(lockWaitMilliseconds))
+    if (!takeLock(lock, lockPath))
         return lockFailedText(store);
+    // Someone else put the file there; nothing of ours is written into it or in its place.
+    if (const std::optional<StateFile::Refusal> refused = StateFile::refusal(store.fileName()))
+        return refusedText(store, *refused);
+    if (QFileInfo(store.fileName()).isAbsolute()) {
+        // No writer of ours is inside QSettings' own lock, nor amid a copy, while this lock is held.
+        // QSettings waits for that one without a limit.
+        StateFile::removeEmptyLockOnceAbandoned(store.fileName() + QStringLiteral(".lock"));
+        StateFile::removeLeftoverCopies(store.fileName());
+    }
 
     // A store object of its own, so that its status speaks of this write alone: Qt's status never
     // returns to NoError once a sync failed. It shares Qt's cached copy of the file with `store`, so

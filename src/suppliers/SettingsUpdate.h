@@ -14,6 +14,9 @@ class QSettings;
 // and returns what to store (nothing: leave the store as it is), and the write is checked. A write
 // that fails leaves the stored file as it was: Qt keeps a failed change pending and would write it
 // with the next successful sync, so the value read under the lock is put back in its place.
+// A store's file that is a symbolic link or another user's was put there by someone else and is never
+// written (StateFile); what a writer killed mid-write left (an empty lock, a temporary copy) is cleared
+// under the lock.
 namespace SettingsUpdate {
 
 // What `change` is given and may return.

@@ -3,10 +3,12 @@
 #include "cart/CartStore.h"
 #include "cart/StoredCart.h"
 #include "support/OfferFixtures.h"
+#include "support/PlantedFile.h"
 #include "support/TestRegistry.h"
 #include "support/UnwritableDirectory.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -31,10 +33,12 @@ class StoredDataCliTest : public QObject {
     // Where the CLI's settings store lives under this profile.
     [[nodiscard]] QString settingsPath() const { return configFolder() + QStringLiteral("/Korvala.conf"); }
 
-    [[nodiscard]] QProcess* start(const QStringList& arguments)
+    [[nodiscard]] QProcess* start(const QStringList& arguments, std::optional<mode_t> umask = {})
     {
         auto* process = new QProcess(this);
         process->setProcessEnvironment(cliEnvironment(*m_profile));
+        if (umask)
+            process->setChildProcessModifier([mask = *umask] { ::umask(mask); });
         process->start(QStringLiteral(KORVALA_CLI_PATH), arguments);
         return process;
     }
@@ -48,7 +52,16 @@ class StoredDataCliTest : public QObject {
         return run;
     }
 
-    Run cli(const QStringList& arguments) { return finish(start(arguments)); }
+    Run cli(const QStringList& arguments, std::optional<mode_t> umask = {})
+    {
+        return finish(start(arguments, umask));
+    }
+
+    static int modeOf(const QString& path)
+    {
+        struct stat status {};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    }
 
     static QString id(int number) { return QStringLiteral("test|") + QString::number(number); }
 
@@ -196,6 +209,105 @@ private Q_SLOTS:
             QCOMPARE(::stat(QFile::encodeName(settingsFile).constData(), &status), 0);
             QCOMPARE(status.st_mode & 07777, mode_t(0400));
         }
+    }
+
+    // Another user replaced the settings file: with a link to a file of the user's outside the profile, or
+    // with a file of that user's own. The user's ordinary commands neither write nor chmod it.
+    void plantedSettingsFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("symbolic link") << QStringLiteral("link") << QStringLiteral("символической ссылкой");
+        QTest::addRow("dangling symbolic link")
+            << QStringLiteral("dangling") << QStringLiteral("символической ссылкой");
+        QTest::addRow("another user's file")
+            << QStringLiteral("foreign") << QStringLiteral("принадлежит другому пользователю");
+    }
+
+    void plantedSettingsFileIsLeftAlone()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, reason);
+        storeCart(2);
+        std::optional<PlantedLink> link;
+        if (planted == QLatin1String("foreign")) {
+            if (!giveToAnotherUser(settingsPath()))
+                QSKIP("giving a file to another user needs root");
+            QVERIFY(QFile::setPermissions(settingsPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                              QFileDevice::ReadGroup |
+                                                              QFileDevice::ReadOther));
+        } else {
+            link.emplace(settingsPath(), planted == QLatin1String("dangling"));
+            QVERIFY(link->active());
+        }
+        const QByteArray before = settingsBytes();
+
+        QList<QStringList> commands{
+            {QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autoeuro")}};
+        if (!link)
+            commands.append({QStringLiteral("cart"), QStringLiteral("quantity"), id(1), QStringLiteral("5")});
+        for (const QStringList& command : commands) {
+            const Run run = cli(command);
+            QVERIFY2(run.exitCode == 1, qPrintable(command.join(u' ')));
+            const QString said = QString::fromLocal8Bit(run.err);
+            QVERIFY2(said.contains(QStringLiteral("Изменение не сохранено")) && said.contains(reason),
+                     run.err.constData());
+        }
+        QCOMPARE(cli({QStringLiteral("cart")}).exitCode, 0);
+        if (link) {
+            QVERIFY(QFileInfo(settingsPath()).isSymLink());
+            QVERIFY2(link->change().isEmpty(), qPrintable(link->change()));
+        } else {
+            QCOMPARE(settingsBytes(), before);
+            QCOMPARE(QFileInfo(settingsPath()).ownerId(), uint(4242));
+            QCOMPARE(modeOf(settingsPath()), 0644);
+        }
+    }
+
+    // Nobody else may put anything in the profile's folders: they are made 0700 under any umask, and the
+    // settings file 0600.
+    void foldersAreTheOwnersUnderAnyUmask_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addRow("000") << 0;
+        QTest::addRow("022") << 022;
+        QTest::addRow("077") << 077;
+    }
+
+    void foldersAreTheOwnersUnderAnyUmask()
+    {
+        QFETCH(int, umask);
+        const Run run =
+            cli({QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autoeuro")},
+                mode_t(umask));
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(modeOf(m_profile->filePath(QStringLiteral("config"))), 0700);
+        QCOMPARE(modeOf(configFolder()), 0700);
+        QCOMPARE(modeOf(settingsPath()) & 077, 0);
+    }
+
+    // What 2 of 400 kills -9 left: a temporary copy of the settings file holding the cart, and empty lock
+    // files, ours and QSettings'. The next change goes through at once and clears the copy.
+    void changeAfterAKilledWriterGoesThrough()
+    {
+        storeCart(1);
+        const QString copy = settingsPath() + QStringLiteral(".VoIZPU");
+        QVERIFY(QFile::copy(settingsPath(), copy));
+        QVERIFY(age(copy, 60));
+        for (const QString& suffix : {QStringLiteral(".update.lock"), QStringLiteral(".lock")}) {
+            QFile empty(settingsPath() + suffix);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+            empty.close();
+            QVERIFY(age(empty.fileName(), 10));
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        const Run run = cli({QStringLiteral("cart"), QStringLiteral("quantity"), id(1), QStringLiteral("3")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(storedCart().quantities.value(id(1)), 3);
+        QVERIFY(!QFileInfo::exists(copy));
     }
 
     void unreadableCartIsReportedWithItsCopy()

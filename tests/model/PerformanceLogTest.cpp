@@ -1,13 +1,16 @@
 #include "model/PerformanceLog.h"
 
+#include "support/PlantedFile.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -134,6 +137,57 @@ private Q_SLOTS:
         PerformanceLog::append(QStringLiteral("🔎 Артикул: OC90"));
         QVERIFY(QFileInfo(path).size() > 0);
         QCOMPARE(QFile::permissions(path) & groupOrOthers, QFileDevice::Permissions());
+    }
+
+    // Its folders are the owner's alone under any umask; a link or another user's file in its place is
+    // not written (nor through, nor over).
+    void makesItsFoldersPrivate()
+    {
+        qputenv("XDG_DATA_HOME", (m_data.path() + QLatin1String("/private")).toUtf8());
+        {
+            const auto restore = qScopeGuard([umask = ::umask(0)] { ::umask(umask); });
+            PerformanceLog::append(QStringLiteral("🔎 Артикул: OC90"));
+        }
+        for (const QString& folder : {QStringLiteral("/private"), QStringLiteral("/private/Logs"),
+                                      QStringLiteral("/private/Logs/Korvala")})
+            QCOMPARE(QFile::permissions(m_data.path() + folder) & groupOrOthers, QFileDevice::Permissions());
+    }
+
+    void leavesAPlantedFileAlone_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addRow("symbolic link") << QStringLiteral("link");
+        QTest::addRow("dangling symbolic link") << QStringLiteral("dangling");
+        QTest::addRow("another user's file") << QStringLiteral("foreign");
+    }
+    void leavesAPlantedFileAlone()
+    {
+        QFETCH(QString, planted);
+        const QString path = PerformanceLog::filePath();
+        std::optional<PlantedLink> link;
+        QByteArray before;
+        if (planted == QLatin1String("foreign")) {
+            PerformanceLog::append(QStringLiteral("first"));
+            if (!giveToAnotherUser(path))
+                QSKIP("giving a file to another user needs root");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before = file.readAll();
+        } else {
+            link.emplace(path, planted == QLatin1String("dangling"));
+            QVERIFY(link->active());
+        }
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^performance log .* not written: ")));
+        PerformanceLog::append(QStringLiteral("🔎 Артикул: OC90"));
+        if (link) {
+            QVERIFY(QFileInfo(path).isSymLink());
+            QVERIFY2(link->change().isEmpty(), qPrintable(link->change()));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+        }
     }
 
     void swallowsAnUnwritableLocation()

@@ -1,8 +1,10 @@
 #include "search/LastSearchStore.h"
 
 #include "support/OfferFixtures.h"
+#include "support/PlantedFile.h"
 #include "support/TestRegistry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,6 +105,70 @@ private Q_SLOTS:
         file.close();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^saved search .* ignored: ")));
         QVERIFY(!LastSearchStore::load(path()));
+    }
+
+    // A link or another user's file where the saved search belongs was put there by someone else: the save
+    // fails with its reason and leaves it, and what it points to, as it was.
+    void plantedFileIsNotWritten_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("symbolic link") << QStringLiteral("link") << QStringLiteral("символической ссылкой");
+        QTest::addRow("dangling symbolic link")
+            << QStringLiteral("dangling") << QStringLiteral("символической ссылкой");
+        QTest::addRow("another user's file")
+            << QStringLiteral("foreign") << QStringLiteral("принадлежит другому пользователю");
+    }
+    void plantedFileIsNotWritten()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, reason);
+        const SavedSearch search{"OC90", QDateTime::currentDateTimeUtc(), offers(1)};
+        std::optional<PlantedLink> link;
+        QByteArray before;
+        if (planted == QLatin1String("foreign")) {
+            QVERIFY(!LastSearchStore::save(path(), search));
+            if (!giveToAnotherUser(path()))
+                QSKIP("giving a file to another user needs root");
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before = file.readAll();
+        } else {
+            link.emplace(path(), planted == QLatin1String("dangling"));
+            QVERIFY(link->active());
+        }
+
+        const std::optional<QString> failure = LastSearchStore::save(path(), search);
+        QVERIFY(failure);
+        QVERIFY2(failure->startsWith(QStringLiteral("Результаты поиска не сохранены: ")) &&
+                     failure->contains(reason) && failure->contains(path()),
+                 qPrintable(*failure));
+        if (link) {
+            QVERIFY(QFileInfo(path()).isSymLink());
+            QVERIFY2(link->change().isEmpty(), qPrintable(link->change()));
+        } else {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+            QCOMPARE(QFileInfo(path()).ownerId(), uint(4242));
+        }
+    }
+
+    // A save killed before its rename leaves a copy of every offer beside the file; the next save clears
+    // it, once nobody can still be writing it.
+    void aSaveClearsTheCopyAKilledSaveLeft()
+    {
+        const QString copy = path() + QStringLiteral(".VoIZPU");
+        const QString young = path() + QStringLiteral(".QwErTy");
+        for (const QString& each : {copy, young}) {
+            QFile file(each);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(age(copy, 60));
+        QVERIFY(
+            !LastSearchStore::save(path(), SavedSearch{"OC90", QDateTime::currentDateTimeUtc(), offers(1)}));
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(QFileInfo::exists(young));
     }
 
     void nothingSavedIsNoError()

@@ -1,5 +1,6 @@
 #include "suppliers/PersistentCookieJar.h"
 
+#include "support/PlantedFile.h"
 #include "support/TestRegistry.h"
 
 #include <QDateTime>
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkCookie>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -250,11 +253,80 @@ private Q_SLOTS:
         QVERIFY(jar.setCookiesFromUrl({cookie("AuthCoocies", "1", 1)}, site));
         QCOMPARE(modeOf(jarPath()), 0600);
 
-        const QString fresh = m_dir->filePath(QStringLiteral("data/cookies/new.cookies"));
-        PersistentCookieJar other(fresh);
-        QVERIFY(other.setCookiesFromUrl({cookie("AuthCoocies", "1", 1)}, site));
+        // Every folder it makes, under any umask.
+        const QString fresh = m_dir->filePath(QStringLiteral("data/Korvala/cookies/new.cookies"));
+        {
+            const auto restore = qScopeGuard([umask = ::umask(0)] { ::umask(umask); });
+            PersistentCookieJar other(fresh);
+            QVERIFY(other.setCookiesFromUrl({cookie("AuthCoocies", "1", 1)}, site));
+        }
         QCOMPARE(modeOf(fresh), 0600);
-        QCOMPARE(modeOf(QFileInfo(fresh).absolutePath()), 0700);
+        QCOMPARE(modeOf(m_dir->filePath(QStringLiteral("data/Korvala/cookies"))), 0700);
+        QCOMPARE(modeOf(m_dir->filePath(QStringLiteral("data/Korvala"))), 0700);
+        QCOMPARE(modeOf(m_dir->filePath(QStringLiteral("data"))), 0700);
+    }
+
+    // The session secret is not written through a link someone put in the jar's place, nor over another
+    // user's file, not even into a temporary copy beside it.
+    void plantedFileIsNotWritten_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addRow("symbolic link") << QStringLiteral("link");
+        QTest::addRow("dangling symbolic link") << QStringLiteral("dangling");
+        QTest::addRow("another user's file") << QStringLiteral("foreign");
+    }
+    void plantedFileIsNotWritten()
+    {
+        QFETCH(QString, planted);
+        std::optional<PlantedLink> link;
+        QByteArray before;
+        if (planted == QLatin1String("foreign")) {
+            {
+                PersistentCookieJar jar(jarPath());
+                QVERIFY(jar.setCookiesFromUrl({cookie("AuthCoocies", "OLD", 1)}, site));
+            }
+            if (!giveToAnotherUser(jarPath()))
+                QSKIP("giving a file to another user needs root");
+            QFile file(jarPath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before = file.readAll();
+        } else {
+            link.emplace(jarPath(), planted == QLatin1String("dangling"));
+            QVERIFY(link->active());
+        }
+        if (planted != QLatin1String("dangling"))
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^cookie file .* not written: ")));
+        PersistentCookieJar jar(jarPath());
+        QVERIFY(jar.setCookiesFromUrl({cookie("AuthCoocies", "SECRET", 1)}, site));
+        if (link) {
+            // A link to nothing cannot be read: the jar drops it, as any file it cannot read, and the
+            // file it then writes is its own.
+            QVERIFY2(link->change().isEmpty(), qPrintable(link->change()));
+        } else {
+            QFile file(jarPath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+            QCOMPARE(QFileInfo(jarPath()).ownerId(), uint(4242));
+        }
+        QVERIFY(QDir(QFileInfo(jarPath()).absolutePath())
+                    .entryList({QStringLiteral("*.??????")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+    }
+
+    void saveClearsTheCopyAKilledSaveLeft()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(jarPath()).absolutePath()));
+        const QString copy = jarPath() + QStringLiteral(".VoIZPU");
+        {
+            QFile file(copy);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("AuthCoocies=SECRET; expires=Fri, 01-Jan-2100 00:00:00 GMT; path=/\n");
+        }
+        QVERIFY(age(copy, 60));
+        PersistentCookieJar jar(jarPath());
+        QVERIFY(jar.setCookiesFromUrl({cookie("AuthCoocies", "1", 1)}, site));
+        QVERIFY(!QFileInfo::exists(copy));
     }
 };
 

@@ -35,7 +35,10 @@ work=$(mktemp -d)
 sim_pid=
 trap '[[ -n $sim_pid ]] && kill "$sim_pid" 2>/dev/null; [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
 
-"$build/tools/supplier-sim/supplier-sim" --latency "$latency" ${KORVALA_SIM_OPTIONS:-} >"$work/sim.out" &
+# Traced, so that the logins can be counted; KORVALA_SIM_OPTIONS adds simulator options
+# (--autopiter-single-session: the account's session also ends after every catalog lookup).
+"$build/tools/supplier-sim/supplier-sim" --trace --latency "$latency" ${KORVALA_SIM_OPTIONS:-} \
+  >"$work/sim.out" 2>"$work/sim.trace" &
 sim_pid=$!
 for _ in $(seq 100); do
   grep -q '^PRICES=' "$work/sim.out" && break
@@ -59,7 +62,8 @@ sim_value AUTOPITER_USER_ID | "$cli" credentials set autopiter-user-id >/dev/nul
 sim_value AUTOPITER_PASSWORD | "$cli" credentials set autopiter-password >/dev/null
 for p in 0 1 2 3; do make_profile "$p"; done
 
-# Reads one search's JSON: "ok N" with Autopiter's offer count, or "lost TEXT".
+# Reads one search's JSON: "ok N" with Autopiter's offer count, "partial TEXT" when it lost some articles'
+# prices, or "lost TEXT".
 verdict() {
   python3 -c '
 import json, sys
@@ -71,17 +75,24 @@ for supplier in result["suppliers"]:
     if supplier["supplier"] == "Autopiter":
         if supplier["failed"] or supplier["offerCount"] == 0:
             print("lost", supplier["text"].splitlines()[0] if supplier["text"] else "(no text)")
+        elif supplier["text"]:
+            print("partial", supplier["text"].splitlines()[0])
         else:
             print("ok", supplier["offerCount"])
         sys.exit()
 print("lost (no Autopiter outcome)")' "$1"
 }
 
-printf '%-10s %-20s %-9s %s\n' "at once" "profiles" "searches" "lost all Autopiter offers"
+logins() { grep -c '/Authorization$' "$work/sim.trace" || true; }
+printf '%-10s %-17s %-9s %-27s %-13s %-8s %s\n' "at once" "profiles" "searches" "lost all Autopiter offers" \
+  "lost a part" "logins" "seconds per round"
 for sharing in shared separate; do
   for parallel in 2 4; do
     lost=0
+    partial=0
     total=0
+    started=$(date +%s.%N)
+    logins_before=$(logins)
     : >"$work/texts"
     for round in $(seq "$rounds"); do
       pids=()
@@ -98,11 +109,17 @@ for sharing in shared separate; do
         if [[ $line == lost* ]]; then
           lost=$((lost + 1))
           echo "${line#lost }" >>"$work/texts"
+        elif [[ $line == partial* ]]; then
+          partial=$((partial + 1))
+          echo "${line#partial }" >>"$work/texts"
         fi
       done
     done
     if [[ $sharing == shared ]]; then label="one shared"; else label="one per process"; fi
-    printf '%-10s %-20s %-9s %s\n' "$parallel" "$label" "$total" "$lost"
+    seconds=$(python3 -c "import sys; print(f'{(float(sys.argv[2]) - float(sys.argv[1])) / int(sys.argv[3]):.2f}')" \
+      "$started" "$(date +%s.%N)" "$rounds")
+    printf '%-10s %-17s %-9s %-27s %-13s %-8s %s\n' "$parallel" "$label" "$total" "$lost" "$partial" \
+      "$(($(logins) - logins_before))" "$seconds"
     sort "$work/texts" | uniq -c | sed 's/^/             /'
   done
 done

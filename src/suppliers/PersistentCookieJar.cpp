@@ -259,6 +259,17 @@ void PersistentCookieJar::reloadIfChangedElsewhere()
 {
     if (m_filePath.isEmpty() || currentStamp() == m_stamp)
         return;
+    reload();
+}
+
+void PersistentCookieJar::reloadFromFile()
+{
+    if (!m_filePath.isEmpty())
+        reload();
+}
+
+void PersistentCookieJar::reload()
+{
     // The cookies that live in memory only stay; the persistent ones are the file's now.
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<QNetworkCookie> cookies;

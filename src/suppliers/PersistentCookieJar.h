@@ -69,6 +69,9 @@ public:
     // Another process (the command line beside the app) may rewrite the file, new credentials having ended
     // the session: what the file holds then replaces the jar's persistent cookies before any is sent again.
     [[nodiscard]] QList<QNetworkCookie> cookiesForUrl(const QUrl& url) const override;
+    // Reads the file again even when it looks unchanged: two rewrites of the same size within one tick of
+    // the file clock leave the same stamp, and a session handed over by another process must not be missed.
+    void reloadFromFile();
     bool setCookiesFromUrl(const QList<QNetworkCookie>& cookieList, const QUrl& url) override;
     bool insertCookie(const QNetworkCookie& cookie) override;
     bool updateCookie(const QNetworkCookie& cookie) override;
@@ -86,6 +89,7 @@ private:
     [[nodiscard]] FileStamp currentStamp() const;
     [[nodiscard]] FileContents readFile();
     void reloadIfChangedElsewhere();
+    void reload();
     void load();
     void dropFile(const char* reason);
     void changed();

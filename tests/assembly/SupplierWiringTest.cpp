@@ -1,5 +1,6 @@
 #include "assembly/SupplierWiring.h"
 
+#include "search/SearchPipeline.h"
 #include "supplier-sim/AutopiterSimulator.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
 #include "suppliers/autopiter/AutopiterProvider.h"
@@ -13,6 +14,20 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// A search with Autopiter alone switched on, over the given provider.
+QCoro::Task<SearchOutcome> searchAutopiter(AutopiterProvider* provider, QString article)
+{
+    SearchPipeline::Request request;
+    request.article = std::move(article);
+    request.enabled[std::size_t(SupplierKind::autopiter)] = true;
+    request.calls.autopiter = [provider](QString typed) { return provider->search(std::move(typed)); };
+    co_return co_await SearchPipeline::run(std::move(request));
+}
+
+} // namespace
+
 class SupplierWiringTest : public QObject {
     Q_OBJECT
 
@@ -23,6 +38,7 @@ private Q_SLOTS:
     void init()
     {
         // Time-outs far beyond every answer of these tests: reaching one is a fault.
+        m_rig.sessionRetryWindow = 1s;
         QVERIFY(m_rig.start(10s, 20s));
         m_provider = std::make_unique<AutopiterProvider>(*m_rig.client, [] { return 756'000'000.5; });
     }
@@ -62,6 +78,33 @@ private Q_SLOTS:
         const auto logins = m_rig.simulator->requests(AutopiterSimulator::authorizationAction);
         QCOMPARE(logins.size(), 1);
         QCOMPARE(AutopiterSimulator::elementText(logins[0].body, QStringLiteral("UserID")), newUser);
+    }
+
+    // What the user reads when Autopiter gives a search no session: only a refused login blames the
+    // credentials; sessions that another login with the account keeps taking are said to be taken.
+    void saysWhoTookTheSession_data()
+    {
+        QTest::addColumn<bool>("wrongPassword");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("login refused") << true << "Autopiter: Autopiter отклонил авторизацию.";
+        QTest::addRow("every session taken by another login")
+            << false << "Autopiter: сессию занял другой вход с этим аккаунтом; повторите поиск";
+    }
+    void saysWhoTookTheSession()
+    {
+        QFETCH(bool, wrongPassword);
+        QFETCH(QString, text);
+        if (wrongPassword)
+            m_rig.simulator->setAcceptedCredentials(AutopiterSimulator::demoUserID,
+                                                    QStringLiteral("changed"));
+        else
+            m_rig.simulator->setRivalLogins(1'000'000, 1);
+        const auto outcome = runTask(searchAutopiter(m_provider.get(), QStringLiteral("OC90")));
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->suppliers.size(), 1);
+        const SupplierOutcome& autopiter = outcome.value->suppliers.constFirst();
+        QVERIFY(autopiter.failed);
+        QCOMPARE(autopiter.problem, text);
     }
 };
 

@@ -50,6 +50,42 @@ class KorvalaCliTest : public QObject {
 
     static QJsonObject searchJson(const Run& run) { return QJsonDocument::fromJson(run.out).object(); }
 
+    // Several runs at once in the same profile, as the app and the command line, or two terminals.
+    QList<Run> cliAtOnce(const QStringList& arguments, int count)
+    {
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int i = 0; i < count; ++i) {
+            processes.push_back(std::make_unique<QProcess>());
+            processes.back()->setProcessEnvironment(cliEnvironment(*m_profile, m_environment));
+            processes.back()->start(QStringLiteral(KORVALA_CLI_PATH), arguments);
+            processes.back()->closeWriteChannel();
+        }
+        QList<Run> runs;
+        for (const std::unique_ptr<QProcess>& process : processes) {
+            // In the event loop, so that a simulator in this process answers them all meanwhile.
+            if (process->state() != QProcess::NotRunning) {
+                QSignalSpy finished(process.get(), &QProcess::finished);
+                if (!finished.wait(30000)) {
+                    runs.append(Run());
+                    continue;
+                }
+            }
+            runs.append(
+                {process->exitCode(), process->readAllStandardOutput(), process->readAllStandardError()});
+        }
+        return runs;
+    }
+
+    // Autopiter's outcome in a search's JSON.
+    static QJsonObject autopiterOutcome(const Run& run)
+    {
+        for (const QJsonValue& supplier : searchJson(run).value(QLatin1String("suppliers")).toArray()) {
+            if (supplier.toObject().value(QLatin1String("supplier")).toString() == u"Autopiter")
+                return supplier.toObject();
+        }
+        return {};
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -359,6 +395,50 @@ private Q_SLOTS:
         const auto logins = simulator.requests(AutopiterSimulator::authorizationAction);
         QCOMPARE(logins.size(), 1);
         QCOMPARE(AutopiterSimulator::elementText(logins[0].body, QStringLiteral("UserID")), newUser);
+    }
+
+    // Autopiter keeps one session per account, and here it even ends it after every catalog lookup: two
+    // searches at once from one profile keep pushing each other out. Each wins its session back (the other's
+    // fresh one from the cookie file, or a login of its own) and shows every offer, round after round.
+    void searchesAtOnceFromOneProfileKeepEveryAutopiterOffer()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs a Secret Service on a D-Bus session: run the tests through scripts/test.sh");
+        AutopiterSimulator simulator;
+        simulator.setSingleSessionExpiring(true);
+        simulator.setLatency(std::chrono::milliseconds(30));
+        QVERIFY(simulator.listen());
+        m_environment.insert(QStringLiteral("KORVALA_AUTOPITER_URL"), simulator.endpointUrl().toString());
+        m_environment.insert(QStringLiteral("KORVALA_BUNDLE_ID"),
+                             QStringLiteral("ru.korvala.tests.") +
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces));
+        QCOMPARE(cli({QStringLiteral("suppliers"), QStringLiteral("--enable"), QStringLiteral("autopiter")})
+                     .exitCode,
+                 0);
+        for (const auto& [account, value] :
+             {std::pair{QStringLiteral("autopiter-user-id"), AutopiterSimulator::demoUserID},
+              std::pair{QStringLiteral("autopiter-password"), AutopiterSimulator::demoPassword}})
+            QCOMPARE(
+                cli({QStringLiteral("credentials"), QStringLiteral("set"), account}, value.toUtf8() + '\n')
+                    .exitCode,
+                0);
+        const QStringList search{QStringLiteral("search"), QStringLiteral("OC90"), QStringLiteral("--json")};
+        const int alone = autopiterOutcome(cli(search)).value(QLatin1String("offerCount")).toInt();
+        QVERIFY(alone > 0);
+
+        for (int round = 1; round <= 3; ++round) {
+            const QList<Run> runs = cliAtOnce(search, 2);
+            for (const Run& run : runs) {
+                QCOMPARE(run.exitCode, 0);
+                const QJsonObject outcome = autopiterOutcome(run);
+                QVERIFY2(!outcome.value(QLatin1String("failed")).toBool() &&
+                             outcome.value(QLatin1String("offerCount")).toInt() == alone,
+                         qPrintable(QStringLiteral("round %1: %2")
+                                        .arg(round)
+                                        .arg(QString::fromUtf8(
+                                            QJsonDocument(outcome).toJson(QJsonDocument::Compact)))));
+            }
+        }
     }
 
     // The portal's offer origins are written on a thread of their own; a CLI that ends right after its

@@ -264,8 +264,11 @@ AutopiterSimulator::Handled AutopiterSimulator::handle(const RecordedRequest& re
     const auto result = [this](const QString& name, bool value) {
         return resultAnswer(name, value ? QStringLiteral("true") : QStringLiteral("false"), m_namespace);
     };
-    if (action == isAuthorizationAction)
-        return {200, result(action, hasSession(request)), {}};
+    if (action == isAuthorizationAction) {
+        const std::optional<QByteArray> session = sessionOf(request);
+        servedBy(session);
+        return {200, result(action, session.has_value()), {}};
+    }
     if (action == authorizationAction) {
         const bool accepted = soap.values.value(QStringLiteral("UserID")) == m_userID &&
                               soap.values.value(QStringLiteral("Password")) == m_password;
@@ -280,14 +283,14 @@ AutopiterSimulator::Handled AutopiterSimulator::handle(const RecordedRequest& re
                       QStringLiteral("Server did not recognize the value of HTTP Header SOAPAction: ") +
                           header + u'.'),
                 {}};
-    if (!hasSession(request))
+    const std::optional<QByteArray> session = sessionOf(request);
+    if (!session)
         return {
             500, fault(QStringLiteral("soap:Server"), QStringLiteral("Пользователь не авторизован.")), {}};
+    servedBy(session);
     if (action == findCatalogAction) {
-        if (m_singleSessionExpiring) {
-            if (const std::optional<QByteArray> session = sessionOf(request))
-                m_sessions.remove(*session);
-        }
+        if (m_singleSessionExpiring)
+            m_sessions.remove(*session);
         return {
             200, catalogAnswer(m_catalog.find(soap.values.value(QStringLiteral("Number"))), m_namespace), {}};
     }
@@ -327,15 +330,18 @@ std::optional<QByteArray> AutopiterSimulator::sessionOf(const RecordedRequest& r
 QByteArray AutopiterSimulator::issueSession(bool save)
 {
     QRandomGenerator* random = QRandomGenerator::system();
-    const QByteArray token =
-        (QByteArray::number(random->generate64(), 16) + QByteArray::number(random->generate64(), 16))
-            .toUpper();
-    if (m_singleSessionExpiring) {
-        // Only the demo account logs in here, so the service's one session per account is one session.
+    // Of one length, as the service's: a cookie file then keeps its size from one session to the next.
+    const QByteArray token = (QByteArray::number(random->generate64(), 16).rightJustified(16, '0') +
+                              QByteArray::number(random->generate64(), 16).rightJustified(16, '0'))
+                                 .toUpper();
+    if (m_oneSessionPerAccount) {
+        // Only the accepted account logs in here, so the service's one session per account is one session.
         m_sessions.remove(m_accountSession);
         m_accountSession = token;
     }
     m_sessions.insert(token);
+    if (m_rivalAfterUses == 0)
+        servedBy(token);
     QNetworkCookie cookie(m_cookieName.toUtf8(), token);
     cookie.setPath(QStringLiteral("/"));
     cookie.setHttpOnly(true);
@@ -343,6 +349,25 @@ QByteArray AutopiterSimulator::issueSession(bool save)
         cookie.setExpirationDate(
             QDateTime::currentDateTimeUtc().addSecs(qint64(m_clockOffset.count())).addDays(30));
     return cookie.toRawForm(QNetworkCookie::Full);
+}
+
+void AutopiterSimulator::servedBy(const std::optional<QByteArray>& session)
+{
+    if (!session || m_rivalLogins <= 0)
+        return;
+    int& uses = m_sessionUses[*session];
+    if (uses++ >= m_rivalAfterUses - 1)
+        rivalLogin(*session);
+}
+
+void AutopiterSimulator::rivalLogin(const QByteArray& session)
+{
+    --m_rivalLogins;
+    m_sessions.remove(session);
+    m_sessionUses.remove(session);
+    // The rival's own session is the account's now; nobody here holds its cookie.
+    if (m_accountSession == session)
+        m_accountSession.clear();
 }
 
 void AutopiterSimulator::sendWithCookie(QHttpServerResponder&& responder, const SimulatedAnswer& answer,

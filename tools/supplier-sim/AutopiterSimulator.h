@@ -79,9 +79,25 @@ public:
     void setCookieName(const QString& name) { m_cookieName = name; }
     // Every session issued so far stops being accepted, as when the service ends them.
     void expireSessions() { m_sessions.clear(); }
-    // As the live service behaves at its worst: one session per account, so every login ends the one
-    // before it, and a session that has answered FindCatalog ends right after.
-    void setSingleSessionExpiring(bool on) { m_singleSessionExpiring = on; }
+    // Off: every login gets a session of its own beside the others (not how the live service behaves, but
+    // what a test of something else may want).
+    void setOneSessionPerAccount(bool on) { m_oneSessionPerAccount = on; }
+    // As the live service behaves at its worst: one session per account, and a session that has answered
+    // FindCatalog ends right after.
+    void setSingleSessionExpiring(bool on)
+    {
+        m_singleSessionExpiring = on;
+        if (on)
+            m_oneSessionPerAccount = true;
+    }
+    // Another device with the account logs in `times` more times, each time one of the sessions issued here
+    // has served `uses` requests (its login's IsAuthorization counts; 0: as soon as its login answered), so
+    // that session ends before its next request.
+    void setRivalLogins(int times, int uses)
+    {
+        m_rivalLogins = times;
+        m_rivalAfterUses = uses;
+    }
     // The service's clock runs this far from this machine's, and so do the expiry dates of its cookies:
     // a month behind is what a device whose clock is a month fast sees.
     void setClockOffset(std::chrono::seconds offset) { m_clockOffset = offset; }
@@ -129,6 +145,9 @@ private:
     // The session token the request's cookie carries, when the service still knows it.
     [[nodiscard]] std::optional<QByteArray> sessionOf(const RecordedRequest& request) const;
     [[nodiscard]] QByteArray issueSession(bool save);
+    // The session served a request: a rival login may end it now.
+    void servedBy(const std::optional<QByteArray>& session);
+    void rivalLogin(const QByteArray& session);
     void sendWithCookie(QHttpServerResponder&& responder, const SimulatedAnswer& answer,
                         const Handled& handled);
 
@@ -139,9 +158,13 @@ private:
     QString m_password = demoPassword;
     QString m_cookieName = QStringLiteral("AuthCoocies");
     QSet<QByteArray> m_sessions;
+    bool m_oneSessionPerAccount = true;
     bool m_singleSessionExpiring = false;
-    // The session of the account, in single-session mode.
+    // The session of the account, while it keeps one.
     QByteArray m_accountSession;
+    int m_rivalLogins = 0;
+    int m_rivalAfterUses = 0;
+    QHash<QByteArray, int> m_sessionUses;
     std::chrono::seconds m_clockOffset{0};
     QHash<QString, SimulatedAnswer> m_answers;
     QHash<qint64, SimulatedAnswer> m_priceAnswers;

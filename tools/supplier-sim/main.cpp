@@ -203,15 +203,19 @@ int main(int argc, char* argv[])
                                               QStringLiteral("rows"), QStringLiteral("300"));
     const QCommandLineOption singleSessionOption(
         QStringLiteral("autopiter-single-session"),
-        QStringLiteral("Autopiter keeps one session per account (a login ends the one before) and ends "
-                       "it after every FindCatalog, as the live service may."));
+        QStringLiteral("Autopiter also ends the account's one session after every FindCatalog, as the live "
+                       "service may."));
+    const QCommandLineOption manySessionsOption(
+        QStringLiteral("autopiter-many-sessions"),
+        QStringLiteral("Autopiter keeps every session it issued, instead of the live service's one per "
+                       "account (where a login ends the session of the login before it)."));
     const QCommandLineOption traceOption(
         QStringLiteral("trace"),
         QStringLiteral("Write a line to standard error per request received and per answer sent."));
     parser.addOptions({traceOption, portOption, autopiterPortOption, autoligaPortOption, keyOption,
                        userOption, passwordOption, loginOption, portalPasswordOption, latencyOption,
                        supplierFailOption, failOption, documentedOption, changedOption, bulkOption,
-                       bulkArticleOption, bulkPortalOption, singleSessionOption});
+                       bulkArticleOption, bulkPortalOption, singleSessionOption, manySessionsOption});
     parser.process(app);
 
     // Made once the simulator knows its shape: a failure the service states is written in that shape.
@@ -289,6 +293,7 @@ int main(int argc, char* argv[])
     }
     simulators.autoEuro.setAcceptedKey(parser.value(keyOption));
     simulators.autopiter.setAcceptedCredentials(parser.value(userOption), parser.value(passwordOption));
+    simulators.autopiter.setOneSessionPerAccount(!parser.isSet(manySessionsOption));
     simulators.autopiter.setSingleSessionExpiring(parser.isSet(singleSessionOption));
     simulators.autoliga.setAcceptedCredentials(parser.value(loginOption), parser.value(portalPasswordOption));
     for (const EndpointFailure& failure : failures)

@@ -10,13 +10,20 @@
 #include "suppliers/autopiter/AutopiterReader.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFuture>
+#include <QLockFile>
 #include <QNetworkCookie>
 #include <QPromise>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStringDecoder>
 #include <algorithm>
 #include <optional>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -82,15 +89,21 @@ struct AutopiterClient::AuthorizationState {
 
 AutopiterClient::AutopiterClient(std::unique_ptr<HttpSession> session, QUrl endpoint, QString soapNamespace,
                                  CredentialStore& credentials, std::chrono::milliseconds idleTimeout,
-                                 std::chrono::milliseconds totalTimeout)
+                                 std::chrono::milliseconds totalTimeout,
+                                 std::chrono::milliseconds sessionRetryWindow)
     : m_session(std::move(session))
     , m_endpoint(std::move(endpoint))
     , m_soapNamespace(std::move(soapNamespace))
     , m_credentials(credentials)
     , m_idleTimeout(idleTimeout)
     , m_totalTimeout(totalTimeout)
+    , m_sessionRetryWindow(sessionRetryWindow)
     , m_authorization(std::make_shared<AuthorizationState>())
-{}
+{
+    if (const auto* jar = qobject_cast<const PersistentCookieJar*>(m_session->cookieJar());
+        jar && !jar->filePath().isEmpty())
+        m_loginLockPath = jar->filePath() + QStringLiteral(".login.lock");
+}
 
 std::unique_ptr<QNetworkCookieJar> AutopiterClient::makeCookieJar(const QString& filePath)
 {
@@ -99,8 +112,10 @@ std::unique_ptr<QNetworkCookieJar> AutopiterClient::makeCookieJar(const QString&
 
 AutopiterClient::Call AutopiterClient::call() const
 {
-    return {m_session->sender(),    m_endpoint,     m_soapNamespace, m_idleTimeout, m_totalTimeout,
-            m_session->cookieJar(), &m_credentials, m_authorization};
+    return {m_session->sender(), m_endpoint,      m_soapNamespace,
+            m_idleTimeout,       m_totalTimeout,  m_session->cookieJar(),
+            &m_credentials,      m_authorization, QDeadlineTimer(m_sessionRetryWindow),
+            m_loginLockPath};
 }
 
 QCoro::Task<QString> AutopiterClient::findCatalog(QString number)
@@ -176,27 +191,19 @@ QCoro::Task<std::invoke_result_t<Read&, const QByteArray&>>
 AutopiterClient::businessCall(Call call, QString action, QString body, Read read)
 {
     co_await ensureAuthorized(call);
-    const QByteArray sentWith = authCookieValue(call);
-    HttpResponse response = co_await post(call, action, body);
-    if (mayBeLostSession(response)) {
+    HttpResponse response;
+    for (int attempt = 0;; ++attempt) {
+        const QByteArray sentWith = authCookieValue(call);
+        response = co_await post(call, action, body);
+        if (!mayBeLostSession(response))
+            break;
         // The check passed but the call was refused: a login elsewhere for this account (a cart check
-        // beside the search), or the service itself, may have ended the session in between. Only a
-        // session that is gone is worth another try, and only one.
-        const QByteArray current = authCookieValue(call);
-        bool again = false;
-        if (call.authorization->loginInFlight || (!current.isEmpty() && current != sentWith)) {
-            co_await ensureAuthorized(call);
-            again = true;
-        } else if (!co_await isAuthorized(call)) {
-            co_await sharedLogin(call, current);
-            again = true;
-        } else {
-            // Accepted now: with a session that came meanwhile the call may pass; with the same one it was
-            // refused for something else.
-            again = authCookieValue(call) != sentWith;
-        }
-        if (again)
-            response = co_await post(call, action, body);
+        // beside the search, another device, the command line), or the service itself, may have ended the
+        // session in between. Only a session that is gone is worth another try.
+        const bool lost = co_await sessionWasLost(call, sentWith);
+        if (!lost)
+            break;
+        co_await winSessionBack(call, sentWith, attempt);
     }
     // The only place a business answer is read: a worker checks and reads it, so a large price list never
     // holds up the main thread.
@@ -219,6 +226,43 @@ QCoro::Task<void> AutopiterClient::ensureAuthorized(Call call)
     co_await sharedLogin(call, checked);
 }
 
+QCoro::Task<bool> AutopiterClient::sessionWasLost(Call call, QByteArray sentWith)
+{
+    if (call.authorization->loginInFlight)
+        co_return true;
+    const QByteArray current = storedAuthCookieValue(call);
+    if (!current.isEmpty() && current != sentWith)
+        co_return true;
+    if (!co_await isAuthorized(call))
+        co_return true;
+    // Accepted now: with a session that came meanwhile the call may pass; with the same one it was refused
+    // for something else.
+    co_return authCookieValue(call) != sentWith;
+}
+
+QCoro::Task<void> AutopiterClient::winSessionBack(Call call, QByteArray lost, int attempt)
+{
+    if (call.deadline.hasExpired())
+        throw AutopiterError::sessionTaken();
+    co_await backOff(call.deadline, attempt);
+    if (const std::optional<QFuture<void>> flight = call.authorization->loginInFlight) {
+        co_await *flight;
+        co_return;
+    }
+    co_await sharedLogin(call, lost);
+}
+
+QCoro::Task<void> AutopiterClient::backOff(QDeadlineTimer deadline, int attempt)
+{
+    // Random, so that two devices that keep pushing each other out part ways; short, since a search waits
+    // for it: 25-75 ms at first, up to 8 times that.
+    const int scale = 1 << std::min(attempt, 3);
+    const std::chrono::milliseconds pause(QRandomGenerator::system()->bounded(25, 76) * scale);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
+    co_await QCoro::sleepFor(std::min(pause, left));
+}
+
 QCoro::Task<void> AutopiterClient::sharedLogin(Call call, QByteArray rejected)
 {
     const std::shared_ptr<AuthorizationState> state = call.authorization;
@@ -226,9 +270,10 @@ QCoro::Task<void> AutopiterClient::sharedLogin(Call call, QByteArray rejected)
         co_await *flight;
         co_return;
     }
-    // Another call's login ended while this one waited for its refusal: that session is newer than the
-    // refused one, and clearing it would log out every call that uses it.
-    const QByteArray current = authCookieValue(call);
+    // Another call's login ended while this one waited for its refusal (here or in another process over
+    // the same file): that session is newer than the refused one, and clearing it would log out every
+    // call that uses it.
+    const QByteArray current = storedAuthCookieValue(call);
     if (!current.isEmpty() && current != rejected)
         co_return;
 
@@ -244,7 +289,7 @@ QCoro::Task<void> AutopiterClient::sharedLogin(Call call, QByteArray rejected)
     });
     std::exception_ptr failure;
     try {
-        co_await login(call);
+        co_await loginUntilDeadline(call, rejected);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -258,6 +303,64 @@ QCoro::Task<void> AutopiterClient::sharedLogin(Call call, QByteArray rejected)
         std::rethrow_exception(failure);
 }
 
+QCoro::Task<void> AutopiterClient::loginUntilDeadline(Call call, QByteArray rejected)
+{
+    for (int attempt = 0;; ++attempt) {
+        std::shared_ptr<QLockFile> lock = co_await lockLogins(call);
+        // Another process over the same file may have logged in while this one waited for the lock: its
+        // session serves this one as well, and a login of ours would end it.
+        const QByteArray stored = storedAuthCookieValue(call);
+        if (!stored.isEmpty() && stored != rejected) {
+            if (co_await isAuthorized(call))
+                co_return;
+            rejected = stored;
+        }
+        try {
+            co_await login(call);
+            co_return;
+        } catch (const AutopiterError& error) {
+            // Any other failure is the login's own; this one is worth another try while time is left.
+            if (error.kind() != AutopiterError::Kind::sessionTaken || call.deadline.hasExpired())
+                throw;
+        }
+        rejected = authCookieValue(call);
+        // Not held through the pause: the other process may be the one to log in next.
+        lock.reset();
+        co_await backOff(call.deadline, attempt);
+    }
+}
+
+QCoro::Task<std::shared_ptr<QLockFile>> AutopiterClient::lockLogins(Call call)
+{
+    if (call.loginLockPath.isEmpty())
+        co_return std::shared_ptr<QLockFile>();
+    // Beside the cookie file, in the owner's directory that the jar makes for it (made here when no
+    // cookie was ever stored).
+    const QString directory = QFileInfo(call.loginLockPath).absolutePath();
+    if (!QFileInfo::exists(directory)) {
+        const QString parent = QFileInfo(directory).absolutePath();
+        if (QDir().mkpath(parent))
+            (void)QDir().mkdir(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    auto lock = std::make_shared<QLockFile>(call.loginLockPath);
+    // A login is two exchanges; a lock held longer than that was left by a process that hangs (one that
+    // ended is seen at once by its process id).
+    lock->setStaleLockTime(2 * call.totalTimeout + 10s);
+    for (;;) {
+        if (lock->tryLock(0))
+            co_return lock;
+        if (lock->error() != QLockFile::LockFailedError)
+            co_return std::shared_ptr<QLockFile>();
+        // The client ended while this waited: nobody is left to log in for.
+        if (!call.jar)
+            throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+        // Held by another process's login all this time: it keeps the account's session.
+        if (call.deadline.hasExpired())
+            throw AutopiterError::sessionTaken();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(QRandomGenerator::system()->bounded(10, 31)));
+    }
+}
+
 QCoro::Task<void> AutopiterClient::login(Call call)
 {
     const std::shared_ptr<AuthorizationState> state = call.authorization;
@@ -267,9 +370,10 @@ QCoro::Task<void> AutopiterClient::login(Call call)
         const quint64 forgotten = state->forgotten;
         const auto [userID, password] = co_await loadCredentials(call);
         co_await authorize(call, userID, password);
-        // The login's own "true" is not enough: the service must accept the new cookie, too.
+        // The login's own "true" is not enough: the service must accept the new cookie, too. The
+        // credentials were accepted, so a session gone at once was ended by another login with them.
         if (!co_await isAuthorized(call))
-            throw AutopiterError::authorizationRejected();
+            throw AutopiterError::sessionTaken();
         if (state->forgotten == forgotten)
             co_return;
     }
@@ -386,6 +490,13 @@ QByteArray AutopiterClient::authCookieValue(const Call& call)
             return cookie.value();
     }
     return {};
+}
+
+QByteArray AutopiterClient::storedAuthCookieValue(const Call& call)
+{
+    if (auto* const persistent = qobject_cast<PersistentCookieJar*>(call.jar.data()))
+        persistent->reloadFromFile();
+    return authCookieValue(call);
 }
 
 bool AutopiterClient::hasAuthCookie(const Call& call)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QNetworkCookieJar>
 #include <QPointer>
 #include <QString>
@@ -17,17 +18,21 @@
 #include <utility>
 
 class CredentialStore;
+class QLockFile;
 
 // The Autopiter SOAP 1.1 service: every call is a POST of one envelope to the endpoint. Autopiter
 // authorizes a customer by the session cookie "AuthCoocies", so the client keeps its cookies in the jar of
 // its own session (persistent in the app), asks "IsAuthorization" before every business call and logs in
 // with the stored user ID and password only when the session is no longer accepted.
 //
-// The service keeps one session per account: a login ends the session every other call is using. So the
-// client has at most one login in flight, which every call that finds the session gone awaits instead of
-// logging in itself, and a call never clears a cookie newer than the one the service refused. A business
-// call refused because its session was lost meanwhile (the check passed, the call did not) is made once
-// more after that shared login.
+// The service keeps one session per account: a login ends the session every other call is using, and the
+// account is often shared by several devices, or by the app and the command line. So the client has at most
+// one login in flight, which every call that finds the session gone awaits instead of logging in itself,
+// and a call never clears a cookie newer than the one the service refused. Processes over the same cookie
+// file log in one at a time (a lock file beside it), and one that waited uses the session the other stored
+// instead of logging in again. A session lost to another login after the credentials were accepted is won
+// back (a fresh cookie from the file, or a login) after a short random back-off, and the refused call made
+// again, until the call's deadline; only a refused login blames the credentials.
 //
 // Every failure of its own is an AutopiterError; network failures (TransportError) and credential-store
 // failures pass through unchanged. Lives on the main thread; calls are suspensions, so several are in
@@ -39,16 +44,20 @@ class AutopiterClient {
 public:
     static constexpr std::chrono::milliseconds defaultIdleTimeout{45'000};
     static constexpr std::chrono::milliseconds defaultTotalTimeout{90'000};
+    // How long a search keeps winning back a session that other logins with the account take from it.
+    static constexpr std::chrono::milliseconds defaultSessionRetryWindow{30'000};
 
     // The session cookie's name, as the service spells it; compared ignoring case.
     static inline const QString authCookieName = QStringLiteral("AuthCoocies");
 
     // The client sends through the session, which it owns, and reads the session's cookie jar: ending the
     // client cancels its calls. The endpoint is the service URL itself (its path "/v2/price"); the
-    // namespace prefixes every SOAPAction. The credential store must outlive every call.
+    // namespace prefixes every SOAPAction. The credential store must outlive every call. A call taken from
+    // the client has its deadline sessionRetryWindow later.
     AutopiterClient(std::unique_ptr<HttpSession> session, QUrl endpoint, QString soapNamespace,
                     CredentialStore& credentials, std::chrono::milliseconds idleTimeout = defaultIdleTimeout,
-                    std::chrono::milliseconds totalTimeout = defaultTotalTimeout);
+                    std::chrono::milliseconds totalTimeout = defaultTotalTimeout,
+                    std::chrono::milliseconds sessionRetryWindow = defaultSessionRetryWindow);
 
     AutopiterClient(const AutopiterClient&) = delete;
     AutopiterClient& operator=(const AutopiterClient&) = delete;
@@ -79,7 +88,8 @@ public:
 
     // Everything a call needs, copied out of the client before its first suspension, so that a call never
     // touches the client after it has waited. The jar goes with the session; a call that finds it gone
-    // fails as cancelled.
+    // fails as cancelled. The deadline starts when the call is taken: a search takes one for all its
+    // requests, so its lost sessions are won back until the search's own deadline.
     struct Call {
         HttpSession::Sender sender;
         QUrl endpoint;
@@ -89,6 +99,9 @@ public:
         QPointer<QNetworkCookieJar> jar;
         CredentialStore* credentials;
         std::shared_ptr<AuthorizationState> authorization;
+        QDeadlineTimer deadline;
+        // The lock file the processes over the jar's file log in under; empty for a jar in memory.
+        QString loginLockPath;
     };
 
     [[nodiscard]] Call call() const;
@@ -126,15 +139,32 @@ private:
     [[nodiscard]] static QString catalogBody(const QString& number);
     [[nodiscard]] static QString priceBody(qint64 articleID, int searchCross);
     static QCoro::Task<void> ensureAuthorized(Call call);
+    // Whether a business call refused with the session whose cookie value was `sentWith` lost it: a login is
+    // in flight, a newer session came, or the service no longer knows it.
+    static QCoro::Task<bool> sessionWasLost(Call call, QByteArray sentWith);
+    // After the `attempt`th loss of the session `lost`: waits a little, then awaits the login in flight, or
+    // takes a newer session that came meanwhile, or logs in. Past the deadline, fails with sessionTaken.
+    static QCoro::Task<void> winSessionBack(Call call, QByteArray lost, int attempt);
     // After the service refused the session whose cookie value was `rejected`: awaits the login in flight,
     // or uses a newer session that came meanwhile, or logs in.
     static QCoro::Task<void> sharedLogin(Call call, QByteArray rejected);
+    // The login of sharedLogin, under the lock of every process over the same cookie file: again while
+    // another login takes each session it makes, until the deadline.
+    static QCoro::Task<void> loginUntilDeadline(Call call, QByteArray rejected);
+    // Fails with sessionTaken when the credentials were accepted but the session was gone at once.
     static QCoro::Task<void> login(Call call);
+    // Holds the lock file of the call's jar once it is had; null for a jar in memory, or when the lock
+    // cannot be made at all (then a login goes ahead alone, as before there was a lock).
+    static QCoro::Task<std::shared_ptr<QLockFile>> lockLogins(Call call);
+    // A random pause before another try, short and growing with the attempt, never past the deadline.
+    static QCoro::Task<void> backOff(QDeadlineTimer deadline, int attempt);
     static QCoro::Task<std::pair<QString, QString>> loadCredentials(Call call);
     static QCoro::Task<void> authorize(Call call, QString userID, QString password);
     static QCoro::Task<bool> isAuthorized(Call call);
     // The value of the session cookie the jar holds for the endpoint; empty when there is none.
     [[nodiscard]] static QByteArray authCookieValue(const Call& call);
+    // The same after reading the cookie file again, for what another process stored there.
+    [[nodiscard]] static QByteArray storedAuthCookieValue(const Call& call);
     [[nodiscard]] static bool hasAuthCookie(const Call& call);
     static void clearAuthCookies(const Call& call);
 
@@ -144,5 +174,7 @@ private:
     CredentialStore& m_credentials;
     std::chrono::milliseconds m_idleTimeout;
     std::chrono::milliseconds m_totalTimeout;
+    std::chrono::milliseconds m_sessionRetryWindow;
+    QString m_loginLockPath;
     std::shared_ptr<AuthorizationState> m_authorization;
 };

@@ -50,3 +50,9 @@ AutopiterError AutopiterError::expiredAuthorizationCookie()
             QStringLiteral("Autopiter подтвердил авторизацию, но AuthCoocies пришёл уже просроченным: "
                            "проверьте дату и время на устройстве.")};
 }
+
+AutopiterError AutopiterError::sessionTaken()
+{
+    // Shown after the supplier's name ("Autopiter: ..."); the credentials are not to blame, so it says so.
+    return {Kind::sessionTaken, QStringLiteral("сессию занял другой вход с этим аккаунтом; повторите поиск")};
+}

@@ -17,6 +17,9 @@ public:
         missingAuthorizationCookie,
         // The login's cookie had expired by this device's clock when it came: the clock is wrong.
         expiredAuthorizationCookie,
+        // The credentials were accepted, but until the search's deadline every session it won back was ended
+        // by another login with the same account (another device, or the app beside the command line).
+        sessionTaken,
     };
 
     [[nodiscard]] static AutopiterError httpStatus(int statusCode);
@@ -26,6 +29,7 @@ public:
     [[nodiscard]] static AutopiterError authorizationRejected();
     [[nodiscard]] static AutopiterError missingAuthorizationCookie();
     [[nodiscard]] static AutopiterError expiredAuthorizationCookie();
+    [[nodiscard]] static AutopiterError sessionTaken();
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     // The status of httpStatus, 0 otherwise.

@@ -70,6 +70,20 @@ int modeOf(const QString& path)
 
 QStringList capturedMessages;
 
+// Both calls run at once; what each answered (its size) or its failure, in that order.
+QCoro::Task<QStringList> bothAnswers(QCoro::Task<QString> first, QCoro::Task<QString> second)
+{
+    QStringList outcomes;
+    for (QCoro::Task<QString>* call : {&first, &second}) {
+        try {
+            outcomes.append(QString::number((co_await *call).size() > 0));
+        } catch (const std::exception& error) {
+            outcomes.append(describeError(error));
+        }
+    }
+    co_return outcomes;
+}
+
 void captureMessage(QtMsgType /*type*/, const QMessageLogContext& /*context*/, const QString& message)
 {
     capturedMessages.append(message);
@@ -241,10 +255,6 @@ private Q_SLOTS:
             << ActionAnswers{{authorization, resultOf(authorization, "true")}}
             << int(Kind::missingAuthorizationCookie)
             << "Autopiter подтвердил авторизацию, но не вернул AuthCoocies." << login;
-        QTest::addRow("still not authorized after the login")
-            << "price" << user << password
-            << ActionAnswers{{isAuthorization, resultOf(isAuthorization, "false")}}
-            << int(Kind::authorizationRejected) << rejected << loginAndCheck;
         QTest::addRow("check answered yes: no login")
             << "catalog" << user << password
             << ActionAnswers{{isAuthorization, resultOf(isAuthorization, "yes")}}
@@ -533,6 +543,111 @@ private Q_SLOTS:
         m_rig.simulator->setAnswer(authorization, resultOf(authorization, QStringLiteral("true")));
         const auto without = runTask(m_rig.client->ensureAuthorized());
         QCOMPARE(without.errorAs<AutopiterError>()->kind(), AutopiterError::Kind::missingAuthorizationCookie);
+    }
+
+    // Another device with the same account logs in between this client's login and its call, three times
+    // over. The credentials were accepted each time, so the client pauses a little, logs in again and makes
+    // the refused call once more, until it passes.
+    void winsBackASessionOtherLoginsTake_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("uses"); // requests a session serves before the other login ends it
+        QTest::addRow("catalog, each session ended as its login answers") << "catalog" << 0;
+        QTest::addRow("catalog, each session ended after its login's check") << "catalog" << 1;
+        QTest::addRow("price list, each session ended after its login's check") << "price" << 1;
+    }
+    void winsBackASessionOtherLoginsTake()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, uses);
+        m_rig.simulator->setRivalLogins(3, uses);
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = runTask(runOperation(operation));
+        QVERIFY2(!outcome.failed(), qPrintable(outcome.errorDescription()));
+        QCOMPARE(m_rig.simulator->requests(authorization).size(), 4);
+        QCOMPARE(m_rig.simulator->actions().constLast(), operation == u"catalog" ? findCatalog : getPriceId);
+        // Three pauses of at least 25 ms before the logins that followed a lost session.
+        QVERIFY2(clock.elapsed() >= 75, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // Other logins take every session, or the service never accepts the new one: once the call's deadline
+    // has passed, it says that the session was taken (the credentials were accepted, so it does not blame
+    // them), having tried again with pauses between, not in a tight loop.
+    void saysTheSessionWasTakenOnceTheDeadlinePassed_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("uses"); // as above; -1: IsAuthorization is always false
+        QTest::addRow("every session ended as its login answers") << "catalog" << 0;
+        QTest::addRow("every session ended after its login's check") << "price" << 1;
+        QTest::addRow("the service never accepts the new session") << "price" << -1;
+    }
+    void saysTheSessionWasTakenOnceTheDeadlinePassed()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, uses);
+        m_rig.sessionRetryWindow = 1500ms;
+        m_rig.connectClient(m_rig.simulator->endpointUrl(), 5s, 10s);
+        if (uses < 0)
+            m_rig.simulator->setAnswer(isAuthorization, resultOf(isAuthorization, QStringLiteral("false")));
+        else
+            m_rig.simulator->setRivalLogins(1'000'000, uses);
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = runTask(runOperation(operation));
+        const auto error = outcome.errorAs<AutopiterError>();
+        QVERIFY2(error, qPrintable(outcome.errorDescription()));
+        QCOMPARE(error->kind(), AutopiterError::Kind::sessionTaken);
+        QCOMPARE(outcome.errorDescription(),
+                 QStringLiteral("сессию занял другой вход с этим аккаунтом; повторите поиск"));
+        QVERIFY2(clock.elapsed() >= 1500 && clock.elapsed() < 4000,
+                 qPrintable(QString::number(clock.elapsed())));
+        const auto logins = m_rig.simulator->requests(authorization).size();
+        QVERIFY2(logins >= 3 && logins < 30, qPrintable(QString::number(logins)));
+    }
+
+    // Two processes on one profile (here two clients over one cookie file) find no session at once: one
+    // logs in, the other waits for that login and takes the session it stored instead of ending it with a
+    // login of its own.
+    void processesOverOneCookieFileLogInOnce()
+    {
+        m_rig.simulator->setLatency(20ms);
+        const std::unique_ptr<AutopiterClient> other =
+            m_rig.otherProcessClient(m_rig.simulator->endpointUrl(), 5s, 10s);
+        const auto outcome = runTask(
+            bothAnswers(m_rig.client->findCatalog(QStringLiteral("OC90")), other->getPriceId(1003481, 1)));
+        QVERIFY(outcome.value);
+        QCOMPARE(*outcome.value, (QStringList{"1", "1"}));
+        QCOMPARE(m_rig.simulator->requests(authorization).size(), 1);
+    }
+
+    // Another process logged in and stored its session within one tick of the file clock, the file keeping
+    // its size, so the file looks unchanged: this client still finds that session there rather than
+    // logging in over it.
+    void takesTheSessionAnotherProcessStoredUnnoticed()
+    {
+        QVERIFY(!runTask(m_rig.client->ensureAuthorized()).failed());
+        const qint64 sizeBefore = QFileInfo(m_rig.jarPath()).size();
+        const QDateTime stampBefore = QFileInfo(m_rig.jarPath()).lastModified();
+        const std::unique_ptr<AutopiterClient> other =
+            m_rig.otherProcessClient(m_rig.simulator->endpointUrl(), 5s, 10s);
+        other->clearAuthCookies();
+        QVERIFY(!runTask(other->ensureAuthorized()).failed());
+        QCOMPARE(m_rig.simulator->requests(authorization).size(), 2);
+        QFile file(m_rig.jarPath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(stampBefore, QFileDevice::FileModificationTime));
+        file.close();
+        QCOMPARE(QFileInfo(m_rig.jarPath()).size(), sizeBefore);
+        QCOMPARE(QFileInfo(m_rig.jarPath()).lastModified(), stampBefore);
+
+        m_rig.simulator->clearRequests();
+        const auto catalog = runTask(m_rig.client->findCatalog(QStringLiteral("OC90")));
+        QVERIFY2(catalog.value, qPrintable(catalog.errorDescription()));
+        QCOMPARE(m_rig.simulator->actions(), (QStringList{isAuthorization, findCatalog}));
+        // And the other process's session lives on.
+        QVERIFY(!runTask(other->getPriceId(1003481, 1)).failed());
+        QVERIFY(m_rig.simulator->requests(authorization).isEmpty());
     }
 
     void neverLogsTheSecrets()

@@ -18,6 +18,8 @@ struct AutopiterTestRig {
     std::unique_ptr<AutopiterSimulator> simulator;
     std::unique_ptr<InMemoryCredentialStore> credentials;
     std::unique_ptr<AutopiterClient> client;
+    // How long each call of the client keeps winning back a session other logins take; set before start.
+    std::chrono::milliseconds sessionRetryWindow = AutopiterClient::defaultSessionRetryWindow;
 
     [[nodiscard]] bool start(std::chrono::milliseconds idleTimeout, std::chrono::milliseconds totalTimeout)
     {
@@ -42,9 +44,19 @@ struct AutopiterTestRig {
                        std::chrono::milliseconds totalTimeout)
     {
         client.reset();
-        client = std::make_unique<AutopiterClient>(
+        client = otherProcessClient(endpoint, idleTimeout, totalTimeout);
+    }
+
+    // Another client over the same jar file, beside the rig's: what a second process on the same profile
+    // (the command line beside the app) has.
+    [[nodiscard]] std::unique_ptr<AutopiterClient> otherProcessClient(const QUrl& endpoint,
+                                                                      std::chrono::milliseconds idleTimeout,
+                                                                      std::chrono::milliseconds totalTimeout)
+    {
+        return std::make_unique<AutopiterClient>(
             std::make_unique<HttpSession>(AutopiterClient::makeCookieJar(jarPath())), endpoint,
-            AutopiterSimulator::defaultNamespace, *credentials, idleTimeout, totalTimeout);
+            AutopiterSimulator::defaultNamespace, *credentials, idleTimeout, totalTimeout,
+            sessionRetryWindow);
     }
 
     void stop()

@@ -4,6 +4,7 @@
 #include "supplier-sim/AutopiterSimulator.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
 #include "suppliers/autopiter/AutopiterProvider.h"
+#include "suppliers/autopiter/AutopiterSupplier.h"
 #include "suppliers/autopiter/AutopiterTestRig.h"
 #include "support/TaskOutcome.h"
 #include "support/TestRegistry.h"
@@ -21,8 +22,8 @@ QCoro::Task<SearchOutcome> searchAutopiter(AutopiterProvider* provider, QString 
 {
     SearchPipeline::Request request;
     request.article = std::move(article);
-    request.enabled[std::size_t(SupplierKind::autopiter)] = true;
-    request.calls.autopiter = [provider](QString typed) { return provider->search(std::move(typed)); };
+    request.switchedOn = {SupplierKind::autopiter};
+    request.suppliers.add(std::make_shared<AutopiterSupplier>(*provider, nullptr));
     co_return co_await SearchPipeline::run(std::move(request));
 }
 

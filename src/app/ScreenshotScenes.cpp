@@ -376,6 +376,23 @@ const QList<Scene>& all()
              view.cart()->reloadCart();
              view.setPanel(ContentView::AppPanel::Cart);
          }},
+        {QStringLiteral("cart-unreadable-settings"),
+         [](ContentView& view, CannedSuppliers&) -> QCoro::Task<> {
+             // The settings file is no settings file any more: the panel says so instead of an empty cart.
+             QSettings& settings = view.settings()->preferences()->settings();
+             QFile file(settings.fileName());
+             if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                 QByteArray noise(4096, '\0');
+                 for (qsizetype i = 0; i < noise.size(); ++i)
+                     noise[i] = char((i * 7919 + 13) % 251);
+                 file.write(noise);
+             }
+             file.close();
+             view.settings()->preferences()->reload();
+             view.cart()->reloadCart();
+             view.setPanel(ContentView::AppPanel::Cart);
+             co_return;
+         }},
         {QStringLiteral("cart-checked"),
          [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
              co_await fillCart(view, suppliers);

@@ -84,6 +84,13 @@ public:
         return ids;
     }
 
+    // Stores a cart that does not read and has the cart read it again: its warning shows in the panel.
+    Q_INVOKABLE void storeUnreadableCart()
+    {
+        m_settings.setValue(QLatin1String(CartStore::cartStorageKey), QByteArray("{\"offers\": [{\"article\""));
+        m_view->cart()->reloadCart();
+    }
+
     // What the settings store holds for a key, as the next start of the app would read it.
     Q_INVOKABLE QVariant storedSetting(const QString& key) const { return m_settings.value(key); }
 

@@ -235,6 +235,18 @@ Item {
             tryVerify(() => cartEntries(sheet.contentItem) === 0)
         }
 
+        // A storage message is as wide as the sheet's column and wraps there, however long.
+        function test_cartMessagesWrapInTheSheet() {
+            Fixture.storeUnreadableCart()
+            const content = openSheet(ContentView.Cart)
+            waitForRendering(loader.item)
+            const message = findChild(content, "cart-storage-message")
+            verify(message, "the storage message")
+            verify(message.text.indexOf("Сохранённую корзину не удалось прочитать") === 0, message.text)
+            verify(message.width > 100 && message.width <= content.width, message.width + " of " + content.width)
+            verify(message.lineCount > 1, message.lineCount + " lines")
+        }
+
         function test_settingsSwitchWritesAtOnce() {
             const sheet = openSheet(ContentView.Settings)
             const toggle = findChild(sheet, "use-autopiter-switch")

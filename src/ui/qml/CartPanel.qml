@@ -48,14 +48,14 @@ Item {
 
         header: Item {
             // Where the card begins: at the empty row while the cart is empty, below the header otherwise.
-            readonly property real cardTop: panel.showsEmptyText ? top.y + emptyRow.y : height
+            readonly property real cardTop: panel.showsEmptyText ? headerColumn.y + emptyRow.y : height
 
             width: list.width
             // The card follows the messages at a gap; while the cart is empty it begins with the empty row.
-            height: top.y + top.height + (messages.count > 0 && !panel.showsEmptyText ? top.spacing : 0)
+            height: headerColumn.y + headerColumn.height + (messages.count > 0 && !panel.showsEmptyText ? headerColumn.spacing : 0)
 
             Column {
-                id: top
+                id: headerColumn
 
                 x: 16
                 y: 20
@@ -74,7 +74,7 @@ Item {
                         required property string modelData
 
                         objectName: "cart-storage-message"
-                        width: top.width
+                        width: headerColumn.width
                         text: modelData
                         color: Theme.red
                         font.pixelSize: Theme.footnote

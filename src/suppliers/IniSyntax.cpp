@@ -158,7 +158,7 @@ Reading read(QByteArrayView text, Quotes quotes = Quotes::honoured)
 {
     Reading reading;
     QString current;
-    QByteArray pending;
+    current.reserve(text.size());
     bool currentQuoted = false;
     bool inQuote = false;
     bool currentRawBeyondAscii = false;
@@ -172,14 +172,24 @@ Reading read(QByteArrayView text, Quotes quotes = Quotes::honoured)
         while (i < size && (text[i] == ' ' || text[i] == '\t'))
             ++i;
     };
+    // Raw text runs between escapes; a run of ASCII, all there is in a byte array's text, is appended as it
+    // is, and only a run beyond ASCII goes through the UTF-8 decoder (twice as fast on a large cart).
+    qsizetype runStart = -1;
+    bool runBeyondAscii = false;
     const auto flush = [&] {
-        if (pending.isEmpty())
+        if (runStart < 0)
             return;
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        current += decoder.decode(pending);
-        if (decoder.hasError())
-            currentReplaced = true;
-        pending.clear();
+        const QByteArrayView run = text.sliced(runStart, i - runStart);
+        if (!runBeyondAscii) {
+            current += QLatin1StringView(run.data(), run.size());
+        } else {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            current += decoder.decode(run);
+            if (decoder.hasError())
+                currentReplaced = true;
+        }
+        runStart = -1;
+        runBeyondAscii = false;
     };
     const auto chopTrailingSpaces = [&] {
         qsizetype end = current.size();
@@ -275,6 +285,7 @@ Reading read(QByteArrayView text, Quotes quotes = Quotes::honoured)
             continue;
         }
         if (c == '"' && quotes == Quotes::dropped) {
+            flush();
             ++i;
             continue;
         }
@@ -296,9 +307,12 @@ Reading read(QByteArrayView text, Quotes quotes = Quotes::honoured)
         }
         if (!inQuote && c == ';')
             break; // a comment to the end of the line
-        if (uchar(c) >= 0x80)
+        if (runStart < 0)
+            runStart = i;
+        if (uchar(c) >= 0x80) {
             currentRawBeyondAscii = true;
-        pending += c;
+            runBeyondAscii = true;
+        }
         ++i;
     }
     reading.openQuote = inQuote;

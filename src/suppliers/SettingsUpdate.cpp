@@ -82,6 +82,22 @@ void markAsChanged(const QString& path, const QDateTime& modifiedBefore)
         file.setFileTime(modifiedBefore.addMSecs(2), QFileDevice::FileModificationTime);
 }
 
+// Workaround for Qt 6.4 (checked against 6.4.2; drop it once QSettings takes a file's size and time
+// before it reads it, or compares contents): QSettings notes the size and modification time it sees after
+// reading, so a process that read the file (at its start, outside this lock) while another one renamed its
+// new copy into place keeps the old contents under the new file's size and time, and never reads the file
+// again. Two writers lost a change in 1 of 3 runs under load that way. Under the lock, the file is given a
+// modification time no reader can have noted, so the read that follows is of the file as it now is.
+void forceNextRead(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || !info.lastModified().isValid())
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        file.setFileTime(info.lastModified().addMSecs(1), QFileDevice::FileModificationTime);
+}
+
 } // namespace
 
 namespace SettingsUpdate {
@@ -116,6 +132,8 @@ std::optional<QString> apply(QSettings& store, const QString& key, const Change&
     // A store object of its own, so that its status speaks of this write alone: Qt's status never
     // returns to NoError once a sync failed. It shares Qt's cached copy of the file with `store`, so
     // `store` sees the result at once.
+    if (QFileInfo(store.fileName()).isAbsolute())
+        forceNextRead(store.fileName());
     QSettings fresh(store.fileName(), store.format());
     fresh.sync(); // picks up what another process wrote since this one last read
     // What could not be read is never written over; a damaged file only once its bytes are safe aside.

@@ -124,7 +124,7 @@ private Q_SLOTS:
             QSettings::IniFormat);
         m_settings->clear();
         m_preferences = std::make_unique<SupplierPreferences>(*m_settings);
-        m_preferences->setAutoEuroEnabled(true);
+        (void)m_preferences->setEnabled(SupplierKind::autoEuro, true);
         m_next = {};
         SupplierSearchCalls calls;
         calls.autoEuro = [this](QString) { return answer(m_next); };
@@ -516,7 +516,7 @@ private Q_SLOTS:
         SupplierSearchCalls calls;
         calls.autoEuro = [this](QString) { return answer(m_next); };
         calls.preconnect = [&opened](SupplierKind supplier) { opened.append(supplier); };
-        m_preferences->setAutoligaEnabled(true);
+        (void)m_preferences->setEnabled(SupplierKind::autoliga, true);
         ContentView view(*m_preferences, calls);
         view.field()->setFocused(true);
         QCOMPARE(opened, QList<SupplierKind>({SupplierKind::autoEuro, SupplierKind::autoliga}));

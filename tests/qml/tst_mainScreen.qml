@@ -254,10 +254,10 @@ Item {
         // A supplier that failed shows a warning mark under the status line; tapping it opens its whole
         // text, from where the settings are one tap away.
         function test_supplierWarningOpensItsText() {
-            Fixture.view.settings.preferences.autoligaEnabled = true
+            Fixture.view.settings.preferences.setEnabledById("autoliga", true)
             Fixture.view.field.query = "OC90"
             Fixture.view.field.runSearch()
-            tryVerify(() => !Fixture.view.search.isLoading && Fixture.view.field.outcomes.entries.length === 1)
+            tryVerify(() => !Fixture.view.search.isLoading && Fixture.view.field.outcomes.count === 1)
             const outcome = findChild(loader.item, "outcome-0")
             verify(outcome.visible && outcome.enabled)
             mouseClick(outcome)
@@ -266,7 +266,7 @@ Item {
             tryVerify(() => sheet.opened)
             const text = findChild(sheet.contentItem, "outcome-text")
             verify(text.text.startsWith("Автолига"), text.text)
-            compare(text.text, Fixture.view.field.outcomes.entries[0].text)
+            compare(text.text, Fixture.view.field.outcomes.textAt(0))
             mouseClick(findChild(sheet.contentItem, "outcome-settings"))
             compare(Fixture.view.panel, ContentView.Settings)
         }

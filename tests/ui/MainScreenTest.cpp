@@ -343,12 +343,12 @@ private Q_SLOTS:
         searchAndWait(QStringLiteral("OC90"));
 
         const QString line = QStringLiteral("AutoEuro: ") + description;
-        const QVariantList entries = m_view->field()->outcomes()->entries();
-        QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries[0].toMap().value(QStringLiteral("text")).toString(),
-                 detail.isEmpty() ? line : line + u'\n' + detail);
-        m_view->field()->outcomes()->open(0);
-        QCOMPARE(m_view->field()->outcomes()->openedText(), entries[0].toMap().value(QStringLiteral("text")));
+        SupplierOutcomes& outcomes = *m_view->field()->outcomes();
+        QCOMPARE(outcomes.rowCount(), 1);
+        const QString text = outcomes.data(outcomes.index(0), SupplierOutcomes::TextRole).toString();
+        QCOMPARE(text, detail.isEmpty() ? line : line + u'\n' + detail);
+        outcomes.open(0);
+        QCOMPARE(outcomes.openedText(), text);
 
         const SearchViewModel& search = *m_view->search();
         if (partial) {

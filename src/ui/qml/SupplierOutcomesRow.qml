@@ -43,7 +43,7 @@ Flow {
 
             contentItem: Row {
                 spacing: Theme.gapSmall
-                opacity: outcome.down ? 0.4 : 1
+                opacity: outcome.down ? Theme.pressedTextOpacity : 1
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter

@@ -203,6 +203,51 @@ Item {
             verify(!Fixture.view.settings.preferences.isEnabledById("autoeuro"))
         }
 
+        // The sheet is built from the supplier table: a section per supplier, in the table's order, with
+        // its switch, its inputs in order (masked where secret) and its save button; what is typed into an
+        // input reaches that input's credential account.
+        function test_settingsSectionPerSupplier_data() {
+            return [
+                { tag: "autoeuro", id: "autoeuro", before: "", switchLabel: "Использовать AutoEuro",
+                  save: "Сохранить AutoEuro",
+                  fields: [["autoeuro-key", "Новый API-ключ AutoEuro", true, "autoeuro-api-key"]] },
+                { tag: "autopiter", id: "autopiter", before: "save-autoeuro", switchLabel: "Использовать Autopiter",
+                  save: "Сохранить Autopiter",
+                  fields: [["autopiter-user", "User ID", false, "autopiter-user-id"],
+                           ["autopiter-password", "Новый пароль", true, "autopiter-password"]] },
+                { tag: "autoliga", id: "autoliga", before: "save-autopiter", switchLabel: "Использовать Автолигу",
+                  save: "Сохранить Автолигу",
+                  fields: [["autoliga-login", "Логин портала", false, "autoliga-login"],
+                           ["autoliga-password", "Новый пароль портала", true, "autoliga-password"]] },
+            ]
+        }
+
+        function test_settingsSectionPerSupplier(data) {
+            const sheet = openSheet(ContentView.Settings)
+            compare(Fixture.view.settings.rowCount(), 3)
+            const y = item => item.mapToItem(root, 0, 0).y
+            const toggle = findChild(sheet, "use-" + data.id)
+            verify(toggle, "switch")
+            compare(toggle.label, data.switchLabel)
+            if (data.before !== "")
+                verify(y(findChild(sheet, data.before)) < y(toggle), "after the previous supplier")
+            let above = toggle
+            for (const [name, placeholder, masked, account] of data.fields) {
+                const input = findChild(sheet, name)
+                verify(input, name)
+                compare(input.placeholderText, placeholder)
+                compare(input.echoMode, masked ? TextInput.Password : TextInput.Normal)
+                verify(y(above) < y(input), name + " in order")
+                input.forceActiveFocus()
+                keyClick(Qt.Key_Z)
+                compare(Fixture.view.settings.input(account), "z")
+                above = input
+            }
+            const save = findChild(sheet, "save-" + data.id)
+            compare(save.text, data.save)
+            verify(y(above) < y(save), "save under the inputs")
+        }
+
         function test_settingsSecretsAreMaskedAndClearedAfterSave() {
             const sheet = openSheet(ContentView.Settings)
             tryCompare(findChild(sheet, "status-autoeuro"), "status", "API-ключ пока не сохранён.")

@@ -257,10 +257,10 @@ QCoro::Task<QList<SupplierOffer>> CannedSuppliers::answer(SupplierKind kind)
         throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("Operation timed out"));
     if (given == Answers::portalRefused && kind == SupplierKind::autoliga)
         throw KorvalaError(QStringLiteral("Портал Автолиги: HTTP 401. Проверьте учётные данные портала."));
-    if (given == Answers::autoEuroOnly && kind != SupplierKind::autoEuro)
+    if (given == Answers::firstSupplierOnly && kind != SupplierKind::autoEuro)
         co_return QList<SupplierOffer>{};
     QList<SupplierOffer> offers = cannedOffers(kind);
-    if (given == Answers::autoEuroInPart && kind == SupplierKind::autoEuro) {
+    if (given == Answers::firstSupplierInPart && kind == SupplierKind::autoEuro) {
         throw PartialOffersError(offers, QStringLiteral("не получены предложения по 1 из 2 брендов"),
                                  QStringLiteral("Превышен лимит запросов"));
     }
@@ -317,7 +317,7 @@ const QList<Scene>& all()
          }},
         {QStringLiteral("empty-filter"),
          [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
-             suppliers.answers = Answers::autoEuroOnly;
+             suppliers.answers = Answers::firstSupplierOnly;
              co_await searchFor(view, QStringLiteral("OC90"));
              view.filters()->chooseSupplier(QStringLiteral("Автолига"));
          }},
@@ -367,7 +367,8 @@ const QList<Scene>& all()
              if (file.open(QIODevice::ReadOnly)) {
                  QByteArray bytes = file.readAll();
                  file.close();
-                 bytes.replace(QByteArray(CartStore::cartStorageKey) + "=\"", QByteArray(CartStore::cartStorageKey) + '=');
+                 bytes.replace(QByteArray(CartStore::cartStorageKey) + "=\"",
+                               QByteArray(CartStore::cartStorageKey) + '=');
                  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                      file.write(bytes);
                  file.close();
@@ -423,7 +424,7 @@ const QList<Scene>& all()
          }},
         {QStringLiteral("supplier-outcome-in-part"),
          [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
-             suppliers.answers = Answers::autoEuroInPart;
+             suppliers.answers = Answers::firstSupplierInPart;
              co_await searchFor(view, QStringLiteral("OC90"));
              view.field()->outcomes()->open(0);
              view.setPanel(ContentView::AppPanel::SupplierOutcome);
@@ -458,20 +459,20 @@ const QList<Scene>& all()
          [](ContentView& view, CannedSuppliers&) -> QCoro::Task<> {
              co_await openSettings(view);
              SupplierSettings& settings = *view.settings();
-             settings.setAutoEuroKey(QStringLiteral("3f9c1e7a-demo"));
-             co_await settings.saveAutoEuro();
-             settings.setAutopiterUser(QStringLiteral("104211"));
-             settings.setAutopiterPassword(QStringLiteral("demo-password"));
-             co_await settings.saveAutopiter();
+             settings.setInput(CredentialAccounts::autoEuroAPIKey(), QStringLiteral("3f9c1e7a-demo"));
+             co_await settings.save(SupplierKind::autoEuro);
+             settings.setInput(CredentialAccounts::autopiterUserID(), QStringLiteral("104211"));
+             settings.setInput(CredentialAccounts::autopiterPassword(), QStringLiteral("demo-password"));
+             co_await settings.save(SupplierKind::autopiter);
          }},
         {QStringLiteral("settings-failed"),
          [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
              suppliers.credentials.refuse = true;
              co_await openSettings(view);
              SupplierSettings& settings = *view.settings();
-             settings.setAutopiterUser(QStringLiteral("104211"));
-             settings.setAutopiterPassword(QStringLiteral("demo-password"));
-             co_await settings.saveAutopiter();
+             settings.setInput(CredentialAccounts::autopiterUserID(), QStringLiteral("104211"));
+             settings.setInput(CredentialAccounts::autopiterPassword(), QStringLiteral("demo-password"));
+             co_await settings.save(SupplierKind::autopiter);
          }},
     };
     return scenes;

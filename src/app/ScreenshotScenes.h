@@ -18,10 +18,19 @@ class ContentView;
 // pictures show the real screen and its real decisions.
 namespace ScreenshotScenes {
 
-// What the canned suppliers answer to the next search; twoCurrencies is the catalog with Autopiter's
+// What the canned suppliers answer to the next search; firstSupplierOnly is the catalog of the table's
+// first supplier with the others finding nothing, twoCurrencies the catalog with the second supplier's
 // BOSCH offer quoted in euros, portalRefused the catalog with the portal refusing the login,
-// autoEuroInPart the catalog with one of AutoEuro's brands refused by the service's request limit.
-enum class Answers { catalog, autoEuroOnly, failure, never, twoCurrencies, portalRefused, autoEuroInPart };
+// firstSupplierInPart the catalog with one of the first supplier's brands refused by its request limit.
+enum class Answers {
+    catalog,
+    firstSupplierOnly,
+    failure,
+    never,
+    twoCurrencies,
+    portalRefused,
+    firstSupplierInPart
+};
 
 // A credential store in memory that answers after a moment, as the platform's does; it can refuse
 // everything, like a machine whose store is locked or missing.
@@ -43,8 +52,8 @@ class CannedSuppliers : public QObject {
 
 public:
     Answers answers = Answers::catalog;
-    // What the freshness check's calls answer: the catalog (AutoEuro confirms, Autopiter has a new price,
-    // the portal cannot confirm) or never.
+    // What the freshness check's calls answer: the catalog (the first supplier confirms, the second has a
+    // new price, the portal cannot confirm) or never.
     Answers freshness = Answers::catalog;
     CannedCredentials credentials;
 

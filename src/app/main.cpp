@@ -23,8 +23,7 @@ int main(int argc, char* argv[])
     SheetDependencies sheets;
     sheets.freshness = SupplierWiring::realFreshnessCalls();
     sheets.credentials = &KeychainStore::shared();
-    // The AutoEuro client keeps its key once read and Autopiter its session: new credentials must reach
-    // the next request.
+    // Clients keep a key once read or a session: new credentials must reach the next request.
     sheets.credentialsSaved = SupplierWiring::credentialsSaved;
     ContentView view(SupplierPreferences::shared(), SupplierWiring::realSuppliers(), std::move(sheets));
     QQmlApplicationEngine engine;

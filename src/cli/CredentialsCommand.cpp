@@ -66,7 +66,7 @@ QCoro::Task<int> setCredential(QString account, QString value)
         // What the old credentials gave must not serve the next search (the app's, too: its jar reads the
         // cookie file again once it changed).
         for (const SupplierTableEntry& supplier : SupplierTable::all()) {
-            if (supplier.credentialAccounts.contains(account))
+            if (supplier.credentialAccounts().contains(account))
                 SupplierWiring::credentialsSaved(supplier.kind);
         }
         standardOutput() << "Сохранено: " << account << '\n';

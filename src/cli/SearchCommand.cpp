@@ -129,13 +129,14 @@ void printJson(const SearchViewModel& search, const ContentView& view)
     // Each switched-on supplier's outcome as the screen lists it; its text is the full one, with the
     // failing layer's own words on a line under the Russian text.
     QJsonArray suppliers;
-    for (const QVariant& entry : view.field()->outcomes()->entries()) {
-        const QVariantMap outcome = entry.toMap();
+    const SupplierOutcomes& outcomes = *view.field()->outcomes();
+    for (int row = 0; row < outcomes.rowCount(); ++row) {
+        const QModelIndex outcome = outcomes.index(row);
         suppliers.append(QJsonObject{
-            {QStringLiteral("supplier"), outcome.value(QStringLiteral("name")).toString()},
-            {QStringLiteral("offerCount"), outcome.value(QStringLiteral("offerCount")).toInt()},
-            {QStringLiteral("failed"), outcome.value(QStringLiteral("failed")).toBool()},
-            {QStringLiteral("text"), outcome.value(QStringLiteral("text")).toString()},
+            {QStringLiteral("supplier"), outcome.data(SupplierOutcomes::NameRole).toString()},
+            {QStringLiteral("offerCount"), outcome.data(SupplierOutcomes::OfferCountRole).toInt()},
+            {QStringLiteral("failed"), outcome.data(SupplierOutcomes::FailedRole).toBool()},
+            {QStringLiteral("text"), outcome.data(SupplierOutcomes::TextRole).toString()},
         });
     }
     const QJsonObject result{

@@ -4,14 +4,14 @@
 #include <QStringView>
 #include <optional>
 
-// Delivery given as a date and time of day at the delivery point, as AutoEuro gives it: "2026-01-05 09:00"
-// in the point's local time, the point saying how many hours it is ahead of Moscow ("2" for Chelyabinsk).
-// Moscow keeps UTC+3 all year, so an instant follows from the two without a time-zone database.
+// Delivery given as a date and time of day at the delivery point, as the JSON API gives it: "2026-01-05
+// 09:00" in the point's local time, the point saying how many hours it is ahead of Moscow ("2" for
+// Chelyabinsk). Moscow keeps UTC+3 all year, so an instant follows from the two without a time-zone database.
 namespace DeliveryDate {
 
 // Seconds Moscow is ahead of UTC.
 inline constexpr int moscowOffsetSeconds = 3 * 3600;
-// AutoEuro's Chelyabinsk point, the one every search asks, is two hours ahead of Moscow.
+// The Chelyabinsk delivery point, the one every search of the JSON API asks, is two hours ahead of Moscow.
 inline constexpr int chelyabinskHoursFromMoscow = 2;
 
 // The point's shift from Moscow in whole hours, from its text ("0", "2", " -1 "); none when the text is

@@ -1,12 +1,13 @@
 #include "model/StoredSettingsKeys.h"
 
-#include "model/SupplierTable.h"
-
 namespace StoredSettingsKeys {
 
 QStringList all()
 {
-    QStringList keys{QLatin1String(cart), QLatin1String(recentArticles), QLatin1String(portalOfferOrigins)};
+    QStringList keys{QLatin1String(cart), QLatin1String(recentArticles)};
+    for (const SupplierTableEntry& supplier : SupplierTable::all())
+        for (const SupplierStoredKey& stored : supplier.storedKeys)
+            keys.append(QLatin1String(stored.key));
     for (const SupplierTableEntry& supplier : SupplierTable::all())
         keys.append(supplier.preferenceKey);
     return keys;
@@ -18,11 +19,13 @@ QString userName(const QString& key)
         return QStringLiteral("корзина");
     if (key == QLatin1String(recentArticles))
         return QStringLiteral("недавние поиски");
-    if (key == QLatin1String(portalOfferOrigins))
-        return QStringLiteral("сведения для проверки предложений портала");
-    for (const SupplierTableEntry& supplier : SupplierTable::all())
+    for (const SupplierTableEntry& supplier : SupplierTable::all()) {
+        for (const SupplierStoredKey& stored : supplier.storedKeys)
+            if (key == QLatin1String(stored.key))
+                return stored.userName;
         if (key == supplier.preferenceKey)
             return QStringLiteral("переключатели поставщиков");
+    }
     return QStringLiteral("другие настройки");
 }
 

@@ -3,39 +3,29 @@
 #include "BuildDefaults.h"
 
 #include <QHostAddress>
-
-namespace {
-
-QString setting(const char* name, const char* compiledDefault)
-{
-    if (qEnvironmentVariableIsSet(name))
-        return qEnvironmentVariable(name);
-    return QString::fromUtf8(compiledDefault);
-}
-
-} // namespace
+#include <cstring>
 
 namespace BuildSettings {
 
-QString autoEuroUrl()
+QString value(const char* name)
 {
-    return setting("KORVALA_AUTOEURO_URL", BuildDefaults::autoEuroUrl);
+    if (qEnvironmentVariableIsSet(name))
+        return qEnvironmentVariable(name);
+    for (const BuildDefaults::Entry& entry : BuildDefaults::entries) {
+        if (std::strcmp(entry.name, name) == 0)
+            return QString::fromUtf8(entry.value);
+    }
+    return {};
 }
-QString autopiterUrl()
+
+QString supplierUrl(SupplierKind kind)
 {
-    return setting("KORVALA_AUTOPITER_URL", BuildDefaults::autopiterUrl);
+    return value(SupplierTable::entry(kind).addressSetting);
 }
-QString autopiterNamespace()
-{
-    return setting("KORVALA_AUTOPITER_NAMESPACE", BuildDefaults::autopiterNamespace);
-}
-QString autoligaUrl()
-{
-    return setting("KORVALA_AUTOLIGA_URL", BuildDefaults::autoligaUrl);
-}
+
 QString bundleId()
 {
-    return setting("KORVALA_BUNDLE_ID", BuildDefaults::bundleId);
+    return value("KORVALA_BUNDLE_ID");
 }
 
 bool isAllowedSupplierUrl(const QUrl& url)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/SupplierTable.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -7,14 +9,32 @@
 // unless the environment variable of that name is set (development, tests, demo, benchmarks).
 namespace BuildSettings {
 
-[[nodiscard]] QString autoEuroUrl();
-[[nodiscard]] QString autopiterUrl();
-[[nodiscard]] QString autopiterNamespace();
-[[nodiscard]] QString autoligaUrl();
+// The setting of this name; empty for a name the build does not know.
+[[nodiscard]] QString value(const char* name);
+// The supplier's address: the setting its table row names.
+[[nodiscard]] QString supplierUrl(SupplierKind kind);
 [[nodiscard]] QString bundleId();
 
 // Credentials never travel in clear text: plain http is accepted for a loopback host only.
 [[nodiscard]] bool isAllowedSupplierUrl(const QUrl& url);
+
+// Shorthands the shared clients are still built with; each is one of the settings above.
+[[nodiscard]] inline QString autoEuroUrl()
+{
+    return supplierUrl(SupplierKind::autoEuro);
+}
+[[nodiscard]] inline QString autopiterUrl()
+{
+    return supplierUrl(SupplierKind::autopiter);
+}
+[[nodiscard]] inline QString autopiterNamespace()
+{
+    return value("KORVALA_AUTOPITER_NAMESPACE");
+}
+[[nodiscard]] inline QString autoligaUrl()
+{
+    return supplierUrl(SupplierKind::autoliga);
+}
 
 } // namespace BuildSettings
 

@@ -28,6 +28,7 @@ std::optional<bool> storedSwitch(const QVariant& stored)
 SupplierPreferences::SupplierPreferences(QSettings& settings, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
+    , m_enabled(SupplierTable::all().size(), false)
 {
     readSwitches();
 }
@@ -46,26 +47,11 @@ SupplierPreferences& SupplierPreferences::shared()
 
 void SupplierPreferences::store(SupplierKind kind, bool enabled)
 {
-    bool& field = m_enabled[std::size_t(kind)];
+    bool& field = m_enabled[qsizetype(kind)];
     if (field == enabled)
         return;
     field = enabled;
-    notify(kind);
-}
-
-void SupplierPreferences::notify(SupplierKind kind)
-{
-    switch (kind) {
-    case SupplierKind::autoEuro:
-        Q_EMIT autoEuroEnabledChanged();
-        break;
-    case SupplierKind::autopiter:
-        Q_EMIT autopiterEnabledChanged();
-        break;
-    case SupplierKind::autoliga:
-        Q_EMIT autoligaEnabledChanged();
-        break;
-    }
+    Q_EMIT enabledChanged(kind);
 }
 
 void SupplierPreferences::setWriteError(const QString& text)
@@ -116,9 +102,21 @@ std::optional<QString> SupplierPreferences::setEnabled(SupplierKind kind, bool e
     if (failure) {
         setWriteError(*failure);
         // The stored state did not change, yet the switch the user flipped must show it again.
-        notify(kind);
+        Q_EMIT enabledChanged(kind);
     } else {
         setWriteError(QString());
     }
     return failure;
+}
+
+bool SupplierPreferences::isEnabledById(const QString& supplierId) const
+{
+    const std::optional<SupplierKind> kind = SupplierTable::kindForId(supplierId);
+    return kind && isEnabled(*kind);
+}
+
+void SupplierPreferences::setEnabledById(const QString& supplierId, bool enabled)
+{
+    if (const std::optional<SupplierKind> kind = SupplierTable::kindForId(supplierId))
+        (void)setEnabled(*kind, enabled);
 }

@@ -1,5 +1,7 @@
 #include "ui/RowStyle.h"
 
+#include "model/SupplierTable.h"
+
 #include <array>
 
 namespace RowStyle {
@@ -32,13 +34,9 @@ const QString labelColor = QStringLiteral("#000000");
 
 QString supplierColor(const QString& supplierName)
 {
+    if (const SupplierTableEntry* supplier = SupplierTable::entryForName(supplierName))
+        return supplier->nameColor;
     const QString name = normalizedName(supplierName);
-    if (name == u"autoeuro")
-        return rgb(35, 91, 232);
-    if (name == u"autopiter")
-        return rgb(225, 53, 64);
-    if (name == u"autoliga" || name == u"автолига")
-        return rgb(235, 77, 62);
     // Indigo, purple, teal, brown, orange, mint of the light appearance.
     static const std::array<QString, 6> others{rgb(88, 86, 214),  rgb(175, 82, 222), rgb(48, 176, 199),
                                                rgb(162, 132, 94), rgb(255, 149, 0),  rgb(0, 199, 190)};
@@ -53,8 +51,8 @@ QString supplierColor(const QString& supplierName)
 
 bool supplierItalic(const QString& supplierName)
 {
-    const QString name = normalizedName(supplierName);
-    return name == u"автолига" || name == u"autoliga";
+    const SupplierTableEntry* supplier = SupplierTable::entryForName(supplierName);
+    return supplier && supplier->italicName;
 }
 
 QString rowBackground(PartOffer::ColorGroup group, qsizetype position)

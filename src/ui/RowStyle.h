@@ -8,10 +8,10 @@
 // Colours are "#rrggbb" texts, which QML reads as colours and the core can produce without Qt Gui.
 namespace RowStyle {
 
-// The supplier's own colour; names of other suppliers get one of six system colours by a hash, so a
-// name always gets the same one.
+// A supplier of the table (by id or display name) has its own colour; names of other suppliers get one of
+// six system colours by a hash, so a name always gets the same one.
 [[nodiscard]] QString supplierColor(const QString& supplierName);
-// The portal's name is set in italics.
+// Whether the supplier table sets the name in italics.
 [[nodiscard]] bool supplierItalic(const QString& supplierName);
 
 // Highlighted rows keep the supplier's colour; plain rows alternate by their position in the table.

@@ -1,5 +1,6 @@
 #include "ui/SearchField.h"
 
+#include "model/SupplierTable.h"
 #include "model/TextNormalization.h"
 #include "search/RecentSearches.h"
 #include "search/SearchViewModel.h"
@@ -108,6 +109,10 @@ QString SearchField::statusText() const
         text = *duration + QStringLiteral(" · ");
     if (const auto& status = m_search->statusMessage())
         return text + *status;
-    return text + (m_hasSearched ? QStringLiteral("Поиск завершён")
-                                 : QStringLiteral("Реальный поиск · AutoEuro / Autopiter / Автолига"));
+    if (m_hasSearched)
+        return text + QStringLiteral("Поиск завершён");
+    QStringList names;
+    for (const SupplierTableEntry& supplier : SupplierTable::all())
+        names.append(supplier.displayName);
+    return text + QStringLiteral("Реальный поиск · ") + names.join(QStringLiteral(" / "));
 }

@@ -4,10 +4,8 @@
 #include "search/SearchViewModel.h"
 #include "ui/RowStyle.h"
 
-#include <QVariantMap>
-
 SupplierOutcomes::SupplierOutcomes(SearchViewModel* search, QObject* parent)
-    : QObject(parent)
+    : QAbstractListModel(parent)
     , m_search(search)
 {
     connect(m_search, &SearchViewModel::supplierOutcomesChanged, this, &SupplierOutcomes::rebuild);
@@ -15,6 +13,8 @@ SupplierOutcomes::SupplierOutcomes(SearchViewModel* search, QObject* parent)
 
 void SupplierOutcomes::rebuild()
 {
+    const qsizetype countBefore = m_entries.size();
+    beginResetModel();
     m_entries.clear();
     for (const SupplierOutcome& outcome : m_search->supplierOutcomes()) {
         const QString name = SupplierTable::entry(outcome.supplier).displayName;
@@ -22,24 +22,63 @@ void SupplierOutcomes::rebuild()
         const QString text = outcome.detail.isEmpty() || outcome.problem.isEmpty()
                                  ? outcome.problem
                                  : outcome.problem + u'\n' + outcome.detail;
-        m_entries.append(QVariantMap{
-            {QStringLiteral("name"), name},
-            {QStringLiteral("color"), RowStyle::supplierColor(name)},
-            {QStringLiteral("italic"), RowStyle::supplierItalic(name)},
-            {QStringLiteral("offerCount"), int(outcome.offerCount)},
-            {QStringLiteral("failed"), outcome.failed},
-            {QStringLiteral("warning"), outcome.failed || !outcome.problem.isEmpty()},
-            {QStringLiteral("text"), text},
-            {QStringLiteral("summary"),
-             name + QStringLiteral(": ") +
-                 (outcome.failed ? QStringLiteral("ошибка") : QString::number(outcome.offerCount))},
-        });
+        m_entries.append({name, RowStyle::supplierColor(name), RowStyle::supplierItalic(name),
+                          int(outcome.offerCount), outcome.failed, text});
     }
-    Q_EMIT entriesChanged();
+    endResetModel();
+    if (m_entries.size() != countBefore)
+        Q_EMIT countChanged();
     if (m_opened >= 0) {
         m_opened = -1;
         Q_EMIT openedChanged();
     }
+}
+
+int SupplierOutcomes::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant SupplierOutcomes::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Entry& entry = m_entries.at(index.row());
+    switch (Role(role)) {
+    case NameRole:
+        return entry.name;
+    case ColorRole:
+        return entry.color;
+    case ItalicRole:
+        return entry.italic;
+    case OfferCountRole:
+        return entry.offerCount;
+    case FailedRole:
+        return entry.failed;
+    case WarningRole:
+        return entry.failed || !entry.text.isEmpty();
+    case TextRole:
+        return entry.text;
+    case SummaryRole:
+        return entry.name + QStringLiteral(": ") +
+               (entry.failed ? QStringLiteral("ошибка") : QString::number(entry.offerCount));
+    }
+    return {};
+}
+
+QHash<int, QByteArray> SupplierOutcomes::roleNames() const
+{
+    return {
+        {NameRole, "name"},     {ColorRole, "color"},
+        {ItalicRole, "italic"}, {OfferCountRole, "offerCount"},
+        {FailedRole, "failed"}, {WarningRole, "warning"},
+        {TextRole, "fullText"}, {SummaryRole, "summary"},
+    };
+}
+
+QString SupplierOutcomes::textAt(int row) const
+{
+    return row >= 0 && row < m_entries.size() ? m_entries.at(row).text : QString();
 }
 
 void SupplierOutcomes::open(int index)
@@ -53,10 +92,10 @@ void SupplierOutcomes::open(int index)
 
 QString SupplierOutcomes::openedName() const
 {
-    return m_opened < 0 ? QString() : m_entries.at(m_opened).toMap().value(QStringLiteral("name")).toString();
+    return m_opened < 0 ? QString() : m_entries.at(m_opened).name;
 }
 
 QString SupplierOutcomes::openedText() const
 {
-    return m_opened < 0 ? QString() : m_entries.at(m_opened).toMap().value(QStringLiteral("text")).toString();
+    return textAt(m_opened);
 }

@@ -1,28 +1,48 @@
 #pragma once
 
-#include <QObject>
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
-#include <QVariantList>
 
 class SearchViewModel;
 
 // Under the status line after every search: one compact outcome per switched-on supplier — its name and
 // how many offers it gave, or a warning mark when it failed or left something out — and the full text
 // of the one the user opened. The status line keeps only one elided line of all the suppliers' texts.
-class SupplierOutcomes : public QObject {
+// One row per outcome, in the order of the supplier table; a new search's outcomes reset the model.
+class SupplierOutcomes : public QAbstractListModel {
     Q_OBJECT
-    // Each entry: name, color ("#rrggbb"), italic, offerCount, failed, warning (failed or left something
-    // out), text (the supplier's full text; empty when it answered in full), summary ("AutoEuro: 12").
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(int openedIndex READ openedIndex NOTIFY openedChanged)
     Q_PROPERTY(QString openedName READ openedName NOTIFY openedChanged)
     Q_PROPERTY(QString openedText READ openedText NOTIFY openedChanged)
 
 public:
+    // Names in QML are given by roleNames(), in brackets.
+    enum Role {
+        NameRole = Qt::UserRole + 1, // (name) the supplier's display name
+        ColorRole,                   // (color) "#rrggbb", its name's colour
+        ItalicRole,                  // (italic) bool: its name in italics
+        OfferCountRole,              // (offerCount) int
+        FailedRole,                  // (failed) bool
+        WarningRole,                 // (warning) bool: failed or left something out
+        TextRole,                    // (fullText) its full text; empty when it answered in full
+        SummaryRole,                 // (summary) "<name>: 12" or "<name>: ошибка"
+    };
+    Q_ENUM(Role)
+
     // The search must outlive this object.
     explicit SupplierOutcomes(SearchViewModel* search, QObject* parent = nullptr);
 
-    [[nodiscard]] QVariantList entries() const { return m_entries; }
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+    [[nodiscard]] int count() const { return int(m_entries.size()); }
+    // The full text of a row; empty for a row that is not there.
+    [[nodiscard]] Q_INVOKABLE QString textAt(int row) const;
     // The entry whose full text is shown; -1 for none.
     [[nodiscard]] int openedIndex() const { return m_opened; }
     Q_INVOKABLE void open(int index);
@@ -30,13 +50,22 @@ public:
     [[nodiscard]] QString openedText() const;
 
 Q_SIGNALS:
-    void entriesChanged();
+    void countChanged();
     void openedChanged();
 
 private:
+    struct Entry {
+        QString name;
+        QString color;
+        bool italic = false;
+        int offerCount = 0;
+        bool failed = false;
+        QString text;
+    };
+
     void rebuild();
 
     SearchViewModel* m_search;
-    QVariantList m_entries;
+    QList<Entry> m_entries;
     int m_opened = -1;
 };

@@ -145,15 +145,16 @@ private Q_SLOTS:
         // The settings sheet saves what the user typed.
         SupplierSettings* sheet = view.settings();
         QVERIFY(sheet);
-        sheet->setAutoEuroKey(secretKey);
-        sheet->setAutopiterUser(secretUser);
-        sheet->setAutopiterPassword(secretPassword);
-        sheet->setAutoligaLogin(secretLogin);
-        sheet->setAutoligaPassword(secretPortalPassword);
-        QVERIFY(!runTask(sheet->saveAutoEuro()).failed());
-        QVERIFY(!runTask(sheet->saveAutopiter()).failed());
-        QVERIFY(!runTask(sheet->saveAutoliga()).failed());
-        shown << sheet->autoEuroStatus() << sheet->autopiterStatus() << sheet->autoligaStatus();
+        sheet->setInput(CredentialAccounts::autoEuroAPIKey(), secretKey);
+        sheet->setInput(CredentialAccounts::autopiterUserID(), secretUser);
+        sheet->setInput(CredentialAccounts::autopiterPassword(), secretPassword);
+        sheet->setInput(CredentialAccounts::autoligaLogin(), secretLogin);
+        sheet->setInput(CredentialAccounts::autoligaPassword(), secretPortalPassword);
+        QVERIFY(!runTask(sheet->save(SupplierKind::autoEuro)).failed());
+        QVERIFY(!runTask(sheet->save(SupplierKind::autopiter)).failed());
+        QVERIFY(!runTask(sheet->save(SupplierKind::autoliga)).failed());
+        shown << sheet->status(SupplierKind::autoEuro) << sheet->status(SupplierKind::autopiter)
+              << sheet->status(SupplierKind::autoliga);
 
         const auto search = [&](const QString& article) {
             QSignalSpy finished(view.search(), &SearchViewModel::searchFinished);

@@ -253,14 +253,59 @@ Item {
             verify(toggle, "Autopiter switch")
             verify(!toggle.checked)
             mouseClick(toggle)
-            verify(Fixture.view.settings.preferences.autopiterEnabled)
+            verify(Fixture.view.settings.preferences.isEnabledById("autopiter"))
             compare(Fixture.storedSetting("supplier.autopiter.enabled"), true)
-            verify(!Fixture.view.settings.preferences.autoEuroEnabled)
+            verify(!Fixture.view.settings.preferences.isEnabledById("autoeuro"))
+        }
+
+        // The sheet is built from the supplier table: a section per supplier, in the table's order, with
+        // its switch, its inputs in order (masked where secret) and its save button; what is typed into an
+        // input reaches that input's credential account.
+        function test_settingsSectionPerSupplier_data() {
+            return [
+                { tag: "autoeuro", id: "autoeuro", before: "", switchLabel: "Использовать AutoEuro",
+                  save: "Сохранить AutoEuro",
+                  fields: [["autoeuro-key", "Новый API-ключ AutoEuro", true, "autoeuro-api-key"]] },
+                { tag: "autopiter", id: "autopiter", before: "save-autoeuro", switchLabel: "Использовать Autopiter",
+                  save: "Сохранить Autopiter",
+                  fields: [["autopiter-user", "User ID", false, "autopiter-user-id"],
+                           ["autopiter-password", "Новый пароль", true, "autopiter-password"]] },
+                { tag: "autoliga", id: "autoliga", before: "save-autopiter", switchLabel: "Использовать Автолигу",
+                  save: "Сохранить Автолигу",
+                  fields: [["autoliga-login", "Логин портала", false, "autoliga-login"],
+                           ["autoliga-password", "Новый пароль портала", true, "autoliga-password"]] },
+            ]
+        }
+
+        function test_settingsSectionPerSupplier(data) {
+            const sheet = openSheet(ContentView.Settings)
+            compare(Fixture.view.settings.rowCount(), 3)
+            const y = item => item.mapToItem(root, 0, 0).y
+            const toggle = findChild(sheet, "use-" + data.id)
+            verify(toggle, "switch")
+            compare(toggle.label, data.switchLabel)
+            if (data.before !== "")
+                verify(y(findChild(sheet, data.before)) < y(toggle), "after the previous supplier")
+            let above = toggle
+            for (const [name, placeholder, masked, account] of data.fields) {
+                const input = findChild(sheet, name)
+                verify(input, name)
+                compare(input.placeholderText, placeholder)
+                compare(input.echoMode, masked ? TextInput.Password : TextInput.Normal)
+                verify(y(above) < y(input), name + " in order")
+                input.forceActiveFocus()
+                keyClick(Qt.Key_Z)
+                compare(Fixture.view.settings.input(account), "z")
+                above = input
+            }
+            const save = findChild(sheet, "save-" + data.id)
+            compare(save.text, data.save)
+            verify(y(above) < y(save), "save under the inputs")
         }
 
         function test_settingsSecretsAreMaskedAndClearedAfterSave() {
             const sheet = openSheet(ContentView.Settings)
-            tryCompare(Fixture.view.settings, "autoEuroStatus", "API-ключ пока не сохранён.")
+            tryCompare(findChild(sheet, "status-autoeuro"), "status", "API-ключ пока не сохранён.")
             const key = findChild(sheet, "autoeuro-key")
             compare(key.echoMode, TextInput.Password)
             compare(key.text, "")
@@ -268,9 +313,9 @@ Item {
             key.forceActiveFocus()
             keyClick(Qt.Key_A)
             keyClick(Qt.Key_1)
-            compare(Fixture.view.settings.autoEuroKey, "a1")
+            compare(Fixture.view.settings.input("autoeuro-api-key"), "a1")
             mouseClick(findChild(sheet, "save-autoeuro"))
-            tryCompare(Fixture.view.settings, "autoEuroStatus", "Новый API-ключ AutoEuro сохранён.")
+            tryCompare(findChild(sheet, "status-autoeuro"), "status", "Новый API-ключ AutoEuro сохранён.")
             compare(key.text, "")
             const status = findChild(sheet, "status-autoeuro")
             verify(status.visible)
@@ -309,10 +354,10 @@ Item {
         // A supplier that failed shows a warning mark under the status line; tapping it opens its whole
         // text, from where the settings are one tap away.
         function test_supplierWarningOpensItsText() {
-            Fixture.view.settings.preferences.autoligaEnabled = true
+            Fixture.view.settings.preferences.setEnabledById("autoliga", true)
             Fixture.view.field.query = "OC90"
             Fixture.view.field.runSearch()
-            tryVerify(() => !Fixture.view.search.isLoading && Fixture.view.field.outcomes.entries.length === 1)
+            tryVerify(() => !Fixture.view.search.isLoading && Fixture.view.field.outcomes.count === 1)
             const outcome = findChild(loader.item, "outcome-0")
             verify(outcome.visible && outcome.enabled)
             mouseClick(outcome)
@@ -321,7 +366,7 @@ Item {
             tryVerify(() => sheet.opened)
             const text = findChild(sheet.contentItem, "outcome-text")
             verify(text.text.startsWith("Автолига"), text.text)
-            compare(text.text, Fixture.view.field.outcomes.entries[0].text)
+            compare(text.text, Fixture.view.field.outcomes.textAt(0))
             mouseClick(findChild(sheet.contentItem, "outcome-settings"))
             compare(Fixture.view.panel, ContentView.Settings)
         }

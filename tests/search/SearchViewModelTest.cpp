@@ -92,9 +92,9 @@ class SearchViewModelTest : public QObject {
 
     void switchOn(bool autoEuro, bool autopiter, bool autoliga)
     {
-        m_preferences->setAutoEuroEnabled(autoEuro);
-        m_preferences->setAutopiterEnabled(autopiter);
-        m_preferences->setAutoligaEnabled(autoliga);
+        (void)m_preferences->setEnabled(SupplierKind::autoEuro, autoEuro);
+        (void)m_preferences->setEnabled(SupplierKind::autopiter, autopiter);
+        (void)m_preferences->setEnabled(SupplierKind::autoliga, autoliga);
     }
 
     // Runs one search for the typed text and waits for it to end.

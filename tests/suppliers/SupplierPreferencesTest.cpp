@@ -8,6 +8,19 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+
+namespace {
+
+// How many of the spied enabledChanged signals were about this supplier.
+int changes(const QSignalSpy& spy, SupplierKind kind)
+{
+    return int(std::count_if(spy.cbegin(), spy.cend(), [kind](const QList<QVariant>& arguments) {
+        return arguments.at(0).value<SupplierKind>() == kind;
+    }));
+}
+
+} // namespace
 
 class SupplierPreferencesTest : public QObject {
     Q_OBJECT
@@ -21,9 +34,9 @@ private Q_SLOTS:
     {
         QSettings store(m_dir.filePath(QStringLiteral("empty.ini")), QSettings::IniFormat);
         const SupplierPreferences preferences(store);
-        QVERIFY(!preferences.autoEuroEnabled());
-        QVERIFY(!preferences.autopiterEnabled());
-        QVERIFY(!preferences.autoligaEnabled());
+        QVERIFY(!preferences.isEnabled(SupplierKind::autoEuro));
+        QVERIFY(!preferences.isEnabled(SupplierKind::autopiter));
+        QVERIFY(!preferences.isEnabled(SupplierKind::autoliga));
     }
 
     void readsStoredValuesUnderTheirKeys()
@@ -33,9 +46,9 @@ private Q_SLOTS:
         store.setValue(QStringLiteral("supplier.autopiter.enabled"), false);
         store.setValue(QStringLiteral("supplier.autoliga.enabled"), true);
         const SupplierPreferences preferences(store);
-        QVERIFY(preferences.autoEuroEnabled());
-        QVERIFY(!preferences.autopiterEnabled());
-        QVERIFY(preferences.autoligaEnabled());
+        QVERIFY(preferences.isEnabled(SupplierKind::autoEuro));
+        QVERIFY(!preferences.isEnabled(SupplierKind::autopiter));
+        QVERIFY(preferences.isEnabled(SupplierKind::autoliga));
     }
 
     void writesGoStraightToTheStoreAndNotify()
@@ -43,15 +56,15 @@ private Q_SLOTS:
         {
             QSettings store(storePath(), QSettings::IniFormat);
             SupplierPreferences preferences(store);
-            QSignalSpy changed(&preferences, &SupplierPreferences::autopiterEnabledChanged);
-            preferences.setAutopiterEnabled(true);
-            QCOMPARE(changed.count(), 1);
+            QSignalSpy changed(&preferences, &SupplierPreferences::enabledChanged);
+            preferences.setEnabledById(QStringLiteral("autopiter"), true);
+            QCOMPARE(changes(changed, SupplierKind::autopiter), 1);
             // Another reader of the file sees the value at once, without waiting for the store to sync.
             const QSettings other(storePath(), QSettings::IniFormat);
             QCOMPARE(other.value(QStringLiteral("supplier.autopiter.enabled")).toBool(), true);
         }
         QSettings reopened(storePath(), QSettings::IniFormat);
-        QVERIFY(SupplierPreferences(reopened).autopiterEnabled());
+        QVERIFY(SupplierPreferences(reopened).isEnabled(SupplierKind::autopiter));
     }
 
     void aSwitchThatCannotBeStoredStaysAsStored()
@@ -65,13 +78,14 @@ private Q_SLOTS:
         if (!readOnly.active())
             QSKIP("no way to make a directory read-only here");
 
-        QSignalSpy changed(&preferences, &SupplierPreferences::autoEuroEnabledChanged);
+        QSignalSpy changed(&preferences, &SupplierPreferences::enabledChanged);
         const std::optional<QString> failure = preferences.setEnabled(SupplierKind::autoEuro, false);
         QVERIFY(failure);
         QVERIFY2(failure->startsWith(QStringLiteral("Изменение не сохранено")), qPrintable(*failure));
         QCOMPARE(preferences.writeError(), *failure);
-        QVERIFY(preferences.autoEuroEnabled());
-        QVERIFY(changed.count() >= 1); // a flipped switch is told to show the stored state again
+        QVERIFY(preferences.isEnabled(SupplierKind::autoEuro));
+        QVERIFY(changes(changed, SupplierKind::autoEuro) >=
+                1); // a flipped switch is told to show the stored state again
         QVERIFY(QSettings(store.fileName(), QSettings::IniFormat)
                     .value(QStringLiteral("supplier.autoeuro.enabled"))
                     .toBool());
@@ -91,11 +105,11 @@ private Q_SLOTS:
         file.write("[General]\nsupplier.autoeuro.enabled=true\nsupplier.autoliga.enabled=true\n");
         file.close();
 
-        QSignalSpy changed(&preferences, &SupplierPreferences::autoligaEnabledChanged);
+        QSignalSpy changed(&preferences, &SupplierPreferences::enabledChanged);
         // Another switch written by this process keeps what the other one wrote.
         QVERIFY(!preferences.setEnabled(SupplierKind::autopiter, true));
-        QVERIFY(preferences.autoligaEnabled());
-        QCOMPARE(changed.count(), 1);
+        QVERIFY(preferences.isEnabled(SupplierKind::autoliga));
+        QCOMPARE(changes(changed, SupplierKind::autoliga), 1);
         const QSettings reader(path, QSettings::IniFormat);
         QVERIFY(reader.value(QStringLiteral("supplier.autoliga.enabled")).toBool());
         QVERIFY(reader.value(QStringLiteral("supplier.autopiter.enabled")).toBool());

@@ -125,7 +125,7 @@ private Q_SLOTS:
             QSettings::IniFormat);
         m_settings->clear();
         m_preferences = std::make_unique<SupplierPreferences>(*m_settings);
-        m_preferences->setAutoEuroEnabled(true);
+        (void)m_preferences->setEnabled(SupplierKind::autoEuro, true);
         m_next = {};
         SearchStandIns calls;
         calls.autoEuro = [this](QString) { return answer(m_next); };
@@ -321,6 +321,46 @@ private Q_SLOTS:
                  showAll ? QStringLiteral("Лучшие") : QStringLiteral("Все предложения"));
     }
 
+    // The outcomes line's model: every role of a failed and of a full answer, and a new search's outcomes
+    // replacing the old ones and closing the opened one.
+    void outcomeRowsCarryTheirRoles()
+    {
+        SupplierOutcomes& outcomes = *m_view->field()->outcomes();
+        const auto role = [&outcomes](int role) { return outcomes.data(outcomes.index(0), role); };
+        QSignalSpy reset(&outcomes, &QAbstractItemModel::modelReset);
+
+        m_next.failure = QStringLiteral("сервер не ответил вовремя");
+        searchAndWait(QStringLiteral("OC90"));
+        QCOMPARE(outcomes.count(), 1);
+        QCOMPARE(role(SupplierOutcomes::NameRole).toString(), QStringLiteral("AutoEuro"));
+        QCOMPARE(role(SupplierOutcomes::ColorRole).toString(), QStringLiteral("#235be8"));
+        QCOMPARE(role(SupplierOutcomes::ItalicRole).toBool(), false);
+        QCOMPARE(role(SupplierOutcomes::FailedRole).toBool(), true);
+        QCOMPARE(role(SupplierOutcomes::WarningRole).toBool(), true);
+        QCOMPARE(role(SupplierOutcomes::TextRole).toString(),
+                 QStringLiteral("AutoEuro: сервер не ответил вовремя"));
+        QCOMPARE(role(SupplierOutcomes::SummaryRole).toString(), QStringLiteral("AutoEuro: ошибка"));
+        outcomes.open(0);
+        QCOMPARE(outcomes.openedName(), QStringLiteral("AutoEuro"));
+
+        m_next = {};
+        m_next.offers = {offer(QStringLiteral("1")), offer(QStringLiteral("2"))};
+        searchAndWait(QStringLiteral("OC90"));
+        QVERIFY(reset.count() >= 2);
+        QCOMPARE(outcomes.openedIndex(), -1);
+        QCOMPARE(outcomes.count(), 1);
+        QCOMPARE(role(SupplierOutcomes::OfferCountRole).toInt(), 2);
+        QCOMPARE(role(SupplierOutcomes::FailedRole).toBool(), false);
+        QCOMPARE(role(SupplierOutcomes::WarningRole).toBool(), false);
+        QCOMPARE(role(SupplierOutcomes::TextRole).toString(), QString());
+        QCOMPARE(role(SupplierOutcomes::SummaryRole).toString(), QStringLiteral("AutoEuro: 2"));
+
+        // The names QML's delegates ask for.
+        const QHash<int, QByteArray> names = outcomes.roleNames();
+        QCOMPARE(names.value(SupplierOutcomes::TextRole), QByteArray("fullText"));
+        QCOMPARE(names.value(SupplierOutcomes::OfferCountRole), QByteArray("offerCount"));
+    }
+
     // The failing layer's own words (Qt's, a reader's) are a line of the supplier's full text only: the
     // lines of the search itself stay Russian, one per supplier.
     void detailShowsOnlyInTheSuppliersFullText_data()
@@ -344,12 +384,12 @@ private Q_SLOTS:
         searchAndWait(QStringLiteral("OC90"));
 
         const QString line = QStringLiteral("AutoEuro: ") + description;
-        const QVariantList entries = m_view->field()->outcomes()->entries();
-        QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries[0].toMap().value(QStringLiteral("text")).toString(),
-                 detail.isEmpty() ? line : line + u'\n' + detail);
-        m_view->field()->outcomes()->open(0);
-        QCOMPARE(m_view->field()->outcomes()->openedText(), entries[0].toMap().value(QStringLiteral("text")));
+        SupplierOutcomes& outcomes = *m_view->field()->outcomes();
+        QCOMPARE(outcomes.rowCount(), 1);
+        const QString text = outcomes.data(outcomes.index(0), SupplierOutcomes::TextRole).toString();
+        QCOMPARE(text, detail.isEmpty() ? line : line + u'\n' + detail);
+        outcomes.open(0);
+        QCOMPARE(outcomes.openedText(), text);
 
         const SearchViewModel& search = *m_view->search();
         if (partial) {
@@ -517,7 +557,7 @@ private Q_SLOTS:
         SearchStandIns calls;
         calls.autoEuro = [this](QString) { return answer(m_next); };
         calls.preconnect = [&opened](SupplierKind supplier) { opened.append(supplier); };
-        m_preferences->setAutoligaEnabled(true);
+        (void)m_preferences->setEnabled(SupplierKind::autoliga, true);
         ContentView view(*m_preferences, calls);
         view.field()->setFocused(true);
         QCOMPARE(opened, QList<SupplierKind>({SupplierKind::autoEuro, SupplierKind::autoliga}));

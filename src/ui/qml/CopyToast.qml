@@ -41,7 +41,7 @@ Rectangle {
     Timer {
         id: hideTimer
 
-        interval: 1800
+        interval: Theme.toastDuration
         onTriggered: toast.visible = false
     }
 }

@@ -75,7 +75,7 @@ Flickable {
                 text: action.text
                 font: action.font
                 color: Theme.accent
-                opacity: action.down ? 0.4 : 1
+                opacity: action.down ? Theme.pressedTextOpacity : 1
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
             }

@@ -38,7 +38,7 @@ Item {
 
         contentItem: RowLayout {
             spacing: Theme.gapSmall
-            opacity: tinted.down ? 0.5 : 1
+            opacity: tinted.down ? Theme.pressedPlateOpacity : 1
             SymbolIcon {
                 visible: tinted.symbol.length > 0
                 symbol: tinted.symbol
@@ -126,7 +126,7 @@ Item {
 
         contentItem: RowLayout {
             spacing: Theme.riskSwitchSpacing
-            opacity: riskSwitch.down ? 0.5 : 1
+            opacity: riskSwitch.down ? Theme.pressedPlateOpacity : 1
             SymbolIcon {
                 symbol: controls.view.filters.hideHighRisk ? "checkmark.square.fill" : "square"
                 size: Theme.checkboxSymbol

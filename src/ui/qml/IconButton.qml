@@ -19,7 +19,7 @@ AbstractButton {
         symbol: button.symbol
         size: button.symbolSize
         color: button.tint
-        opacity: button.enabled ? (button.down ? 0.4 : 1) : 0.3
+        opacity: button.enabled ? (button.down ? Theme.pressedTextOpacity : 1) : Theme.disabledIconOpacity
     }
     background: Item {}
 }

@@ -67,7 +67,7 @@ Item {
                             verticalAlignment: Text.AlignVCenter
                             maximumLineCount: 1
                             elide: Text.ElideRight
-                            opacity: headerCell.down ? 0.5 : 1
+                            opacity: headerCell.down ? Theme.pressedPlateOpacity : 1
                         }
                         SymbolIcon {
                             visible: headerCell.isCart

@@ -58,7 +58,7 @@ Item {
                         verticalAlignment: Text.AlignVCenter
                         maximumLineCount: 1
                         elide: Text.ElideRight
-                        opacity: headerCell.down ? 0.5 : 1
+                        opacity: headerCell.down ? Theme.pressedPlateOpacity : 1
                     }
                     background: Item {}
                 }
@@ -252,7 +252,7 @@ Item {
                                     }
                                     contentItem: RowLayout {
                                         spacing: Theme.gapSmall
-                                        opacity: cartButton.down ? 0.5 : 1
+                                        opacity: cartButton.down ? Theme.pressedPlateOpacity : 1
                                         SymbolIcon {
                                             symbol: row.inCart ? "checkmark" : "cart.badge.plus"
                                             size: Theme.cartButtonSymbol

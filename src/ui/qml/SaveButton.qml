@@ -16,21 +16,21 @@ AbstractButton {
     rightPadding: Theme.saveButtonHorizontalPadding
     topPadding: Theme.saveButtonVerticalPadding
     bottomPadding: Theme.saveButtonVerticalPadding
-    opacity: !enabled ? 0.45 : (down ? 0.65 : 1)
-    scale: down ? 0.985 : 1
+    opacity: !enabled ? Theme.saveButtonDisabledOpacity : (down ? Theme.saveButtonPressedOpacity : 1)
+    scale: down ? Theme.saveButtonPressedScale : 1
     Accessible.role: Accessible.Button
     Accessible.name: text
     Accessible.description: hint
 
     Behavior on opacity {
         NumberAnimation {
-            duration: 120
+            duration: Theme.pressDuration
             easing.type: Easing.OutQuad
         }
     }
     Behavior on scale {
         NumberAnimation {
-            duration: 120
+            duration: Theme.pressDuration
             easing.type: Easing.OutQuad
         }
     }

@@ -3,9 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvala
 
-// The settings sheet: the supplier switches and credential inputs in five sections. The switches write
-// straight to the preferences; inputs go to the settings state, which alone decides what is stored.
-// Secrets are typed into masked inputs that the state empties after a save and never fills.
+// The settings sheet: a note, the settings file's troubles, a section per supplier with its switch and
+// credential inputs, and a closing note. The switches write straight to the preferences; inputs go to the
+// settings state, which alone decides what is stored. Secrets are typed into masked inputs that the state empties after a save and never fills.
 Item {
     id: root
 
@@ -25,10 +25,6 @@ Item {
 
             readonly property SupplierSettings settings: root.view.settings
             readonly property SupplierPreferences prefs: settings.preferences
-            // Each section is tinted with its supplier's own colour, as its name is drawn everywhere else.
-            readonly property color euroAccent: root.view.supplierColor("AutoEuro")
-            readonly property color piterAccent: root.view.supplierColor("Autopiter")
-            readonly property color ligaAccent: root.view.supplierColor("Автолига")
 
             contentWidth: width
             contentHeight: sections.implicitHeight + 2 * Theme.groupedListTopInset
@@ -93,184 +89,88 @@ Item {
                     }
                 }
 
-                FormSection {
-                    Layout.fillWidth: true
-                    header: "AutoEuro"
-                    headerColor: flick.euroAccent
+                // One section per supplier, in the order of the supplier table.
+                Repeater {
+                    model: flick.settings
 
-                    FormRow {
-                        ToggleRow {
-                            objectName: "use-autoeuro"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width
-                            label: "Использовать AutoEuro"
-                            accent: flick.euroAccent
-                            checked: flick.prefs.autoEuroEnabled
-                            onToggled: checked => flick.prefs.autoEuroEnabled = checked
-                        }
-                    }
-                    FormRow {
-                        FormTextField {
-                            objectName: "autoeuro-key"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width
-                            masked: true
-                            placeholderText: "Новый API-ключ AutoEuro"
-                            text: flick.settings.autoEuroKey
-                            onTextEdited: flick.settings.autoEuroKey = text
-                        }
-                    }
-                    FormRow {
-                        separator: autoEuroStatus.visible
-                        SaveButton {
-                            objectName: "save-autoeuro"
-                            text: "Сохранить AutoEuro"
-                            accent: flick.euroAccent
-                            hint: flick.settings.saveHint
-                            enabled: !flick.settings.savingAutoEuro
-                            onClicked: flick.settings.requestSaveAutoEuro()
-                        }
-                    }
-                    FormRow {
-                        id: autoEuroStatus
+                    FormSection {
+                        id: section
 
-                        visible: flick.settings.autoEuroStatus.length > 0
-                        separator: false
-                        StatusRow {
-                            objectName: "status-autoeuro"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width
-                            settings: flick.settings
-                            status: flick.settings.autoEuroStatus
-                        }
-                    }
-                }
+                        required property int index
+                        required property string supplierId
+                        required property string title
+                        required property string accent
+                        required property bool italic
+                        required property string switchLabel
+                        required property bool switchedOn
+                        required property var fields
+                        required property var inputs
+                        required property string saveTitle
+                        required property bool saving
+                        required property string status
 
-                FormSection {
-                    Layout.fillWidth: true
-                    header: "Autopiter"
-                    headerColor: flick.piterAccent
+                        Layout.fillWidth: true
+                        header: title
+                        // Each section is tinted with its supplier's own colour.
+                        headerColor: accent
+                        headerItalic: italic
 
-                    FormRow {
-                        ToggleRow {
-                            objectName: "use-autopiter"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width
-                            label: "Использовать Autopiter"
-                            accent: flick.piterAccent
-                            checked: flick.prefs.autopiterEnabled
-                            onToggled: checked => flick.prefs.autopiterEnabled = checked
+                        FormRow {
+                            ToggleRow {
+                                objectName: "use-" + section.supplierId
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width
+                                label: section.switchLabel
+                                italic: section.italic
+                                accent: section.accent
+                                checked: section.switchedOn
+                                onToggled: checked => flick.prefs.setEnabledById(section.supplierId, checked)
+                            }
                         }
-                    }
-                    FormRow {
-                        FormTextField {
-                            objectName: "autopiter-user"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width
-                            placeholderText: "User ID"
-                            text: flick.settings.autopiterUser
-                            onTextEdited: flick.settings.autopiterUser = text
-                        }
-                    }
-                    FormRow {
-                        FormTextField {
-                            objectName: "autopiter-password"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width
-                            masked: true
-                            placeholderText: "Новый пароль"
-                            text: flick.settings.autopiterPassword
-                            onTextEdited: flick.settings.autopiterPassword = text
-                        }
-                    }
-                    FormRow {
-                        separator: autopiterStatus.visible
-                        SaveButton {
-                            objectName: "save-autopiter"
-                            text: "Сохранить Autopiter"
-                            accent: flick.piterAccent
-                            hint: flick.settings.saveHint
-                            enabled: !flick.settings.savingAutopiter
-                            onClicked: flick.settings.requestSaveAutopiter()
-                        }
-                    }
-                    FormRow {
-                        id: autopiterStatus
+                        Repeater {
+                            model: section.fields
 
-                        visible: flick.settings.autopiterStatus.length > 0
-                        separator: false
-                        StatusRow {
-                            objectName: "status-autopiter"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width
-                            settings: flick.settings
-                            status: flick.settings.autopiterStatus
-                        }
-                    }
-                }
+                            FormRow {
+                                id: fieldRow
 
-                FormSection {
-                    Layout.fillWidth: true
-                    header: "Автолига (портал)"
-                    headerColor: flick.ligaAccent
-                    headerItalic: true
+                                required property var modelData
+                                required property int index
 
-                    FormRow {
-                        ToggleRow {
-                            objectName: "use-autoliga"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width
-                            label: "Использовать Автолигу"
-                            italic: true
-                            accent: flick.ligaAccent
-                            checked: flick.prefs.autoligaEnabled
-                            onToggled: checked => flick.prefs.autoligaEnabled = checked
+                                FormTextField {
+                                    objectName: fieldRow.modelData.name
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: parent.width
+                                    masked: fieldRow.modelData.masked
+                                    placeholderText: fieldRow.modelData.placeholder
+                                    text: section.inputs[fieldRow.index]
+                                    onTextEdited: flick.settings.setInputAt(section.index, fieldRow.index, text)
+                                }
+                            }
                         }
-                    }
-                    FormRow {
-                        FormTextField {
-                            objectName: "autoliga-login"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width
-                            placeholderText: "Логин портала"
-                            text: flick.settings.autoligaLogin
-                            onTextEdited: flick.settings.autoligaLogin = text
+                        FormRow {
+                            separator: statusRow.visible
+                            SaveButton {
+                                objectName: "save-" + section.supplierId
+                                text: section.saveTitle
+                                italic: section.italic
+                                accent: section.accent
+                                hint: flick.settings.saveHint
+                                enabled: !section.saving
+                                onClicked: flick.settings.requestSaveAt(section.index)
+                            }
                         }
-                    }
-                    FormRow {
-                        FormTextField {
-                            objectName: "autoliga-password"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width
-                            masked: true
-                            placeholderText: "Новый пароль портала"
-                            text: flick.settings.autoligaPassword
-                            onTextEdited: flick.settings.autoligaPassword = text
-                        }
-                    }
-                    FormRow {
-                        separator: autoligaStatus.visible
-                        SaveButton {
-                            objectName: "save-autoliga"
-                            text: "Сохранить Автолигу"
-                            italic: true
-                            accent: flick.ligaAccent
-                            hint: flick.settings.saveHint
-                            enabled: !flick.settings.savingAutoliga
-                            onClicked: flick.settings.requestSaveAutoliga()
-                        }
-                    }
-                    FormRow {
-                        id: autoligaStatus
+                        FormRow {
+                            id: statusRow
 
-                        visible: flick.settings.autoligaStatus.length > 0
-                        separator: false
-                        StatusRow {
-                            objectName: "status-autoliga"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width
-                            settings: flick.settings
-                            status: flick.settings.autoligaStatus
+                            visible: section.status.length > 0
+                            separator: false
+                            StatusRow {
+                                objectName: "status-" + section.supplierId
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width
+                                settings: flick.settings
+                                status: section.status
+                            }
                         }
                     }
                 }

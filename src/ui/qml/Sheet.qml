@@ -43,7 +43,7 @@ Popup {
             property: "y"
             from: sheet.parent ? sheet.parent.height : 0
             to: sheet.topGap
-            duration: 250
+            duration: Theme.sheetOpenDuration
             easing.type: Easing.OutCubic
         }
     }
@@ -51,7 +51,7 @@ Popup {
         NumberAnimation {
             property: "y"
             to: sheet.parent ? sheet.parent.height : 0
-            duration: 200
+            duration: Theme.sheetCloseDuration
             easing.type: Easing.InCubic
         }
     }
@@ -122,7 +122,7 @@ Popup {
                 contentItem: Text {
                     text: closeButton.text
                     color: Theme.accent
-                    opacity: closeButton.down ? 0.4 : 1
+                    opacity: closeButton.down ? Theme.pressedTextOpacity : 1
                     font.pixelSize: Theme.body
                 }
                 background: Item {}

@@ -124,7 +124,7 @@ Item {
                     contentItem: Text {
                         text: allOffers.text
                         color: Theme.accent
-                        opacity: allOffers.down ? 0.4 : 1
+                        opacity: allOffers.down ? Theme.pressedTextOpacity : 1
                         font.pixelSize: Theme.footnote
                         font.weight: Theme.semibold
                     }

@@ -65,7 +65,7 @@ Popup {
 
                 contentItem: RowLayout {
                     spacing: Theme.gap
-                    opacity: entry.down ? 0.5 : 1
+                    opacity: entry.down ? Theme.pressedPlateOpacity : 1
 
                     Text {
                         Layout.fillWidth: true

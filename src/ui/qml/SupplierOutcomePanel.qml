@@ -49,7 +49,7 @@ Flickable {
             contentItem: Text {
                 text: copy.text
                 color: Theme.accent
-                opacity: copy.down ? 0.4 : 1
+                opacity: copy.down ? Theme.pressedTextOpacity : 1
                 font.pixelSize: Theme.body
             }
             background: Item {}
@@ -94,7 +94,7 @@ Flickable {
             contentItem: Text {
                 text: settings.text
                 color: Theme.accent
-                opacity: settings.down ? 0.4 : 1
+                opacity: settings.down ? Theme.pressedTextOpacity : 1
                 font.pixelSize: Theme.body
                 font.weight: Theme.semibold
                 horizontalAlignment: Text.AlignHCenter

@@ -8,59 +8,66 @@ Flow {
     id: row
 
     required property ContentView view
-    readonly property var entries: view.field.outcomes.entries
+    readonly property SupplierOutcomes outcomes: view.field.outcomes
 
-    visible: entries.length > 0 && !view.search.isLoading
+    visible: outcomes.count > 0 && !view.search.isLoading
     spacing: Theme.gapWide
 
     Repeater {
-        model: row.entries
+        model: row.outcomes
 
         AbstractButton {
             id: outcome
 
-            required property var modelData
             required property int index
+            required property string name
+            required property color color
+            required property bool italic
+            required property int offerCount
+            required property bool failed
+            required property bool warning
+            required property string fullText
+            required property string summary
 
             objectName: "outcome-" + index
-            enabled: modelData.warning
+            enabled: warning
             topPadding: Theme.textButtonVerticalPadding
             bottomPadding: Theme.textButtonVerticalPadding
-            Accessible.role: modelData.warning ? Accessible.Button : Accessible.StaticText
-            Accessible.name: modelData.warning ? modelData.name + ": " + modelData.text : modelData.summary
+            Accessible.role: warning ? Accessible.Button : Accessible.StaticText
+            Accessible.name: warning ? name + ": " + fullText : summary
             onClicked: {
                 row.view.field.focused = false
-                row.view.field.outcomes.open(index)
+                row.outcomes.open(index)
                 row.view.panel = ContentView.SupplierOutcome
             }
 
             contentItem: Row {
                 spacing: Theme.gapSmall
-                opacity: outcome.down ? 0.4 : 1
+                opacity: outcome.down ? Theme.pressedTextOpacity : 1
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: outcome.modelData.name
-                    color: outcome.modelData.color
+                    text: outcome.name
+                    color: outcome.color
                     font.pixelSize: Theme.caption
                     font.weight: Theme.semibold
-                    font.italic: outcome.modelData.italic
+                    font.italic: outcome.italic
                     Accessible.ignored: true
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: !outcome.modelData.failed
-                    text: outcome.modelData.offerCount
+                    visible: !outcome.failed
+                    text: outcome.offerCount
                     color: Theme.secondaryLabel
                     font.pixelSize: Theme.caption
                     Accessible.ignored: true
                 }
                 SymbolIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: outcome.modelData.warning
+                    visible: outcome.warning
                     symbol: "exclamationmark.triangle"
                     size: Theme.caption
-                    color: outcome.modelData.failed ? Theme.red : Theme.orange
+                    color: outcome.failed ? Theme.red : Theme.orange
                 }
             }
             background: Item {}

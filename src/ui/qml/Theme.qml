@@ -3,8 +3,8 @@ import QtQuick
 
 // The one place where the platform's look is spelled out: sizes are points (device-independent
 // pixels), colours those of the light appearance. Screens use only these names. The suppliers' own
-// colours are not here: rows, the filter menu, the cart and the settings take them from the screen's
-// supplierColor, so the core and the screens share one table.
+// colours are not here: they are in the supplier table, which rows, the filter menu, the cart and the
+// settings sheet read through their models and the screen's supplierColor.
 QtObject {
     readonly property string fontFamily: Qt.application.font.family
 
@@ -193,6 +193,21 @@ QtObject {
     readonly property color pressedOverlay: Qt.rgba(0, 0, 0, 0.06)
     readonly property color dimming: Qt.rgba(0, 0, 0, 0.3) // behind an open sheet
     readonly property color toastFill: withAlpha(label, 0.8)
+
+    // Opacities of pressed and disabled controls.
+    readonly property real pressedTextOpacity: 0.4 // borderless text and icon buttons
+    readonly property real pressedPlateOpacity: 0.5 // tinted plates, header cells, the supplier popover's rows
+    readonly property real disabledIconOpacity: 0.3
+    readonly property real saveButtonPressedOpacity: 0.65
+    readonly property real saveButtonDisabledOpacity: 0.45
+    readonly property real saveButtonPressedScale: 0.985
+
+    // Motion, in milliseconds.
+    readonly property int pressDuration: 120 // a save button dimming and shrinking under the finger
+    readonly property int switchDuration: 150 // a switch's knob and colour
+    readonly property int sheetOpenDuration: 250
+    readonly property int sheetCloseDuration: 200
+    readonly property int toastDuration: 1800 // how long "Скопировано" stays
 
     // Controls.
     readonly property real tintedFillOpacity: 0.12 // a tinted button's fill, of its tint

@@ -48,7 +48,7 @@ RowLayout {
 
             Behavior on color {
                 ColorAnimation {
-                    duration: 150
+                    duration: Theme.switchDuration
                 }
             }
             Rectangle {
@@ -63,7 +63,7 @@ RowLayout {
 
                 Behavior on x {
                     NumberAnimation {
-                        duration: 150
+                        duration: Theme.switchDuration
                         easing.type: Easing.OutQuad
                     }
                 }

@@ -1,71 +1,130 @@
 #include "ui/settings/SupplierSettings.h"
 
 #include "model/KorvalaError.h"
-#include "model/SupplierTable.h"
 #include "suppliers/CredentialStore.h"
 #include "suppliers/KeychainStore.h"
 #include "suppliers/SupplierPreferences.h"
 
 #include <QPointer>
+#include <QVariantMap>
 #include <exception>
 #include <optional>
 
-struct SupplierSettings::AccountSection {
+namespace {
+
+using Field = SupplierCredentialField;
+
+QString storedForm(const Field& field, const QString& typed)
+{
+    return field.trimmed ? typed.trimmed() : typed;
+}
+
+// The field of this account, with its supplier.
+struct FieldPlace {
     SupplierKind kind;
-    QString (*userAccount)();
-    QString (*passwordAccount)();
-    QString SupplierSettings::*user;
-    void (SupplierSettings::*userChanged)();
-    QString SupplierSettings::*password;
-    void (SupplierSettings::*passwordChanged)();
-    QString SupplierSettings::*status;
-    void (SupplierSettings::*statusChanged)();
-    bool SupplierSettings::*saving;
-    QString savedText;
-    QString failurePrefix;
+    qsizetype field;
 };
 
-const SupplierSettings::AccountSection& SupplierSettings::autopiterSection()
+std::optional<FieldPlace> placeOf(const QString& account)
 {
-    static const AccountSection section{SupplierKind::autopiter,
-                                        &CredentialAccounts::autopiterUserID,
-                                        &CredentialAccounts::autopiterPassword,
-                                        &SupplierSettings::m_autopiterUser,
-                                        &SupplierSettings::autopiterUserChanged,
-                                        &SupplierSettings::m_autopiterPassword,
-                                        &SupplierSettings::autopiterPasswordChanged,
-                                        &SupplierSettings::m_autopiterStatus,
-                                        &SupplierSettings::autopiterStatusChanged,
-                                        &SupplierSettings::m_savingAutopiter,
-                                        QStringLiteral("Изменённые данные Autopiter сохранены."),
-                                        QStringLiteral("Не удалось сохранить Autopiter: ")};
-    return section;
+    for (const SupplierTableEntry& supplier : SupplierTable::all()) {
+        for (qsizetype i = 0; i < supplier.credentialFields.size(); ++i) {
+            if (supplier.credentialFields[i].keychainAccount == account)
+                return FieldPlace{supplier.kind, i};
+        }
+    }
+    return std::nullopt;
 }
 
-const SupplierSettings::AccountSection& SupplierSettings::autoligaSection()
+// The field the status line speaks of: the supplier's first secret with a name for it.
+const Field* statusField(const SupplierTableEntry& supplier)
 {
-    static const AccountSection section{SupplierKind::autoliga,
-                                        &CredentialAccounts::autoligaLogin,
-                                        &CredentialAccounts::autoligaPassword,
-                                        &SupplierSettings::m_autoligaLogin,
-                                        &SupplierSettings::autoligaLoginChanged,
-                                        &SupplierSettings::m_autoligaPassword,
-                                        &SupplierSettings::autoligaPasswordChanged,
-                                        &SupplierSettings::m_autoligaStatus,
-                                        &SupplierSettings::autoligaStatusChanged,
-                                        &SupplierSettings::m_savingAutoliga,
-                                        QStringLiteral("Изменённые данные Автолиги сохранены."),
-                                        QStringLiteral("Не удалось сохранить Автолигу: ")};
-    return section;
+    for (const Field& field : supplier.credentialFields) {
+        if (field.kind == Field::Kind::secret && !field.statusName.isEmpty())
+            return &field;
+    }
+    return nullptr;
 }
+
+} // namespace
 
 SupplierSettings::SupplierSettings(SupplierPreferences& preferences, CredentialStore& store,
                                    CredentialsSaved credentialsSaved, QObject* parent)
-    : QObject(parent)
+    : QAbstractListModel(parent)
     , m_preferences(preferences)
     , m_store(store)
     , m_credentialsSaved(std::move(credentialsSaved))
-{}
+{
+    for (const SupplierTableEntry& supplier : SupplierTable::all()) {
+        Section section;
+        section.inputs.resize(supplier.credentialFields.size());
+        m_sections.append(section);
+    }
+    connect(&m_preferences, &SupplierPreferences::enabledChanged, this,
+            [this](SupplierKind kind) { rowChanged(kind, {SwitchedOnRole}); });
+}
+
+int SupplierSettings::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_sections.size());
+}
+
+QVariant SupplierSettings::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const SupplierTableEntry& supplier = SupplierTable::all().at(index.row());
+    const Section& section = m_sections.at(index.row());
+    switch (Role(role)) {
+    case SupplierIdRole:
+        return supplier.id;
+    case HeaderRole:
+        return supplier.settings.header;
+    case AccentRole:
+        return supplier.accentColor;
+    case ItalicRole:
+        return supplier.italicName;
+    case SwitchLabelRole:
+        return QStringLiteral("Использовать ") + supplier.settings.accusativeName;
+    case SwitchedOnRole:
+        return m_preferences.isEnabled(supplier.kind);
+    case FieldsRole: {
+        QVariantList fields;
+        for (const Field& field : supplier.credentialFields)
+            fields.append(QVariantMap{{QStringLiteral("name"), supplier.id + u'-' + field.id},
+                                      {QStringLiteral("placeholder"), field.placeholder},
+                                      {QStringLiteral("masked"), field.kind == Field::Kind::secret}});
+        return fields;
+    }
+    case InputsRole:
+        return section.inputs;
+    case SaveTitleRole:
+        return QStringLiteral("Сохранить ") + supplier.settings.accusativeName;
+    case SavingRole:
+        return section.saving;
+    case StatusRole:
+        return section.status;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> SupplierSettings::roleNames() const
+{
+    return {
+        {SupplierIdRole, "supplierId"},   {HeaderRole, "title"},
+        {AccentRole, "accent"},           {ItalicRole, "italic"},
+        {SwitchLabelRole, "switchLabel"}, {SwitchedOnRole, "switchedOn"},
+        {FieldsRole, "fields"},           {InputsRole, "inputs"},
+        {SaveTitleRole, "saveTitle"},     {SavingRole, "saving"},
+        {StatusRole, "status"},
+    };
+}
+
+void SupplierSettings::rowChanged(SupplierKind kind, const QList<int>& roles)
+{
+    const QModelIndex changed = index(int(kind));
+    Q_EMIT dataChanged(changed, changed, roles);
+}
 
 QString SupplierSettings::storeName()
 {
@@ -77,46 +136,62 @@ QString SupplierSettings::deviceStoreName()
     return KeychainStore::platformDeviceStoreName();
 }
 
-void SupplierSettings::setText(QString SupplierSettings::*field, void (SupplierSettings::*changed)(),
-                               const QString& text)
+QString SupplierSettings::input(const QString& account) const
 {
-    if (this->*field == text)
-        return;
-    this->*field = text;
-    Q_EMIT(this->*changed)();
+    const std::optional<FieldPlace> place = placeOf(account);
+    return place ? m_sections.at(qsizetype(place->kind)).inputs.at(place->field) : QString();
 }
 
-void SupplierSettings::setSaving(bool SupplierSettings::*flag, bool saving)
+void SupplierSettings::setInput(const QString& account, const QString& text)
 {
-    if (this->*flag == saving)
+    if (const std::optional<FieldPlace> place = placeOf(account))
+        changeInput(place->kind, place->field, text);
+}
+
+void SupplierSettings::setInputAt(int row, int field, const QString& text)
+{
+    if (row >= 0 && row < m_sections.size() && field >= 0 && field < m_sections.at(row).inputs.size())
+        changeInput(SupplierTable::all().at(row).kind, field, text);
+}
+
+void SupplierSettings::changeInput(SupplierKind kind, qsizetype field, const QString& text)
+{
+    QString& input = m_sections[qsizetype(kind)].inputs[field];
+    if (input == text)
         return;
-    this->*flag = saving;
+    input = text;
+    rowChanged(kind, {InputsRole});
+    Q_EMIT inputChanged(SupplierTable::entry(kind).credentialFields.at(field).keychainAccount);
+}
+
+QString SupplierSettings::status(SupplierKind kind) const
+{
+    return m_sections.at(qsizetype(kind)).status;
+}
+
+bool SupplierSettings::isSaving(SupplierKind kind) const
+{
+    return m_sections.at(qsizetype(kind)).saving;
+}
+
+void SupplierSettings::setStatus(SupplierKind kind, const QString& text)
+{
+    QString& status = m_sections[qsizetype(kind)].status;
+    if (status == text)
+        return;
+    status = text;
+    rowChanged(kind, {StatusRole});
+    Q_EMIT statusChanged(kind);
+}
+
+void SupplierSettings::setSaving(SupplierKind kind, bool saving)
+{
+    bool& flag = m_sections[qsizetype(kind)].saving;
+    if (flag == saving)
+        return;
+    flag = saving;
+    rowChanged(kind, {SavingRole});
     Q_EMIT savingChanged();
-}
-
-void SupplierSettings::setAutoEuroKey(const QString& text)
-{
-    setText(&SupplierSettings::m_autoEuroKey, &SupplierSettings::autoEuroKeyChanged, text);
-}
-
-void SupplierSettings::setAutopiterUser(const QString& text)
-{
-    setText(&SupplierSettings::m_autopiterUser, &SupplierSettings::autopiterUserChanged, text);
-}
-
-void SupplierSettings::setAutopiterPassword(const QString& text)
-{
-    setText(&SupplierSettings::m_autopiterPassword, &SupplierSettings::autopiterPasswordChanged, text);
-}
-
-void SupplierSettings::setAutoligaLogin(const QString& text)
-{
-    setText(&SupplierSettings::m_autoligaLogin, &SupplierSettings::autoligaLoginChanged, text);
-}
-
-void SupplierSettings::setAutoligaPassword(const QString& text)
-{
-    setText(&SupplierSettings::m_autoligaPassword, &SupplierSettings::autoligaPasswordChanged, text);
 }
 
 QString SupplierSettings::topNote() const
@@ -165,149 +240,114 @@ QCoro::Task<> SupplierSettings::refreshStatuses()
     // Each read's result is written only while this object is there and no newer refresh started.
     const auto current = [&] { return self && m_refreshGeneration == generation; };
     const auto stored = [](const std::optional<QString>& value) { return value && !value->isEmpty(); };
+    // The table is static: its rows stay valid across every suspension below.
+    const QList<SupplierTableEntry>& suppliers = SupplierTable::all();
     try {
-        const std::optional<QString> user =
-            co_await m_store.readString(CredentialAccounts::autopiterUserID());
-        if (!current())
-            co_return;
-        setAutopiterUser(user.value_or(QString()));
-
-        const std::optional<QString> login = co_await m_store.readString(CredentialAccounts::autoligaLogin());
-        if (!current())
-            co_return;
-        setAutoligaLogin(login.value_or(QString()));
-
-        const std::optional<QString> key = co_await m_store.readString(CredentialAccounts::autoEuroAPIKey());
-        if (!current())
-            co_return;
-        setText(&SupplierSettings::m_autoEuroStatus, &SupplierSettings::autoEuroStatusChanged,
-                stored(key) ? QStringLiteral("API-ключ сохранён в ") + storeName() + u'.'
-                            : QStringLiteral("API-ключ пока не сохранён."));
-
-        const std::optional<QString> piterPassword =
-            co_await m_store.readString(CredentialAccounts::autopiterPassword());
-        if (!current())
-            co_return;
-        setText(&SupplierSettings::m_autopiterStatus, &SupplierSettings::autopiterStatusChanged,
-                stored(piterPassword) ? QStringLiteral("Пароль сохранён в ") + storeName() + u'.'
-                                      : QStringLiteral("Пароль пока не сохранён."));
-
-        const std::optional<QString> ligaPassword =
-            co_await m_store.readString(CredentialAccounts::autoligaPassword());
-        if (!current())
-            co_return;
-        setText(&SupplierSettings::m_autoligaStatus, &SupplierSettings::autoligaStatusChanged,
-                stored(ligaPassword) ? QStringLiteral("Пароль портала сохранён в ") + storeName() + u'.'
-                                     : QStringLiteral("Пароль портала пока не сохранён."));
+        // The texts first, which fill inputs, then the secrets, which only set the status lines.
+        for (const SupplierTableEntry& supplier : suppliers) {
+            for (qsizetype i = 0; i < supplier.credentialFields.size(); ++i) {
+                const Field& field = supplier.credentialFields[i];
+                if (field.kind != Field::Kind::text)
+                    continue;
+                const std::optional<QString> value = co_await m_store.readString(field.keychainAccount);
+                if (!current())
+                    co_return;
+                changeInput(supplier.kind, i, value.value_or(QString()));
+            }
+        }
+        for (const SupplierTableEntry& supplier : suppliers) {
+            const Field* secret = statusField(supplier);
+            if (!secret)
+                continue;
+            const std::optional<QString> value = co_await m_store.readString(secret->keychainAccount);
+            if (!current())
+                co_return;
+            setStatus(supplier.kind,
+                      stored(value) ? secret->statusName + QStringLiteral(" сохранён в ") + storeName() + u'.'
+                                    : secret->statusName + QStringLiteral(" пока не сохранён."));
+        }
     } catch (...) {
         const QString description = describeFailure(std::current_exception());
         if (current())
-            setText(&SupplierSettings::m_autoEuroStatus, &SupplierSettings::autoEuroStatusChanged,
-                    QStringLiteral("Не удалось прочитать состояние ") + storeName() + QStringLiteral(": ") +
-                        description);
+            setStatus(suppliers.first().kind, QStringLiteral("Не удалось прочитать состояние ") +
+                                                  storeName() + QStringLiteral(": ") + description);
     }
 }
 
-QCoro::Task<> SupplierSettings::saveAutoEuro()
+// The supplier's row is static, so the reference stays valid across every suspension below.
+QCoro::Task<> SupplierSettings::save(SupplierKind kind)
 {
-    if (m_savingAutoEuro)
+    if (isSaving(kind))
         co_return;
-    const QString key = m_autoEuroKey.trimmed();
-    if (key.isEmpty()) {
-        setText(&SupplierSettings::m_autoEuroStatus, &SupplierSettings::autoEuroStatusChanged,
-                QStringLiteral("Новых данных нет. Сохранённый API-ключ не изменён."));
+    const SupplierTableEntry& supplier = SupplierTable::entry(kind);
+    const QList<Field>& fields = supplier.credentialFields;
+    // What the user typed when the button was pressed is what gets saved.
+    QStringList typed;
+    bool hasTexts = false;
+    bool secretEntered = false;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        typed.append(storedForm(fields[i], m_sections.at(qsizetype(kind)).inputs.at(i)));
+        hasTexts = hasTexts || fields[i].kind == Field::Kind::text;
+        secretEntered = secretEntered || (fields[i].kind == Field::Kind::secret && !typed.last().isEmpty());
+    }
+    // Nothing typed and nothing stored to compare with: said without asking the store.
+    if (!hasTexts && !secretEntered) {
+        setStatus(kind, supplier.settings.nothingToSaveText);
         co_return;
     }
-    const QPointer<SupplierSettings> self(this);
-    // Members are not read after a suspension unless this object is known to be alive.
-    const CredentialsSaved credentialsSaved = m_credentialsSaved;
-    setSaving(&SupplierSettings::m_savingAutoEuro, true);
-    std::exception_ptr failure;
-    try {
-        co_await m_store.save(key, CredentialAccounts::autoEuroAPIKey());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // The new key is stored even when the sheet's state is gone meanwhile: the cache must drop the old one.
-    if (!failure && credentialsSaved)
-        credentialsSaved(SupplierKind::autoEuro);
-    if (!self)
-        co_return;
-    setSaving(&SupplierSettings::m_savingAutoEuro, false);
-    if (failure) {
-        setText(&SupplierSettings::m_autoEuroStatus, &SupplierSettings::autoEuroStatusChanged,
-                QStringLiteral("Не удалось сохранить AutoEuro: ") + describeFailure(failure));
-        co_return;
-    }
-    setAutoEuroKey(QString());
-    setText(&SupplierSettings::m_autoEuroStatus, &SupplierSettings::autoEuroStatusChanged,
-            QStringLiteral("Новый API-ключ AutoEuro сохранён."));
-}
-
-QCoro::Task<> SupplierSettings::saveAutopiter()
-{
-    return saveAccount(autopiterSection());
-}
-
-QCoro::Task<> SupplierSettings::saveAutoliga()
-{
-    return saveAccount(autoligaSection());
-}
-
-// The sections are static tables, so the reference stays valid across every suspension below.
-QCoro::Task<> SupplierSettings::saveAccount(const AccountSection& section)
-{
-    if (this->*section.saving)
-        co_return;
     const QPointer<SupplierSettings> self(this);
     // The store outlives this object; a save that was pressed finishes even when the state goes away.
     CredentialStore& store = m_store;
     const CredentialsSaved credentialsSaved = m_credentialsSaved;
-    // What the user typed when the button was pressed is what gets saved.
-    const QString user = (this->*section.user).trimmed();
-    const QString password = this->*section.password;
-    setSaving(section.saving, true);
+    setSaving(kind, true);
 
-    QString storedUser;
-    try {
-        storedUser = (co_await store.readString(section.userAccount())).value_or(QString());
-    } catch (...) {
-        // An unreadable stored user counts as none: the typed one is written again.
+    // A text is written when it is given and differs from the stored one, a secret whenever one is typed.
+    QList<bool> toWrite;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (fields[i].kind == Field::Kind::secret) {
+            toWrite.append(!typed[i].isEmpty());
+            continue;
+        }
+        QString storedText;
+        try {
+            storedText = (co_await store.readString(fields[i].keychainAccount)).value_or(QString());
+        } catch (...) {
+            // An unreadable stored text counts as none: the typed one is written again.
+        }
+        toWrite.append(!typed[i].isEmpty() && typed[i] != storedText);
     }
-    const bool userChanged = !user.isEmpty() && user != storedUser;
-    const bool passwordEntered = !password.isEmpty();
+    const bool anythingToWrite = toWrite.contains(true);
     std::exception_ptr failure;
     bool wroteAny = false;
-    if (userChanged || passwordEntered) {
-        try {
-            if (userChanged) {
-                co_await store.save(user, section.userAccount());
-                wroteAny = true;
-            }
-            if (passwordEntered) {
-                co_await store.save(password, section.passwordAccount());
-                wroteAny = true;
-            }
-        } catch (...) {
-            failure = std::current_exception();
+    try {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (!toWrite[i])
+                continue;
+            co_await store.save(typed[i], fields[i].keychainAccount);
+            wroteAny = true;
         }
+    } catch (...) {
+        failure = std::current_exception();
     }
     // Even a user ID stored before a refused password makes the session of the old one wrong; and this
     // holds when the sheet's state is gone meanwhile.
     if (wroteAny && credentialsSaved)
-        credentialsSaved(section.kind);
+        credentialsSaved(kind);
     if (!self)
         co_return;
-    setSaving(section.saving, false);
-    const auto setStatus = [&](const QString& text) { setText(section.status, section.statusChanged, text); };
-    if (!userChanged && !passwordEntered) {
-        setStatus(QStringLiteral("Изменений нет. Сохранённые данные не затронуты."));
+    setSaving(kind, false);
+    if (!anythingToWrite) {
+        setStatus(kind, supplier.settings.nothingToSaveText);
     } else if (failure) {
-        setStatus(section.failurePrefix + describeFailure(failure));
+        setStatus(kind, QStringLiteral("Не удалось сохранить ") + supplier.settings.accusativeName +
+                            QStringLiteral(": ") + describeFailure(failure));
     } else {
-        if (passwordEntered)
-            setText(section.password, section.passwordChanged, QString());
-        setStatus(section.savedText);
+        // Secrets leave their inputs once stored; texts stay as typed.
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (toWrite[i] && fields[i].kind == Field::Kind::secret)
+                changeInput(kind, i, QString());
+        }
+        setStatus(kind, supplier.settings.savedText);
     }
 }
 
@@ -316,17 +356,13 @@ void SupplierSettings::requestStatusRefresh()
     QCoro::connect(refreshStatuses(), this, [] {});
 }
 
-void SupplierSettings::requestSaveAutoEuro()
+void SupplierSettings::requestSave(SupplierKind kind)
 {
-    QCoro::connect(saveAutoEuro(), this, [] {});
+    QCoro::connect(save(kind), this, [] {});
 }
 
-void SupplierSettings::requestSaveAutopiter()
+void SupplierSettings::requestSaveAt(int row)
 {
-    QCoro::connect(saveAutopiter(), this, [] {});
-}
-
-void SupplierSettings::requestSaveAutoliga()
-{
-    QCoro::connect(saveAutoliga(), this, [] {});
+    if (row >= 0 && row < m_sections.size())
+        requestSave(SupplierTable::all().at(row).kind);
 }

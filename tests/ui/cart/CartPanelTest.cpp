@@ -108,7 +108,7 @@ private Q_SLOTS:
             QSettings::IniFormat);
         m_settingsFile->clear();
         m_preferences = std::make_unique<SupplierPreferences>(*m_settingsFile);
-        m_preferences->setAutoEuroEnabled(true);
+        (void)m_preferences->setEnabled(SupplierKind::autoEuro, true);
         m_searchOffers.clear();
         m_autopiterFresh.clear();
         m_gate.isOpen = true;

@@ -17,37 +17,25 @@
 
 namespace {
 
-// The Autopiter and Autoliga sections, by the names of their properties and accounts.
+// The Autopiter and Autoliga sections, by their supplier and accounts.
 struct Section {
-    const char* user;
-    const char* password;
-    const char* status;
+    SupplierKind kind;
     QString userAccount;
     QString passwordAccount;
     QString savedText;
     QString failurePrefix;
-    QCoro::Task<> (SupplierSettings::*save)();
 };
 
 Section section(const QString& name)
 {
     if (name == QLatin1String("autopiter"))
-        return {"autopiterUser",
-                "autopiterPassword",
-                "autopiterStatus",
-                CredentialAccounts::autopiterUserID(),
+        return {SupplierKind::autopiter, CredentialAccounts::autopiterUserID(),
                 CredentialAccounts::autopiterPassword(),
                 QStringLiteral("Изменённые данные Autopiter сохранены."),
-                QStringLiteral("Не удалось сохранить Autopiter: "),
-                &SupplierSettings::saveAutopiter};
-    return {"autoligaLogin",
-            "autoligaPassword",
-            "autoligaStatus",
-            CredentialAccounts::autoligaLogin(),
-            CredentialAccounts::autoligaPassword(),
-            QStringLiteral("Изменённые данные Автолиги сохранены."),
-            QStringLiteral("Не удалось сохранить Автолигу: "),
-            &SupplierSettings::saveAutoliga};
+                QStringLiteral("Не удалось сохранить Autopiter: ")};
+    return {SupplierKind::autoliga, CredentialAccounts::autoligaLogin(),
+            CredentialAccounts::autoligaPassword(), QStringLiteral("Изменённые данные Автолиги сохранены."),
+            QStringLiteral("Не удалось сохранить Автолигу: ")};
 }
 
 using Stored = QHash<QString, QString>;
@@ -69,8 +57,6 @@ class SupplierSettingsTest : public QObject {
     // The suppliers whose new credentials were announced, in order.
     QList<SupplierKind> m_saved;
     std::unique_ptr<SupplierSettings> m_settings;
-
-    QString text(const char* property) const { return m_settings->property(property).toString(); }
 
 private Q_SLOTS:
     void init()
@@ -134,35 +120,38 @@ private Q_SLOTS:
 
         QVERIFY(!runTask(m_settings->refreshStatuses()).failed());
 
-        QCOMPARE((QStringList{m_settings->autopiterUser(), m_settings->autoligaLogin()}), inputs);
-        QCOMPARE((QStringList{m_settings->autoEuroStatus(), m_settings->autopiterStatus(),
-                              m_settings->autoligaStatus()}),
+        QCOMPARE((QStringList{m_settings->input(CredentialAccounts::autopiterUserID()),
+                              m_settings->input(CredentialAccounts::autoligaLogin())}),
+                 inputs);
+        QCOMPARE((QStringList{m_settings->status(SupplierKind::autoEuro),
+                              m_settings->status(SupplierKind::autopiter),
+                              m_settings->status(SupplierKind::autoliga)}),
                  statuses);
         // Secrets never come back into their inputs.
-        QVERIFY(m_settings->autoEuroKey().isEmpty());
-        QVERIFY(m_settings->autopiterPassword().isEmpty());
-        QVERIFY(m_settings->autoligaPassword().isEmpty());
+        QVERIFY(m_settings->input(CredentialAccounts::autoEuroAPIKey()).isEmpty());
+        QVERIFY(m_settings->input(CredentialAccounts::autopiterPassword()).isEmpty());
+        QVERIFY(m_settings->input(CredentialAccounts::autoligaPassword()).isEmpty());
     }
 
     void failingReadShowsInAutoEuroStatusOnly()
     {
         m_store->set(CredentialAccounts::autopiterUserID(), QStringLiteral("user 7"));
         QVERIFY(!runTask(m_settings->refreshStatuses()).failed());
-        const QString autopiterStatus = m_settings->autopiterStatus();
+        const QString autopiterStatus = m_settings->status(SupplierKind::autopiter);
 
         m_store->failReadsWith(storeError(-25293));
         QVERIFY(!runTask(m_settings->refreshStatuses()).failed());
 
-        QCOMPARE(m_settings->autoEuroStatus(), QStringLiteral("Не удалось прочитать состояние ") +
-                                                   SupplierSettings::storeName() +
-                                                   QStringLiteral(": Keychain error: -25293"));
-        QCOMPARE(SupplierSettings::statusTone(m_settings->autoEuroStatus()),
+        QCOMPARE(m_settings->status(SupplierKind::autoEuro),
+                 QStringLiteral("Не удалось прочитать состояние ") + SupplierSettings::storeName() +
+                     QStringLiteral(": Keychain error: -25293"));
+        QCOMPARE(SupplierSettings::statusTone(m_settings->status(SupplierKind::autoEuro)),
                  SupplierSettings::StatusTone::Failure);
-        QCOMPARE(SupplierSettings::statusSymbol(m_settings->autoEuroStatus()),
+        QCOMPARE(SupplierSettings::statusSymbol(m_settings->status(SupplierKind::autoEuro)),
                  QStringLiteral("exclamationmark.circle"));
         // What the failed read did not reach keeps its last value.
-        QCOMPARE(m_settings->autopiterUser(), QStringLiteral("user 7"));
-        QCOMPARE(m_settings->autopiterStatus(), autopiterStatus);
+        QCOMPARE(m_settings->input(CredentialAccounts::autopiterUserID()), QStringLiteral("user 7"));
+        QCOMPARE(m_settings->status(SupplierKind::autopiter), autopiterStatus);
     }
 
     void statusMarks_data()
@@ -227,16 +216,16 @@ private Q_SLOTS:
         if (storeFails)
             m_store->failSavesWith(storeError(-61));
 
-        m_settings->setAutoEuroKey(typed);
-        QVERIFY(!runTask(m_settings->saveAutoEuro()).failed());
+        m_settings->setInput(CredentialAccounts::autoEuroAPIKey(), typed);
+        QVERIFY(!runTask(m_settings->save(SupplierKind::autoEuro)).failed());
 
-        QCOMPARE(m_settings->autoEuroStatus(), status);
+        QCOMPARE(m_settings->status(SupplierKind::autoEuro), status);
         QCOMPARE(m_store->value(CredentialAccounts::autoEuroAPIKey()), storedKey);
-        QCOMPARE(m_settings->autoEuroKey(), inputAfter);
+        QCOMPARE(m_settings->input(CredentialAccounts::autoEuroAPIKey()), inputAfter);
         // The client forgets its cached key exactly when a new one was stored.
         QCOMPARE(m_saved, storedKey == QStringLiteral("old") ? QList<SupplierKind>()
                                                              : QList<SupplierKind>{SupplierKind::autoEuro});
-        QVERIFY(!m_settings->savingAutoEuro());
+        QVERIFY(!m_settings->isSaving(SupplierKind::autoEuro));
     }
 
     void saveAccount_data()
@@ -301,13 +290,13 @@ private Q_SLOTS:
                                                            : s.passwordAccount);
         QVERIFY(!runTask(m_settings->refreshStatuses()).failed());
 
-        m_settings->setProperty(s.user, typedUser);
-        m_settings->setProperty(s.password, typedPassword);
-        QVERIFY(!runTask((m_settings.get()->*s.save)()).failed());
+        m_settings->setInput(s.userAccount, typedUser);
+        m_settings->setInput(s.passwordAccount, typedPassword);
+        QVERIFY(!runTask(m_settings->save(s.kind)).failed());
 
-        QCOMPARE(text(s.status), status);
-        QCOMPARE(text(s.password), passwordAfter);
-        QCOMPARE(text(s.user), typedUser); // the user input is never cleared
+        QCOMPARE(m_settings->status(s.kind), status);
+        QCOMPARE(m_settings->input(s.passwordAccount), passwordAfter);
+        QCOMPARE(m_settings->input(s.userAccount), typedUser); // the user input is never cleared
         const bool userWritten = written.contains(QStringLiteral("user"));
         const bool passwordWritten = written.contains(QStringLiteral("password"));
         QCOMPARE(m_store->value(s.userAccount),
@@ -326,26 +315,26 @@ private Q_SLOTS:
 
     void saveInFlightTurnsItsButtonOff()
     {
-        m_settings->setAutopiterPassword(QStringLiteral("pw"));
+        m_settings->setInput(CredentialAccounts::autopiterPassword(), QStringLiteral("pw"));
         QSignalSpy saving(m_settings.get(), &SupplierSettings::savingChanged);
-        m_settings->requestSaveAutopiter();
-        QVERIFY(m_settings->savingAutopiter());
-        QVERIFY(!m_settings->savingAutoEuro());
-        QVERIFY(!m_settings->savingAutoliga());
+        m_settings->requestSave(SupplierKind::autopiter);
+        QVERIFY(m_settings->isSaving(SupplierKind::autopiter));
+        QVERIFY(!m_settings->isSaving(SupplierKind::autoEuro));
+        QVERIFY(!m_settings->isSaving(SupplierKind::autoliga));
         // A second tap while the first save runs does nothing.
-        m_settings->requestSaveAutopiter();
-        QTRY_VERIFY(!m_settings->savingAutopiter());
+        m_settings->requestSave(SupplierKind::autopiter);
+        QTRY_VERIFY(!m_settings->isSaving(SupplierKind::autopiter));
         QCOMPARE(m_store->savedAccounts(), QStringList{CredentialAccounts::autopiterPassword()});
         QCOMPARE(saving.count(), 2);
     }
 
     void stateGoneWhileSaving()
     {
-        m_settings->setAutoEuroKey(QStringLiteral("key"));
-        m_settings->setAutoligaLogin(QStringLiteral("login"));
-        m_settings->setAutoligaPassword(QStringLiteral("pw"));
-        m_settings->requestSaveAutoEuro();
-        m_settings->requestSaveAutoliga();
+        m_settings->setInput(CredentialAccounts::autoEuroAPIKey(), QStringLiteral("key"));
+        m_settings->setInput(CredentialAccounts::autoligaLogin(), QStringLiteral("login"));
+        m_settings->setInput(CredentialAccounts::autoligaPassword(), QStringLiteral("pw"));
+        m_settings->requestSave(SupplierKind::autoEuro);
+        m_settings->requestSave(SupplierKind::autoliga);
         m_settings->requestStatusRefresh();
         m_settings.reset();
 
@@ -369,7 +358,8 @@ private Q_SLOTS:
         QCOMPARE(view.settings()->preferences(), m_preferences.get());
 
         view.setPanel(ContentView::AppPanel::Settings);
-        QTRY_COMPARE(view.settings()->autoligaStatus(), QStringLiteral("Пароль портала пока не сохранён."));
+        QTRY_COMPARE(view.settings()->status(SupplierKind::autoliga),
+                     QStringLiteral("Пароль портала пока не сохранён."));
         const int reads = m_store->readCount();
 
         // Meanwhile the command line stored a key.
@@ -377,7 +367,7 @@ private Q_SLOTS:
         view.setPanel(ContentView::AppPanel::None);
         QCOMPARE(m_store->readCount(), reads);
         view.setPanel(ContentView::AppPanel::Settings);
-        QTRY_COMPARE(view.settings()->autoEuroStatus(),
+        QTRY_COMPARE(view.settings()->status(SupplierKind::autoEuro),
                      QStringLiteral("API-ключ сохранён в ") + SupplierSettings::storeName() + u'.');
     }
 

@@ -11,12 +11,12 @@
 #include "suppliers/autoliga/AutoligaReader.h"
 #include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
 #include "suppliers/autopiter/AutopiterReader.h"
-#include "suppliers/autopiter/AutopiterStreamReader.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -34,7 +34,8 @@ QString autopiterPriceAnswer()
 {
     const AutopiterCatalog catalog = DemoCatalog::autopiter(bulk);
     const QList<AutopiterCatalogEntry> articles = catalog.find(bulk.article);
-    return QString::fromUtf8(AutopiterSimulator::priceAnswer(catalog.prices(articles.first().articleId, true)));
+    return QString::fromUtf8(
+        AutopiterSimulator::priceAnswer(catalog.prices(articles.first().articleId, true)));
 }
 
 QByteArray portalAnswer(int rows)
@@ -60,8 +61,9 @@ void portalAnswerRead(benchmark::State& state)
         benchmark::DoNotOptimize(offers);
     }
     state.counters["offers"] = double(offers);
-    state.counters["per offer"] = benchmark::Counter(double(offers) * double(state.iterations()),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per offer"] =
+        benchmark::Counter(double(offers) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetBytesProcessed(qint64(state.iterations()) * body.size());
 }
 BENCHMARK(portalAnswerRead)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
@@ -76,27 +78,12 @@ void autoEuroItems(benchmark::State& state)
         benchmark::DoNotOptimize(offers);
     }
     state.counters["offers"] = double(offers);
-    state.counters["per offer"] = benchmark::Counter(double(offers) * double(state.iterations()),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per offer"] =
+        benchmark::Counter(double(offers) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetBytesProcessed(qint64(state.iterations()) * body.size());
 }
 BENCHMARK(autoEuroItems)->Unit(benchmark::kMillisecond);
-
-// The stream parser's reading, as the client used to do it: the answer decoded, then given as UTF-8.
-void autopiterPrices(benchmark::State& state)
-{
-    const QString body = autopiterPriceAnswer();
-    qsizetype offers = 0;
-    for (auto _ : state) {
-        offers = AutopiterStreamReader::parsePrices(body.toUtf8()).size();
-        benchmark::DoNotOptimize(offers);
-    }
-    state.counters["offers"] = double(offers);
-    state.counters["per offer"] = benchmark::Counter(double(offers) * double(state.iterations()),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetBytesProcessed(qint64(state.iterations()) * body.toUtf8().size());
-}
-BENCHMARK(autopiterPrices)->Unit(benchmark::kMillisecond);
 
 // The reading the client does: the answer's bytes checked as UTF-8 and read with pugixml.
 void autopiterPricesPugi(benchmark::State& state)
@@ -115,7 +102,7 @@ void autopiterPricesPugi(benchmark::State& state)
 }
 BENCHMARK(autopiterPricesPugi)->Unit(benchmark::kMillisecond);
 
-// The floors under the two readers above: the parser alone, with nothing read out of what it parsed. A
+// The floors under the readers above: the parser alone, with nothing read out of what it parsed. A
 // reader built on the same parser cannot go below these, so they say how much a faster decoding of the
 // records could win at most.
 void autoEuroItemsJsonOnly(benchmark::State& state)
@@ -140,6 +127,18 @@ void portalAnswerJsonOnly(benchmark::State& state)
 }
 BENCHMARK(portalAnswerJsonOnly)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
+void autopiterPricesPugiOnly(benchmark::State& state)
+{
+    const QByteArray body = autopiterPriceAnswer().toUtf8();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        benchmark::DoNotOptimize(bool(document.load_buffer(body.constData(), size_t(body.size()))));
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * body.size());
+}
+BENCHMARK(autopiterPricesPugiOnly)->Unit(benchmark::kMillisecond);
+
+// Qt's XML tokenizer over the same answer, for comparison with pugixml's parse.
 void autopiterPricesTokensOnly(benchmark::State& state)
 {
     const QString body = autopiterPriceAnswer();

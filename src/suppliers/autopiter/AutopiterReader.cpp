@@ -2,17 +2,15 @@
 
 #include "model/ReferenceTime.h"
 #include "suppliers/autopiter/AutopiterError.h"
-#include "suppliers/autopiter/AutopiterStreamReader.h"
 
 #include <QByteArrayView>
 #include <QChar>
 #include <QDateTime>
-#include <QStringDecoder>
 #include <QTimeZone>
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <iterator>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -22,45 +20,52 @@ namespace {
 
 using Bytes = std::string_view;
 
-// The fast reading gives up on the document; the stream parser reads it instead.
-struct Declined {};
-
-[[noreturn]] void decline()
+// A document that is not well-formed XML, or not one a SOAP service may send: the whole answer fails.
+// The reasons are worded as parser errors, and as Qt's XML parser words them where it has the same
+// one, so that a truncated or garbled answer reads to the user as it always did.
+[[noreturn]] void refuse(const QString& reason)
 {
-    throw Declined{};
+    throw AutopiterError::invalidSOAPResponse(reason);
 }
 
-// ---- Characters: what the stream parser would refuse, and the references it would resolve ----
+[[noreturn]] void refuse(const char* reason)
+{
+    refuse(QString::fromLatin1(reason));
+}
 
-// Bytes that need a closer look in text and attribute values: the C0 controls XML forbids, "&" (a
-// reference), "]" (a "]]>" the stream parser refuses in text), "<" (refused in an attribute value) and the
-// lead byte of the characters isSpecialAt looks for.
-constexpr std::array<bool, 256> notableBytes = [] {
+const char* const prematureEnd = "Premature end of document";
+const char* const extraContent = "Extra content at end of document";
+
+// ---- Characters ----
+
+// The bytes that start something XML forbids anywhere in a document: the C0 controls but tab, line feed
+// and carriage return (NUL among them, which pugixml would take for the end of its input), and 0xEF, the
+// lead byte of the noncharacters U+FFFE and U+FFFF.
+constexpr std::array<bool, 256> suspectBytes = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 0x20; ++c)
         table[c] = c != '\t' && c != '\n' && c != '\r';
-    table['&'] = table[']'] = table['<'] = table[0xEF] = true;
+    table[0xEF] = true;
     return table;
 }();
 
-// Whether the character that starts at text[at], its lead byte being 0xEF, is one the stream parser may
-// treat in its own way: U+FFFE and U+FFFF, which XML forbids; U+FEFF, which it drops from a text; and
-// U+FDD0..U+FDEF, allowed in XML, but nothing of the service's needs them, so a document with them is
-// simply left to it.
-bool isSpecialAt(Bytes text, size_t at)
+// The document is valid UTF-8 already; this finds the characters of it that XML does not allow.
+void refuseForbiddenCharacters(Bytes document)
 {
-    if (at + 2 >= text.size())
-        return false;
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    const auto third = static_cast<unsigned char>(text[at + 2]);
-    return (second == 0xBF && (third == 0xBE || third == 0xBF)) || (second == 0xBB && third == 0xBF) ||
-           (second == 0xB7 && third >= 0x90 && third <= 0xAF);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(document.data());
+    const size_t size = document.size();
+    for (size_t at = 0; at < size; ++at) {
+        if (!suspectBytes[bytes[at]])
+            continue;
+        if (bytes[at] != 0xEF || (at + 2 < size && bytes[at + 1] == 0xBF && bytes[at + 2] >= 0xBE))
+            refuse("Invalid XML character");
+    }
 }
 
 bool isXmlCharacter(char32_t c)
 {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD && !(c >= 0xFDD0 && c <= 0xFDEF)) || (c >= 0x10000 && c <= 0x10FFFF);
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 void appendUtf8(std::string& out, char32_t c)
@@ -82,9 +87,60 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
-// The reference that starts with the "&" at text[at]: the five predefined entities and character
-// references to characters XML allows. Appends what it stands for (when out is given) and returns its
-// length; any other reference declines.
+char32_t codePointAt(Bytes text, size_t at, size_t* length)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    size_t count = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    count = std::min(count, text.size() - at);
+    char32_t value = count == 1 ? lead : lead & (0x7F >> count);
+    for (size_t i = 1; i < count; ++i)
+        value = (value << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    *length = count;
+    return value;
+}
+
+// ---- Names ----
+
+// XML 1.0's name characters. Namespaces are not processed, so a colon is a name character like any other.
+bool isNameStart(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameCharacter(char32_t c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// pugixml takes any non-ASCII byte for a name character; XML is stricter there.
+Bytes checkedName(const char* name)
+{
+    const Bytes text(name);
+    bool first = true;
+    for (size_t at = 0; at < text.size();) {
+        size_t length = 1;
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const char32_t c = byte < 0x80 ? byte : codePointAt(text, at, &length);
+        if (!(first ? isNameStart(c) : isNameCharacter(c)))
+            refuse("Invalid XML name");
+        first = false;
+        at += length;
+    }
+    if (first)
+        refuse("Invalid XML name");
+    return text;
+}
+
+// ---- References and character data ----
+
+// The reference that starts with the "&" at text[at]: one of the five predefined entities or a character
+// reference to a character XML allows. Appends what it stands for (when out is given) and returns its
+// length. Any other entity is undeclared, as a SOAP message has no DOCTYPE to declare one.
 size_t reference(Bytes text, size_t at, std::string* out)
 {
     const Bytes rest = text.substr(at + 1);
@@ -97,18 +153,20 @@ size_t reference(Bytes text, size_t at, std::string* out)
             return 1 + entity.size();
         }
     }
-    if (!rest.starts_with('#'))
-        decline();
+    const size_t semicolon = rest.find(';');
+    if (!rest.starts_with('#')) {
+        const Bytes name = rest.substr(0, semicolon);
+        if (semicolon == Bytes::npos || name.empty() || name.find_first_of(" \t\n\r&<") != Bytes::npos)
+            refuse("Invalid entity reference");
+        refuse(QStringLiteral("Entity '%1' not declared")
+                   .arg(QString::fromUtf8(name.data(), qsizetype(name.size()))));
+    }
     const bool hex = rest.size() > 1 && rest[1] == 'x';
     const size_t digitsAt = hex ? 2 : 1;
-    const size_t semicolon = rest.find(';', digitsAt);
-    // Seven decimal or six hexadecimal digits reach past U+10FFFF; longer ones are left to the stream
-    // parser rather than read with care.
-    if (semicolon == Bytes::npos || semicolon == digitsAt || semicolon - digitsAt > (hex ? 6 : 7))
-        decline();
-    const Bytes digits = rest.substr(digitsAt, semicolon - digitsAt);
+    if (semicolon == Bytes::npos || semicolon == digitsAt)
+        refuse("Invalid character reference");
     char32_t value = 0;
-    for (const char d : digits) {
+    for (const char d : rest.substr(digitsAt, semicolon - digitsAt)) {
         int digit = -1;
         if (d >= '0' && d <= '9')
             digit = d - '0';
@@ -117,17 +175,28 @@ size_t reference(Bytes text, size_t at, std::string* out)
         else if (hex && d >= 'A' && d <= 'F')
             digit = d - 'A' + 10;
         if (digit < 0)
-            decline();
+            refuse("Invalid character reference");
         value = value * (hex ? 16 : 10) + char32_t(digit);
+        // Leading zeros are allowed, so the length says nothing; the value stops growing past Unicode.
+        if (value > 0x10FFFF)
+            refuse("Invalid character reference");
     }
     if (!isXmlCharacter(value))
-        decline();
+        refuse("Invalid character reference");
     if (out)
         appendUtf8(*out, value);
     return 1 + semicolon + 1;
 }
 
-enum class Context { text, cdata, attribute };
+// Bytes that need a closer look in text and attribute values: "&" (a reference), "]" (a "]]>", not allowed
+// in text) and "<" (not allowed in an attribute value, and never left in text by pugixml).
+constexpr std::array<bool, 256> notableBytes = [] {
+    std::array<bool, 256> table{};
+    table['&'] = table[']'] = table['<'] = true;
+    return table;
+}();
+
+enum class Context { text, attribute };
 
 // Checks one run of characters as the parser left it (line ends already normalized, references not
 // resolved) and gives its text: the run itself when it holds no reference, else the run with its
@@ -142,21 +211,13 @@ Bytes checkedCharacters(Bytes run, Context context, std::string& scratch)
     bool resolving = false;
     size_t copiedUpTo = 0;
     for (; pos < run.size(); ++pos) {
-        const auto c = static_cast<unsigned char>(run[pos]);
-        if (!notableBytes[c])
-            continue;
-        if (c == 0xEF) {
-            if (isSpecialAt(run, pos))
-                decline();
-        } else if (c == ']') {
+        const char c = run[pos];
+        if (c == ']') {
             if (context == Context::text && run.substr(pos).starts_with("]]>"))
-                decline();
+                refuse("Sequence ']]>' not allowed in content");
         } else if (c == '<') {
-            if (context != Context::cdata)
-                decline();
+            refuse("Unexpected '<'");
         } else if (c == '&') {
-            if (context == Context::cdata)
-                continue;
             if (context == Context::attribute) {
                 pos += reference(run, pos, nullptr) - 1;
                 continue;
@@ -168,8 +229,6 @@ Bytes checkedCharacters(Bytes run, Context context, std::string& scratch)
             scratch.append(run.substr(copiedUpTo, pos - copiedUpTo));
             pos += reference(run, pos, &scratch) - 1;
             copiedUpTo = pos + 1;
-        } else {
-            decline(); // a control character
         }
     }
     if (!resolving)
@@ -178,35 +237,8 @@ Bytes checkedCharacters(Bytes run, Context context, std::string& scratch)
     return scratch;
 }
 
-// An element or attribute name the stream parser surely takes as one, read without namespaces: ASCII
-// name characters with at most one inner colon. Others (non-ASCII names among them) are left to it.
-Bytes checkedName(const char* name)
-{
-    const Bytes text(name);
-    const auto isStart = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-    const auto isPart = [&](char c) { return isStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; };
-    bool partStart = true;
-    bool colonSeen = false;
-    for (const char c : text) {
-        if (partStart) {
-            if (!isStart(c))
-                decline();
-            partStart = false;
-        } else if (c == ':') {
-            if (colonSeen)
-                decline();
-            colonSeen = partStart = true;
-        } else if (!isPart(c)) {
-            decline();
-        }
-    }
-    if (partStart)
-        decline();
-    return text;
-}
-
-// The attributes are read only to refuse what the stream parser refuses: a name twice, a "<" or a bad
-// reference in a value. Namespace declarations are plain attributes to it, as namespaces are not processed.
+// The attributes are read only to refuse what is not well-formed: a name twice, a "<" or a bad reference
+// in a value. Namespace declarations are plain attributes here, as namespaces are not processed.
 void checkAttributes(const pugi::xml_node& element, std::string& scratch)
 {
     for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
@@ -215,49 +247,69 @@ void checkAttributes(const pugi::xml_node& element, std::string& scratch)
         (void)checkedCharacters(attribute.value(), Context::attribute, scratch);
         for (pugi::xml_attribute other = attribute.next_attribute(); other; other = other.next_attribute()) {
             if (name == other.name())
-                decline();
+                refuse(QStringLiteral("Attribute '%1' redefined").arg(QString::fromUtf8(attribute.name())));
         }
     }
 }
 
-// The XML declaration, when the document has one: only the plain ones a SOAP service writes, in UTF-8,
-// at the very start. Any other (another encoding, version or spelling) is left to the stream parser.
-bool startsWithPlainDeclaration(Bytes document)
+void checkComment(const pugi::xml_node& comment)
 {
-    Bytes rest = document;
-    const auto take = [&rest](Bytes piece) {
-        if (!rest.starts_with(piece))
-            return false;
-        rest.remove_prefix(piece.size());
-        return true;
-    };
-    if (!take("<?xml version=\"1.0\""))
-        return false;
-    if (take(" encoding=\"")) {
-        if (!take("utf-8\"") && !take("UTF-8\""))
+    const Bytes text(comment.value());
+    if (text.find("--") != Bytes::npos || text.ends_with('-'))
+        refuse("Invalid comment");
+}
+
+void checkProcessingInstruction(const pugi::xml_node& instruction)
+{
+    const Bytes target = checkedName(instruction.name());
+    // "xml" in any case is reserved for the declaration at the very start.
+    if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
+        (target[2] | 0x20) == 'l')
+        refuse("XML declaration not at start of document");
+}
+
+// The declaration, which pugixml reads as an element with attributes: version 1.0, then optionally the
+// encoding, which must be UTF-8 as the answer is read as UTF-8 whatever it says, then optionally
+// standalone.
+void checkDeclaration(const pugi::xml_node& declaration)
+{
+    pugi::xml_attribute attribute = declaration.first_attribute();
+    if (Bytes(attribute.name()) != "version")
+        refuse("Invalid XML declaration");
+    if (Bytes(attribute.value()) != "1.0")
+        refuse("Unsupported XML version");
+    attribute = attribute.next_attribute();
+    if (attribute && Bytes(attribute.name()) == "encoding") {
+        const QString encoding = QString::fromUtf8(attribute.value());
+        if (encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
+            refuse(QStringLiteral("Encoding %1 is unsupported").arg(encoding));
+        attribute = attribute.next_attribute();
+    }
+    if (attribute && Bytes(attribute.name()) == "standalone") {
+        const Bytes value(attribute.value());
+        if (value != "yes" && value != "no")
+            refuse("Standalone accepts only yes or no");
+        attribute = attribute.next_attribute();
+    }
+    if (attribute)
+        refuse("Invalid XML declaration");
+}
+
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isBlank(Bytes text)
+{
+    for (const char c : text) {
+        if (!isXmlSpace(c))
             return false;
     }
-    if (take(" standalone=\"")) {
-        if (!take("yes\"") && !take("no\""))
-            return false;
-    }
-    (void)take(" ");
-    return take("?>");
+    return true;
 }
 
 // ---- Trimming as QString::trimmed does, on UTF-8 ----
-
-char32_t codePointAt(Bytes text, size_t at, size_t* length)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    size_t count = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    count = std::min(count, text.size() - at);
-    char32_t value = count == 1 ? lead : lead & (0x7F >> count);
-    for (size_t i = 1; i < count; ++i)
-        value = (value << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-    *length = count;
-    return value;
-}
 
 bool isSpace(char32_t c)
 {
@@ -285,7 +337,7 @@ Bytes trimmed(Bytes text)
     return text;
 }
 
-// ---- The item values and the conversions, as the stream reader has them, on UTF-8 ----
+// ---- The item values and their conversions ----
 
 // Child element name → its trimmed, non-empty text, for the item being read; a name seen twice keeps
 // its last text. A text that lies in the parsed document is kept as a view of it; one that had to be put
@@ -339,6 +391,8 @@ QString toQString(Bytes text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// An optional sign and decimal digits, nothing else, within 64 bits. Stricter than QString::toLongLong,
+// which would let surrounding spaces through.
 std::optional<qint64> integerValue(const Values& values, Bytes element)
 {
     const std::optional<Bytes> found = values.find(element);
@@ -362,6 +416,8 @@ std::optional<qint64> integerValue(const Values& values, Bytes element)
     return value;
 }
 
+// POSIX notation only: a price written with a decimal comma is not a price we can trust, so it reads
+// as absent rather than as its integer part.
 std::optional<Decimal> decimalValue(const Values& values, Bytes element)
 {
     const std::optional<Bytes> found = values.find(element);
@@ -392,7 +448,11 @@ int twoDigits(Bytes text, size_t at)
     return (high - '0') * 10 + (low - '0');
 }
 
-// Local wall-clock time "yyyy-MM-ddTHH:mm:ss" in the device's zone, nothing else; see the stream reader.
+// The service writes local wall-clock times as "yyyy-MM-ddTHH:mm:ss" without a zone; they are taken in
+// the device's time zone as it was when the answer arrived. Any other shape (fractional seconds, a zone
+// suffix, a date alone) is absent, as is a date or time that does not exist. Read by hand:
+// QDateTime::fromString with local time asks the C library for the zone on every value, which re-reads
+// /etc/localtime when TZ is unset: 0.1 s of a search with 5,000 offers.
 std::optional<double> dateValue(const Values& values, Bytes element, const QTimeZone& deviceZone)
 {
     const std::optional<Bytes> found = values.find(element);
@@ -471,7 +531,7 @@ std::optional<AutopiterPriceItem> buildPriceItem(const Values& values, const QTi
     return item;
 }
 
-// ---- The same events the stream reader's delegate sees, from the parsed tree ----
+// ---- The items, from the parsed tree ----
 
 // The characters collected since the last element start: a view of the document while they are one
 // piece of it, a copy once pieces are joined or a piece was put together.
@@ -508,19 +568,120 @@ private:
     bool m_copied = false;
 };
 
+// Collects the direct text children of every item element and builds one record when the item closes.
+// Text outside an item is never collected, and a child that itself has children keeps only its
+// innermost texts, because every element start clears the collected text. Comments and processing
+// instructions are skipped, so the text on either side of one is joined.
 template<typename Record> class ItemReader {
 public:
     using Builder = std::optional<Record> (*)(const Values&, const QTimeZone& deviceZone);
 
-    ItemReader(Bytes itemElement, Builder build)
+    ItemReader(Bytes itemElement, Builder build, bool spaceKept)
         : m_itemElement(itemElement)
         , m_build(build)
         , m_deviceZone(QTimeZone::systemTimeZone())
+        , m_spaceKept(spaceKept)
     {}
 
+    // Checks what lies outside the root, which holds no items, and gives the root.
+    static pugi::xml_node checkedRoot(const pugi::xml_document& document, bool declared)
+    {
+        pugi::xml_node root;
+        for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
+            switch (node.type()) {
+            case pugi::node_element:
+                if (root)
+                    refuse(extraContent);
+                root = node;
+                break;
+            case pugi::node_declaration:
+                if (node != document.first_child() || !declared)
+                    refuse("XML declaration not at start of document");
+                checkDeclaration(node);
+                break;
+            case pugi::node_comment:
+                checkComment(node);
+                break;
+            case pugi::node_pi:
+                checkProcessingInstruction(node);
+                break;
+            case pugi::node_pcdata:
+                if (isBlank(node.value()))
+                    break;
+                [[fallthrough]];
+            case pugi::node_cdata:
+                refuse(root ? extraContent : "Start tag expected");
+            case pugi::node_doctype:
+                // SOAP forbids a document type declaration; the entities one may declare would go unread.
+                refuse("A SOAP message has no DOCTYPE");
+            default:
+                refuse("Unexpected content");
+            }
+        }
+        if (!root)
+            refuse(prematureEnd);
+        return root;
+    }
+
+    // Walks the tree in document order, without recursion (nesting depth is the document's to choose).
+    void read(pugi::xml_node root)
+    {
+        pugi::xml_node node = root;
+        for (;;) {
+            switch (node.type()) {
+            case pugi::node_element: {
+                const Bytes name = checkedName(node.name());
+                start(name);
+                checkAttributes(node, m_scratch);
+                // The text right after the start tag is kept in the element itself.
+                if (const char* embedded = node.value(); *embedded)
+                    collect(checkedCharacters(embedded, Context::text, m_scratch), embedded);
+                if (pugi::xml_node child = node.first_child()) {
+                    node = child;
+                    continue;
+                }
+                end(name);
+                break;
+            }
+            case pugi::node_pcdata:
+                collect(checkedCharacters(node.value(), Context::text, m_scratch), node.value());
+                break;
+            case pugi::node_cdata:
+                collect(node.value(), node.value());
+                break;
+            case pugi::node_comment:
+                checkComment(node);
+                break;
+            case pugi::node_pi:
+                checkProcessingInstruction(node);
+                break;
+            default:
+                // A declaration or DOCTYPE inside the root; pugixml refuses both there already.
+                refuse("Unexpected content");
+            }
+            if (m_spaceMayBeLost)
+                return;
+            while (!node.next_sibling()) {
+                node = node.parent();
+                if (node == root.parent())
+                    return;
+                end(Bytes(node.name()));
+            }
+            node = node.next_sibling();
+        }
+    }
+
+    QList<Record> takeItems() { return std::move(m_items); }
+
+    // Whether an item's text had two runs of characters with no element between them, where white space
+    // the parser dropped may have separated them; the reading then stopped.
+    [[nodiscard]] bool spaceMayBeLost() const { return m_spaceMayBeLost; }
+
+private:
     void start(Bytes name)
     {
         m_text.clear();
+        m_charactersSinceElement = false;
         if (name == m_itemElement) {
             m_insideItem = true;
             m_values.clear();
@@ -529,12 +690,17 @@ public:
 
     void characters(Bytes piece, bool lasting)
     {
-        if (m_insideItem)
-            m_text.append(piece, lasting);
+        if (!m_insideItem)
+            return;
+        if (m_charactersSinceElement && !m_spaceKept)
+            m_spaceMayBeLost = true;
+        m_charactersSinceElement = true;
+        m_text.append(piece, lasting);
     }
 
     void end(Bytes name)
     {
+        m_charactersSinceElement = false;
         if (!m_insideItem)
             return;
         if (name == m_itemElement) {
@@ -551,83 +717,8 @@ public:
         m_text.clear();
     }
 
-    // Walks the tree in document order, without recursion (nesting depth is the document's to choose).
-    void read(const pugi::xml_document& document)
-    {
-        pugi::xml_node root;
-        bool declarationAllowed = true;
-        for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
-            const pugi::xml_node_type type = node.type();
-            if (type == pugi::node_declaration && declarationAllowed) {
-                declarationAllowed = false;
-                continue;
-            }
-            // Text, a second root, a comment, a processing instruction, a DOCTYPE: the stream parser's.
-            if (type != pugi::node_element || root)
-                decline();
-            root = node;
-            declarationAllowed = false;
-        }
-        if (!root)
-            decline();
-
-        pugi::xml_node node = root;
-        for (;;) {
-            switch (node.type()) {
-            case pugi::node_element: {
-                const Bytes name = checkedName(node.name());
-                start(name);
-                checkAttributes(node, m_scratch);
-                // The text right after the start tag is kept in the element itself.
-                if (const char* embedded = node.value(); *embedded)
-                    collect(checkedCharacters(embedded, Context::text, m_scratch), embedded);
-                if (pugi::xml_node child = node.first_child()) {
-                    // Two CDATA sections in a row may have had white space between them, which the parser
-                    // does not keep: the joined text would differ.
-                    if (hasAdjacentCdata(node))
-                        decline();
-                    node = child;
-                    continue;
-                }
-                end(name);
-                break;
-            }
-            case pugi::node_pcdata:
-                collect(checkedCharacters(node.value(), Context::text, m_scratch), node.value());
-                break;
-            case pugi::node_cdata:
-                collect(checkedCharacters(node.value(), Context::cdata, m_scratch), node.value());
-                break;
-            default:
-                decline();
-            }
-            while (!node.next_sibling()) {
-                node = node.parent();
-                if (node == root.parent())
-                    return;
-                end(Bytes(node.name()));
-            }
-            node = node.next_sibling();
-        }
-    }
-
-    QList<Record> takeItems() { return std::move(m_items); }
-
-private:
     // A run of characters is lasting when it is the document's own bytes, not the scratch.
     void collect(Bytes text, const char* run) { characters(text, text.data() == run); }
-
-    static bool hasAdjacentCdata(const pugi::xml_node& element)
-    {
-        bool previousCdata = false;
-        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-            const bool cdata = child.type() == pugi::node_cdata;
-            if (cdata && previousCdata)
-                return true;
-            previousCdata = cdata;
-        }
-        return false;
-    }
 
     Bytes m_itemElement;
     Builder m_build;
@@ -637,114 +728,102 @@ private:
     CollectedText m_text;
     std::string m_scratch;
     bool m_insideItem = false;
+    bool m_spaceKept;
+    bool m_charactersSinceElement = false;
+    bool m_spaceMayBeLost = false;
 };
 
+// References are left as they are (resolved while reading, where the undeclared ones are refused), and so
+// is everything XML allows outside the root, to be checked.
 constexpr unsigned parseOptions = pugi::parse_cdata | pugi::parse_eol | pugi::parse_pi |
                                   pugi::parse_comments | pugi::parse_declaration | pugi::parse_doctype |
                                   pugi::parse_fragment | pugi::parse_embed_pcdata;
 
-template<typename Record>
-std::optional<QList<Record>> quickRead(const QByteArray& utf8, Bytes itemElement,
-                                       typename ItemReader<Record>::Builder build)
+void refuseUnparsed(Bytes document, const pugi::xml_parse_result& result)
 {
-    const Bytes document(utf8.constData(), size_t(utf8.size()));
-    // pugixml takes a NUL byte for the end of whatever it is reading; XML allows none anywhere.
-    if (document.starts_with("\xEF\xBB\xBF") || std::memchr(document.data(), 0, document.size()))
-        return std::nullopt;
-    if (document.starts_with("<?") && !startsWithPlainDeclaration(document))
-        return std::nullopt;
+    size_t end = document.size();
+    while (end > 0 && isXmlSpace(document[end - 1]))
+        --end;
+    // pugixml stops at the last byte of a document cut short, whatever it was reading there.
+    if (size_t(result.offset) + 1 >= end)
+        refuse(prematureEnd);
+    if (result.status == pugi::status_end_element_mismatch)
+        refuse("Opening and ending tag mismatch");
+    refuse(result.description());
+}
+
+// The items, or nothing when white space the parse dropped may have belonged to an item's text.
+template<typename Record>
+std::optional<QList<Record>> readTree(Bytes document, bool declared, bool keepSpace, Bytes itemElement,
+                                      typename ItemReader<Record>::Builder build)
+{
     pugi::xml_document tree;
-    if (tree.load_buffer(document.data(), document.size(), parseOptions, pugi::encoding_utf8).status !=
-        pugi::status_ok)
+    const pugi::xml_parse_result result = tree.load_buffer(
+        document.data(), document.size(), keepSpace ? parseOptions | pugi::parse_ws_pcdata : parseOptions,
+        pugi::encoding_utf8);
+    if (!result)
+        refuseUnparsed(document, result);
+    ItemReader<Record> reader(itemElement, build, keepSpace);
+    reader.read(ItemReader<Record>::checkedRoot(tree, declared));
+    if (reader.spaceMayBeLost())
         return std::nullopt;
-    if (tree.first_child().type() == pugi::node_declaration && !startsWithPlainDeclaration(document))
-        return std::nullopt;
-    ItemReader<Record> reader(itemElement, build);
-    try {
-        reader.read(tree);
-    } catch (const Declined&) {
-        return std::nullopt;
-    }
     return reader.takeItems();
 }
 
-std::optional<QList<AutopiterCatalogItem>> quickCatalogOfValid(const QByteArray& utf8)
-{
-    return quickRead<AutopiterCatalogItem>(utf8, "SearchCatalogModel", buildCatalogItem);
-}
-
-std::optional<QList<AutopiterPriceItem>> quickPricesOfValid(const QByteArray& utf8)
-{
-    return quickRead<AutopiterPriceItem>(utf8, "PriceSearchModel", buildPriceItem);
-}
-
-// Strict: text that is not UTF-8 is no answer of the service, never a text with replacement characters.
-QString decodedAnswer(const QByteArray& answer, const QString& action)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(answer);
-    if (decoder.hasError())
-        throw AutopiterError::invalidSOAPResponse(action);
-    return text;
-}
-
 template<typename Record>
-QList<Record> readAnswer(const QByteArray& answer, const QString& action,
-                         std::optional<QList<Record>> (*quick)(const QByteArray&),
-                         QList<Record> (*stream)(const QByteArray&))
+QList<Record> readDocument(Bytes document, Bytes itemElement, typename ItemReader<Record>::Builder build)
 {
-    if (QByteArrayView(answer).isValidUtf8()) {
-        if (std::optional<QList<Record>> items = quick(answer))
-            return std::move(*items);
-    }
-    // The stream parser is given the answer as it always was: decoded strictly, then as UTF-8 again.
-    return stream(decodedAnswer(answer, action).toUtf8());
+    if (document.starts_with("\xEF\xBB\xBF"))
+        document.remove_prefix(3);
+    refuseForbiddenCharacters(document);
+    const bool declared = document.size() > 5 && document.starts_with("<?xml") && isXmlSpace(document[5]);
+    // White space between nodes is dropped at first, as an envelope has plenty of it and none of it counts;
+    // only an item whose text it might have been part of has the document parsed again, keeping it.
+    std::optional<QList<Record>> items = readTree<Record>(document, declared, false, itemElement, build);
+    if (!items)
+        items = readTree<Record>(document, declared, true, itemElement, build);
+    return std::move(*items);
+}
+
+QList<AutopiterCatalogItem> catalogOf(const QByteArray& utf8)
+{
+    return readDocument<AutopiterCatalogItem>(Bytes(utf8.constData(), size_t(utf8.size())),
+                                              "SearchCatalogModel", buildCatalogItem);
+}
+
+QList<AutopiterPriceItem> pricesOf(const QByteArray& utf8)
+{
+    return readDocument<AutopiterPriceItem>(Bytes(utf8.constData(), size_t(utf8.size())), "PriceSearchModel",
+                                            buildPriceItem);
 }
 
 } // namespace
 
 namespace AutopiterReader {
 
+// Strict: text that is not UTF-8 is no answer of the service, never a text with replacement characters.
 QList<AutopiterCatalogItem> readCatalog(const QByteArray& answer)
 {
-    return readAnswer<AutopiterCatalogItem>(answer, QStringLiteral("FindCatalog"), quickCatalogOfValid,
-                                            AutopiterStreamReader::parseCatalog);
+    if (!QByteArrayView(answer).isValidUtf8())
+        throw AutopiterError::invalidSOAPResponse(QStringLiteral("FindCatalog"));
+    return catalogOf(answer);
 }
 
 QList<AutopiterPriceItem> readPrices(const QByteArray& answer)
 {
-    return readAnswer<AutopiterPriceItem>(answer, QStringLiteral("GetPriceId"), quickPricesOfValid,
-                                          AutopiterStreamReader::parsePrices);
+    if (!QByteArrayView(answer).isValidUtf8())
+        throw AutopiterError::invalidSOAPResponse(QStringLiteral("GetPriceId"));
+    return pricesOf(answer);
 }
 
 QList<AutopiterCatalogItem> parseCatalog(const QString& xml)
 {
-    const QByteArray utf8 = xml.toUtf8();
-    if (std::optional<QList<AutopiterCatalogItem>> items = quickCatalog(utf8))
-        return std::move(*items);
-    return AutopiterStreamReader::parseCatalog(utf8);
+    return catalogOf(xml.toUtf8());
 }
 
 QList<AutopiterPriceItem> parsePrices(const QString& xml)
 {
-    const QByteArray utf8 = xml.toUtf8();
-    if (std::optional<QList<AutopiterPriceItem>> items = quickPrices(utf8))
-        return std::move(*items);
-    return AutopiterStreamReader::parsePrices(utf8);
-}
-
-std::optional<QList<AutopiterCatalogItem>> quickCatalog(const QByteArray& utf8)
-{
-    if (!QByteArrayView(utf8).isValidUtf8())
-        return std::nullopt;
-    return quickCatalogOfValid(utf8);
-}
-
-std::optional<QList<AutopiterPriceItem>> quickPrices(const QByteArray& utf8)
-{
-    if (!QByteArrayView(utf8).isValidUtf8())
-        return std::nullopt;
-    return quickPricesOfValid(utf8);
+    return pricesOf(xml.toUtf8());
 }
 
 } // namespace AutopiterReader

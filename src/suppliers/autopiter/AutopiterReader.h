@@ -5,24 +5,21 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <optional>
 
-// Reads the two Autopiter SOAP answers the search uses into records: values in, values out, so that it
-// may run on any thread. Only the repeated item elements
-// and their direct text children count; the envelope, namespaces and every other element are ignored.
-// Element names are compared as written, prefix included, so a prefixed item element does not match.
+// Reads the two Autopiter SOAP answers the search uses into records, with pugixml: values in, values
+// out, so that it may run on any thread. Only the repeated item elements and their direct text children
+// count; the envelope, namespaces and every other element are ignored. Element names are compared as
+// written, prefix included, so a prefixed item element does not match.
 //
 // An item that lacks a required value, or whose required value does not convert, is skipped; any other
-// value that is missing or does not convert leaves its field absent or at its default. A document that
-// is not well-formed fails the whole answer with AutopiterError::invalidSOAPResponse; a well-formed one
-// without items (a SOAP fault sent with status 200, too) gives an empty list.
+// value that is missing or does not convert leaves its field absent or at its default. A well-formed
+// document without items (a SOAP fault sent with status 200, too) gives an empty list.
 //
-// What counts as well-formed, and the error text, are Qt's XML stream parser's (AutopiterStreamReader).
-// An answer as the service writes it is read with pugixml instead, several times faster; a document with
-// anything that parser would judge otherwise or that the fast reading does not cover (a DOCTYPE, a
-// comment, an undeclared entity, a character XML forbids, text outside the root, a byte-order mark...)
-// is read by the stream parser, and so is every document pugixml refuses. The result is the same either
-// way.
+// The whole answer fails with AutopiterError::invalidSOAPResponse, its text saying why, when it is not
+// well-formed XML 1.0 (pugixml alone is more lenient; what it lets through is checked here), when it
+// declares an encoding other than UTF-8, and when it has a DOCTYPE, which SOAP forbids. Comments,
+// processing instructions, CDATA sections, character references and a byte-order mark are read as XML
+// has them.
 namespace AutopiterReader {
 
 // The answers as they arrive: bytes that must be UTF-8, else invalidSOAPResponse naming the action
@@ -35,10 +32,5 @@ namespace AutopiterReader {
 
 // The "PriceSearchModel" items of a GetPriceId answer, in document order.
 [[nodiscard]] QList<AutopiterPriceItem> parsePrices(const QString& xml);
-
-// The fast reading alone, over UTF-8 as the stream parser would be given it: the items, or nothing when
-// the document is one to leave to the stream parser. Apart so that the two can be compared.
-[[nodiscard]] std::optional<QList<AutopiterCatalogItem>> quickCatalog(const QByteArray& utf8);
-[[nodiscard]] std::optional<QList<AutopiterPriceItem>> quickPrices(const QByteArray& utf8);
 
 } // namespace AutopiterReader

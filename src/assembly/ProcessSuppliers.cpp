@@ -24,7 +24,7 @@ std::shared_ptr<Supplier> autoEuro()
     // never destroys.
     static auto* manager = new QNetworkAccessManager();
     static auto* client = new AutoEuroClient(std::make_unique<HttpSession>(*manager),
-                                             QUrl(BuildSettings::autoEuroUrl()), KeychainStore::shared());
+                                             QUrl(BuildSettings::supplierUrl(SupplierKind::autoEuro)), KeychainStore::shared());
     return std::make_shared<AutoEuroSupplier>(*client);
 }
 
@@ -35,7 +35,8 @@ std::shared_ptr<Supplier> autopiter()
     static auto* client = new AutopiterClient(
         std::make_unique<HttpSession>(
             AutopiterClient::makeCookieJar(PersistentCookieJar::defaultFilePath(QStringLiteral("autopiter.cookies")))),
-        QUrl(BuildSettings::autopiterUrl()), BuildSettings::autopiterNamespace(), KeychainStore::shared());
+        QUrl(BuildSettings::supplierUrl(SupplierKind::autopiter)),
+        BuildSettings::value("KORVALA_AUTOPITER_NAMESPACE"), KeychainStore::shared());
     static auto* provider = new AutopiterProvider(*client);
     return std::make_shared<AutopiterSupplier>(*provider, client);
 }
@@ -43,7 +44,7 @@ std::shared_ptr<Supplier> autopiter()
 std::shared_ptr<Supplier> autoliga()
 {
     // Holds no session, only where to go, with whose credentials, and whom to tell.
-    static auto* client = new AutoligaClient(QUrl(BuildSettings::autoligaUrl()), KeychainStore::shared());
+    static auto* client = new AutoligaClient(QUrl(BuildSettings::supplierUrl(SupplierKind::autoliga)), KeychainStore::shared());
     static auto* provider = new AutoligaProvider(*client, KVPortalIDStabilityTracker::shared(),
                                                  AutoligaPortalSearchContext::shared());
     return std::make_shared<AutoligaSupplier>(*provider, &AutoligaPortalSearchContext::shared());

@@ -113,8 +113,9 @@ PartOffer PartOffer::fromSupplierOffer(const SupplierOffer& offer)
 
 PartOffer::ColorGroup PartOffer::colorGroupOf(const SupplierOffer& offer)
 {
-    // Only the portal colours its rows; the colour is compared as sent, without trimming.
-    if (!offer.rowHighlightColor || SupplierTable::kindForId(offer.supplierID) != SupplierKind::autoliga)
+    // Only a supplier whose table row says so colours its rows; the colour is compared as sent.
+    const std::optional<SupplierKind> kind = SupplierTable::kindForId(offer.supplierID);
+    if (!offer.rowHighlightColor || !kind || !SupplierTable::entry(*kind).highlightsRows)
         return ColorGroup::none;
     const QString color = offer.rowHighlightColor->toUpper();
     if (color == QLatin1String("#F1DD18"))

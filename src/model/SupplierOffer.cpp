@@ -268,14 +268,14 @@ double SupplierOffer::estimatedDeliveryDays() const
 SupplierOffer SupplierOffer::inCurrentForm(SupplierOffer stored)
 {
     stored.currency = Currency::normalized(stored.currency);
-    // Every AutoEuro search asks the Chelyabinsk point, so a stored date-time was that point's local time.
-    if (!stored.deliveryDate && stored.deliveryDescription &&
-        SupplierTable::kindForId(stored.supplierID) == SupplierKind::autoEuro) {
-        if (const std::optional<double> instant = DeliveryDate::instant(
-                *stored.deliveryDescription, DeliveryDate::chelyabinskHoursFromMoscow)) {
+    // A supplier that stored its delivery point's raw date-time says in the table at which shift it was.
+    const std::optional<SupplierKind> kind = SupplierTable::kindForId(stored.supplierID);
+    const std::optional<int> hoursFromMoscow =
+        kind ? SupplierTable::entry(*kind).storedDeliveryHoursFromMoscow : std::nullopt;
+    if (!stored.deliveryDate && stored.deliveryDescription && hoursFromMoscow) {
+        if (const std::optional<double> instant = DeliveryDate::instant(*stored.deliveryDescription, *hoursFromMoscow)) {
             stored.deliveryDate = *instant;
-            stored.deliveryDescription =
-                DeliveryDate::description(*instant, DeliveryDate::chelyabinskHoursFromMoscow);
+            stored.deliveryDescription = DeliveryDate::description(*instant, *hoursFromMoscow);
         }
     }
     return stored;

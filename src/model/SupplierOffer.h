@@ -13,7 +13,7 @@
 // these; the search filters them, the results table shows them and the cart stores them.
 //
 // Points in time are seconds since 2001-01-01 00:00:00 UTC (see ReferenceTime). Fields from
-// rowHighlightColor on are filled only for Autoliga portal offers.
+// rowHighlightColor on are filled only for the portal's offers (a supplier whose table row highlights rows).
 struct SupplierOffer {
     QString supplierID;
     QString supplierName;
@@ -63,7 +63,8 @@ struct SupplierOffer {
     [[nodiscard]] std::optional<double> describedDeliveryDays() const;
 
     // A stored offer as this version keeps it. Earlier versions kept the currency as the supplier spelled
-    // it and an AutoEuro delivery as the point's raw date-time ("2026-01-05 09:00") without its date; read
+    // it and a delivery as the point's raw date-time ("2026-01-05 09:00", where the supplier's table row
+    // gives the point's shift) without its date; read
     // that way, a cart row would differ from the same offer read fresh, and the freshness check would
     // report a change of price or delivery that did not happen. Whatever reads a stored offer passes it
     // through here; the next save then writes this form.

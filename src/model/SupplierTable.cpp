@@ -1,5 +1,7 @@
 #include "model/SupplierTable.h"
 
+#include "model/DeliveryDate.h"
+
 #include <QHash>
 
 namespace {
@@ -39,6 +41,8 @@ const QList<SupplierTableEntry>& all()
             .addressSetting = "KORVALA_AUTOEURO_URL",
             .waitsForBrandHint = false,
             .storedKeys = {},
+            // Every search asks the Chelyabinsk point, so a stored date-time was that point's local time.
+            .storedDeliveryHoursFromMoscow = DeliveryDate::chelyabinskHoursFromMoscow,
         },
         {
             .kind = SupplierKind::autopiter,
@@ -111,6 +115,8 @@ const QList<SupplierTableEntry>& all()
             .waitsForBrandHint = true,
             .storedKeys = {{SupplierStoredKeys::portalOfferOrigins,
                             QStringLiteral("сведения для проверки предложений портала")}},
+            // The portal colours its rows; the colour is compared as sent.
+            .highlightsRows = true,
         },
     };
     return table;

@@ -127,6 +127,11 @@ struct SupplierTableEntry {
     bool waitsForBrandHint = false;
     // What it keeps in the settings file besides its switch.
     QList<SupplierStoredKey> storedKeys;
+    // Its offers may carry a row highlight colour of their own (SupplierOffer::rowHighlightColor).
+    bool highlightsRows = false;
+    // A delivery it once stored as the delivery point's raw local date-time ("2026-01-05 09:00") is read
+    // at this shift from Moscow, in hours; none for a supplier that never stored one.
+    std::optional<int> storedDeliveryHoursFromMoscow;
 
     [[nodiscard]] QStringList credentialAccounts() const;
     [[nodiscard]] SupplierDescriptor descriptor() const;

@@ -14,7 +14,7 @@
 
 // How one switched-on supplier's run ended.
 struct SupplierOutcome {
-    SupplierKind supplier = SupplierKind::autoEuro;
+    SupplierKind supplier{};
     qsizetype offerCount = 0; // offers it gave, before duplicates and other kinds of part were dropped
     bool failed = false;      // it gave nothing: `problem` says why
     QString problem;          // "run name: description" of a failure or of what it left out; else empty

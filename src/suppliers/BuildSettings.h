@@ -18,24 +18,6 @@ namespace BuildSettings {
 // Credentials never travel in clear text: plain http is accepted for a loopback host only.
 [[nodiscard]] bool isAllowedSupplierUrl(const QUrl& url);
 
-// Shorthands the shared clients are still built with; each is one of the settings above.
-[[nodiscard]] inline QString autoEuroUrl()
-{
-    return supplierUrl(SupplierKind::autoEuro);
-}
-[[nodiscard]] inline QString autopiterUrl()
-{
-    return supplierUrl(SupplierKind::autopiter);
-}
-[[nodiscard]] inline QString autopiterNamespace()
-{
-    return value("KORVALA_AUTOPITER_NAMESPACE");
-}
-[[nodiscard]] inline QString autoligaUrl()
-{
-    return supplierUrl(SupplierKind::autoliga);
-}
-
 } // namespace BuildSettings
 
 namespace BuildSettings {

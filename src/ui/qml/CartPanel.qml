@@ -38,9 +38,9 @@ Item {
         Rectangle {
             parent: list.contentItem
             z: -1
-            x: 16
+            x: Theme.groupedListMargin
             y: list.headerItem ? list.headerItem.y + list.headerItem.cardTop : 0
-            width: list.width - 32
+            width: list.width - 2 * Theme.groupedListMargin
             height: list.footerItem ? list.footerItem.y + list.footerItem.cardBottom - y : 0
             radius: Theme.cardRadius
             color: Theme.background
@@ -57,10 +57,10 @@ Item {
             Column {
                 id: headerColumn
 
-                x: 16
-                y: 20
-                width: parent.width - 32
-                spacing: 16
+                x: Theme.groupedListMargin
+                y: Theme.groupedListTopInset
+                width: parent.width - 2 * Theme.groupedListMargin
+                spacing: Theme.cartBlockSpacing
 
                 // What the cart or the settings file under it could not read or store: shown until the next
                 // change succeeds.
@@ -93,7 +93,7 @@ Item {
                         ColumnLayout {
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width
-                            spacing: 6
+                            spacing: Theme.cartEmptyTextSpacing
 
                             Text {
                                 objectName: "cart-empty"
@@ -106,7 +106,7 @@ Item {
                             // The symbol of the results table's cart button, so the hint points at what to tap.
                             RowLayout {
                                 Layout.fillWidth: true
-                                spacing: 8
+                                spacing: Theme.gap
 
                                 SymbolIcon {
                                     Layout.alignment: Qt.AlignTop
@@ -156,13 +156,13 @@ Item {
             CardPiece {
                 id: entryPiece
 
-                x: 16
-                width: parent.width - 32
+                x: Theme.groupedListMargin
+                width: parent.width - 2 * Theme.groupedListMargin
 
                 FormRow {
                     ColumnLayout {
                         width: parent.width
-                        spacing: 5
+                        spacing: Theme.cartEntryLineSpacing
 
                         Text {
                             Layout.fillWidth: true
@@ -187,12 +187,12 @@ Item {
                             Accessible.name: entry.priceText + " · " + entry.supplier
                         }
                         RowLayout {
-                            spacing: 14
+                            spacing: Theme.cartStepperSpacing
 
                             IconButton {
                                 objectName: "cart-minus-" + entry.offerId
-                                implicitWidth: 28
-                                implicitHeight: 28
+                                implicitWidth: Theme.cartStepperButtonSize
+                                implicitHeight: Theme.cartStepperButtonSize
                                 symbol: "minus.circle"
                                 symbolSize: Theme.cartStepperSymbol
                                 text: "Меньше"
@@ -210,8 +210,8 @@ Item {
                             }
                             IconButton {
                                 objectName: "cart-plus-" + entry.offerId
-                                implicitWidth: 28
-                                implicitHeight: 28
+                                implicitWidth: Theme.cartStepperButtonSize
+                                implicitHeight: Theme.cartStepperButtonSize
                                 symbol: "plus.circle"
                                 symbolSize: Theme.cartStepperSymbol
                                 text: "Больше"
@@ -249,15 +249,15 @@ Item {
 
                             objectName: "cart-remove-" + entry.offerId
                             text: "Убрать из корзины"
-                            topPadding: 2
-                            bottomPadding: 2
+                            topPadding: Theme.textButtonVerticalPadding
+                            bottomPadding: Theme.textButtonVerticalPadding
                             Accessible.role: Accessible.Button
                             Accessible.name: text
                             onClicked: panel.view.toggleCart(entry.offerId)
                             contentItem: Text {
                                 text: removeButton.text
                                 color: Theme.accent
-                                opacity: removeButton.down ? 0.4 : 1
+                                opacity: removeButton.down ? Theme.pressedTextOpacity : 1
                                 font.pixelSize: Theme.caption
                             }
                             background: Item {}
@@ -271,13 +271,13 @@ Item {
             readonly property real cardBottom: bottom.height
 
             width: list.width
-            height: bottom.height + 20
+            height: bottom.height + Theme.groupedListTopInset
 
             CardPiece {
                 id: bottom
 
-                x: 16
-                width: parent.width - 32
+                x: Theme.groupedListMargin
+                width: parent.width - 2 * Theme.groupedListMargin
 
                 FormRow {
                     id: checkRow
@@ -294,7 +294,7 @@ Item {
                         Accessible.name: text
                         onClicked: panel.state.startCartCheck()
                         contentItem: RowLayout {
-                            spacing: 8
+                            spacing: Theme.gap
                             SymbolIcon {
                                 symbol: "arrow.clockwise"
                                 size: Theme.body
@@ -309,8 +309,8 @@ Item {
                             }
                         }
                         background: Rectangle {
-                            x: -16
-                            y: -11
+                            x: -Theme.listRowInset
+                            y: -Theme.listRowVerticalPadding
                             width: checkRow.width
                             height: checkRow.height
                             color: checkButton.down ? Theme.pressedOverlay : Theme.clear
@@ -342,7 +342,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: footerRow.implicitHeight + 24
+        height: footerRow.implicitHeight + 2 * Theme.cartFooterVerticalPadding
         color: Theme.background
 
         Rectangle {
@@ -353,17 +353,17 @@ Item {
         RowLayout {
             id: footerRow
 
-            x: 16
-            y: 12
-            width: parent.width - 32
-            spacing: 12
+            x: Theme.groupedListMargin
+            y: Theme.cartFooterVerticalPadding
+            width: parent.width - 2 * Theme.groupedListMargin
+            spacing: Theme.gapWide
 
             // One line per currency: quantity × price over all entries, each entry's sum stays with it.
             Column {
                 objectName: "cart-totals"
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
-                spacing: 2
+                spacing: Theme.gapTight
 
                 Repeater {
                     model: panel.state.totalTexts
@@ -389,10 +389,10 @@ Item {
                 Layout.alignment: Qt.AlignVCenter
                 text: "Поделиться списком"
                 enabled: !panel.state.isEmpty
-                leftPadding: 14
-                rightPadding: 14
-                topPadding: 8
-                bottomPadding: 8
+                leftPadding: Theme.shareButtonHorizontalPadding
+                rightPadding: Theme.shareButtonHorizontalPadding
+                topPadding: Theme.shareButtonVerticalPadding
+                bottomPadding: Theme.shareButtonVerticalPadding
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 // The clipboard on every platform: from there the list goes into any messenger or mail.
@@ -410,9 +410,9 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
-                    radius: 8
+                    radius: Theme.filledButtonRadius
                     color: Theme.accent
-                    opacity: shareButton.down ? 0.7 : 1
+                    opacity: shareButton.down ? Theme.pressedFillOpacity : 1
                 }
             }
         }
@@ -422,6 +422,6 @@ Item {
         id: toast
 
         anchors.bottom: footer.visible ? footer.top : panel.bottom
-        anchors.bottomMargin: 12
+        anchors.bottomMargin: Theme.toastBottomGap
     }
 }

@@ -152,6 +152,17 @@ QtObject {
     readonly property int listRowInset: 16
     readonly property int listRowVerticalPadding: 11
     readonly property int listRowMinimumHeight: 44
+
+    // The cart sheet.
+    readonly property int cartBlockSpacing: 16 // its messages, and the empty row under them
+    readonly property int cartEmptyTextSpacing: 6 // "Корзина пока пуста." and the hint under it
+    readonly property int cartEntryLineSpacing: 5 // the lines of one entry
+    readonly property int cartStepperSpacing: 14 // minus, the quantity and plus
+    readonly property int cartStepperButtonSize: 28 // the square of minus and plus
+    readonly property int cartFooterVerticalPadding: 12 // above and below the totals and the share button
+    readonly property int shareButtonHorizontalPadding: 14
+    readonly property int shareButtonVerticalPadding: 8
+    readonly property int toastBottomGap: 12 // the copy toast above the footer or the sheet's edge
     readonly property int saveButtonHorizontalPadding: 15
     readonly property int saveButtonVerticalPadding: 10
     readonly property int saveButtonSpacing: 7 // the check mark and the title
@@ -201,6 +212,7 @@ QtObject {
     readonly property real saveButtonPressedOpacity: 0.65
     readonly property real saveButtonDisabledOpacity: 0.45
     readonly property real saveButtonPressedScale: 0.985
+    readonly property real pressedFillOpacity: 0.7 // filled buttons: the cart's "Поделиться списком"
 
     // Motion, in milliseconds.
     readonly property int pressDuration: 120 // a save button dimming and shrinking under the finger

@@ -1,0 +1,2 @@
+set(KORVALA_AUTOEURO_URL "https://api.autoeuro.ru/api/v2/json/" CACHE STRING "AutoEuro JSON API base URL")
+list(APPEND KORVALA_BUILD_SETTINGS KORVALA_AUTOEURO_URL)

@@ -1,0 +1,3 @@
+set(KORVALA_AUTOPITER_URL "https://service.autopiter.ru/v2/price" CACHE STRING "Autopiter SOAP endpoint")
+set(KORVALA_AUTOPITER_NAMESPACE "http://www.autopiter.ru/" CACHE STRING "Autopiter SOAP namespace URI")
+list(APPEND KORVALA_BUILD_SETTINGS KORVALA_AUTOPITER_URL KORVALA_AUTOPITER_NAMESPACE)

@@ -4,7 +4,9 @@
 #include "suppliers/BuildSettings.h"
 #include "suppliers/CredentialReading.h"
 #include "suppliers/CredentialStore.h"
+#include "suppliers/ReadOffThread.h"
 #include "suppliers/autoliga/AutoligaPortalError.h"
+#include "suppliers/autoliga/AutoligaReader.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,17 +40,24 @@ QCoro::Task<QByteArray> sendChecked(HttpSession::Sender sender, HttpRequest requ
 
 } // namespace
 
+std::unique_ptr<HttpSession> AutoligaClient::ownSession()
+{
+    return std::make_unique<HttpSession>();
+}
+
 AutoligaClient::AutoligaClient(QUrl baseURL, CredentialStore& credentials,
-                               std::chrono::milliseconds idleTimeout, std::chrono::milliseconds totalTimeout)
+                               std::chrono::milliseconds idleTimeout, std::chrono::milliseconds totalTimeout,
+                               SessionFactory newSession)
     : m_baseURL(std::move(baseURL))
     , m_credentials(credentials)
     , m_idleTimeout(idleTimeout)
     , m_totalTimeout(totalTimeout)
+    , m_newSession(std::move(newSession))
 {}
 
 AutoligaClient::Call AutoligaClient::call() const
 {
-    return {m_baseURL, &m_credentials, m_idleTimeout, m_totalTimeout};
+    return {m_baseURL, &m_credentials, m_idleTimeout, m_totalTimeout, m_newSession};
 }
 
 QCoro::Task<AutoligaClient::Session> AutoligaClient::openSession(Call call)
@@ -71,7 +80,7 @@ QCoro::Task<AutoligaClient::Session> AutoligaClient::openSession(Call call)
         throw AutoligaPortalError::invalidAddress();
 
     // A jar of this call's own: its cookies end with the session and never meet those of another call.
-    const Session session(std::make_shared<const HttpSession>());
+    const Session session(std::shared_ptr<const HttpSession>(call.newSession()));
     const HttpSession::Sender sender = session.sender();
 
     // The front page is asked only for the cookies it sets, which the login needs. It carries nothing of
@@ -91,7 +100,9 @@ QCoro::Task<AutoligaClient::Session> AutoligaClient::openSession(Call call)
     co_return session;
 }
 
-QCoro::Task<QByteArray> AutoligaClient::search(Call call, Session session, QString article, QString brand)
+QCoro::Task<AutoligaClient::ConvertedAnswer> AutoligaClient::searchOffers(Call call, Session session,
+                                                                          QString article, QString brand,
+                                                                          OfferConversion convert)
 {
     QList<HttpUrls::QueryItem> query{
         {QStringLiteral("article"), article},
@@ -102,5 +113,12 @@ QCoro::Task<QByteArray> AutoligaClient::search(Call call, Session session, QStri
     const std::optional<QUrl> url = HttpUrls::endpoint(call.baseURL, searchPath, query);
     if (!url)
         throw AutoligaPortalError::invalidAddress();
-    co_return co_await sendChecked(session.sender(), portalRequest(call, *url), 200, 300);
+    QByteArray body = co_await sendChecked(session.sender(), portalRequest(call, *url), 200, 300);
+    // The only place an answer is read: a worker reads its rows and converts them, so a large answer never
+    // holds up the main thread.
+    const auto read = [convert = std::move(convert)](QByteArray answer) {
+        AutoligaReader::Answer rows = AutoligaReader::readAnswer(answer);
+        return ConvertedAnswer{convert(std::move(rows.rows)), std::move(rows.identities)};
+    };
+    co_return co_await readOffThread(read, std::move(body));
 }

@@ -1,13 +1,11 @@
 #include "suppliers/autoliga/AutoligaProvider.h"
 
 #include "model/ReferenceTime.h"
-#include "suppliers/ReadOffThread.h"
+#include "suppliers/autoliga/AutoligaOfferConverter.h"
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
-#include "suppliers/autoliga/AutoligaReader.h"
 #include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
 
 #include <QCoroFuture>
-#include <QJsonDocument>
 
 AutoligaProvider::AutoligaProvider(AutoligaClient& client, KVPortalIDStabilityTracker& tracker,
                                    AutoligaPortalSearchContext& searchContext)
@@ -39,18 +37,18 @@ QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(Call call, QString artic
     co_await QFuture<void>(brandHint);
     const QString brand = brandHint.resultCount() > 0 ? brandHint.result() : QString();
 
-    QByteArray body = co_await AutoligaClient::search(call.client, session, article.trimmed(), brand);
-    // Read on a worker, once: the offers and what the tracker compares come from the same reading.
-    const auto read = [article, brand](QByteArray answerBody) {
-        AutoligaReader::Read result =
-            AutoligaReader::readAnswer(AutoligaReader::parseDocument(answerBody), ReferenceTime::now());
-        for (SupplierOffer& offer : result.offers) {
+    // Converted on the worker that reads the answer, from values only; the time stamp is taken there too,
+    // as the answer is in.
+    const auto convert = [article, brand](QList<AutoligaPortalRow> rows) {
+        QList<SupplierOffer> offers = AutoligaOfferConverter::makeOffers(rows, ReferenceTime::now());
+        for (SupplierOffer& offer : offers) {
             offer.portalQueryArticle = article;
             offer.portalQueryBrand = brand;
         }
-        return result;
+        return offers;
     };
-    AutoligaReader::Read answer = co_await readOffThread(read, std::move(body));
+    AutoligaClient::ConvertedAnswer answer =
+        co_await AutoligaClient::searchOffers(call.client, session, article.trimmed(), brand, convert);
     QList<SupplierOffer> offers = std::move(answer.offers);
     // The tracker sees the answer before the context records its offers.
     call.tracker->record(std::move(answer.identities), article + u'|' + brand);

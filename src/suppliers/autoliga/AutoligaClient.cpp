@@ -14,12 +14,12 @@
 
 namespace {
 
-HttpRequest portalRequest(const AutoligaClient::Call& call, QUrl url)
+HttpRequest portalRequest(const AutoligaClient::RequestContext& context, QUrl url)
 {
     HttpRequest built;
     built.url = std::move(url);
-    built.idleTimeout = call.idleTimeout;
-    built.totalTimeout = call.totalTimeout;
+    built.idleTimeout = context.idleTimeout;
+    built.totalTimeout = context.totalTimeout;
     return built;
 }
 
@@ -55,41 +55,41 @@ AutoligaClient::AutoligaClient(QUrl baseURL, CredentialStore& credentials,
     , m_newSession(std::move(newSession))
 {}
 
-AutoligaClient::Call AutoligaClient::call() const
+AutoligaClient::RequestContext AutoligaClient::requestContext() const
 {
     return {m_baseURL, &m_credentials, m_idleTimeout, m_totalTimeout, m_newSession};
 }
 
-QCoro::Task<AutoligaClient::Session> AutoligaClient::openSession(Call call)
+QCoro::Task<AutoligaClient::Session> AutoligaClient::openSession(RequestContext context)
 {
     // The login and the search carry the password and the session's cookies, hence the same rule as for
     // every supplier: https, or plain http to this machine only.
-    if (!BuildSettings::isAllowedSupplierUrl(call.baseURL))
+    if (!BuildSettings::isAllowedSupplierUrl(context.baseURL))
         throw AutoligaPortalError::invalidAddress();
     // Store failures pass through as they are; an absent item reads as empty.
     const std::optional<CredentialReading::Login> credentials = co_await CredentialReading::login(
-        call.credentials, CredentialAccounts::autoligaLogin(), CredentialAccounts::autoligaPassword());
+        context.credentials, CredentialAccounts::autoligaLogin(), CredentialAccounts::autoligaPassword());
     if (!credentials)
         throw AutoligaPortalError::missingCredentials();
 
     // Both addresses, and the search's, come from the base alone, so a bad one is found here before any
     // request and never leaves a half-done login behind.
-    const std::optional<QUrl> warmUpUrl = HttpUrls::endpoint(call.baseURL, QString());
-    const std::optional<QUrl> loginUrl = HttpUrls::endpoint(call.baseURL, loginPath);
-    if (!warmUpUrl || !loginUrl || !HttpUrls::endpoint(call.baseURL, searchPath))
+    const std::optional<QUrl> warmUpUrl = HttpUrls::endpoint(context.baseURL, QString());
+    const std::optional<QUrl> loginUrl = HttpUrls::endpoint(context.baseURL, loginPath);
+    if (!warmUpUrl || !loginUrl || !HttpUrls::endpoint(context.baseURL, searchPath))
         throw AutoligaPortalError::invalidAddress();
 
     // A jar of this call's own: its cookies end with the session and never meet those of another call.
-    const Session session(std::shared_ptr<const HttpSession>(call.newSession()));
+    const Session session(std::shared_ptr<const HttpSession>(context.newSession()));
     const HttpSession::Sender sender = session.sender();
 
     // The front page is asked only for the cookies it sets, which the login needs. It carries nothing of
     // the user's, so it may follow the portal wherever it redirects.
-    HttpRequest warmUp = portalRequest(call, *warmUpUrl);
+    HttpRequest warmUp = portalRequest(context, *warmUpUrl);
     warmUp.carriesCredential = false;
     co_await sendChecked(sender, std::move(warmUp), 200, 400);
 
-    HttpRequest login = portalRequest(call, *loginUrl);
+    HttpRequest login = portalRequest(context, *loginUrl);
     login.method = HttpRequest::Method::post;
     login.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
     login.body = QJsonDocument(QJsonObject{{QStringLiteral("login"), credentials->user},
@@ -100,8 +100,9 @@ QCoro::Task<AutoligaClient::Session> AutoligaClient::openSession(Call call)
     co_return session;
 }
 
-QCoro::Task<AutoligaClient::ConvertedAnswer> AutoligaClient::searchOffers(Call call, Session session,
-                                                                          QString article, QString brand,
+QCoro::Task<AutoligaClient::ConvertedAnswer> AutoligaClient::searchOffers(RequestContext context,
+                                                                          Session session, QString article,
+                                                                          QString brand,
                                                                           OfferConversion convert)
 {
     QList<HttpUrls::QueryItem> query{
@@ -110,10 +111,10 @@ QCoro::Task<AutoligaClient::ConvertedAnswer> AutoligaClient::searchOffers(Call c
     };
     if (!brand.isEmpty())
         query.append({QStringLiteral("brand"), brand});
-    const std::optional<QUrl> url = HttpUrls::endpoint(call.baseURL, searchPath, query);
+    const std::optional<QUrl> url = HttpUrls::endpoint(context.baseURL, searchPath, query);
     if (!url)
         throw AutoligaPortalError::invalidAddress();
-    QByteArray body = co_await sendChecked(session.sender(), portalRequest(call, *url), 200, 300);
+    QByteArray body = co_await sendChecked(session.sender(), portalRequest(context, *url), 200, 300);
     // The only place an answer is read: a worker reads its rows and converts them, so a large answer never
     // holds up the main thread.
     const auto read = [convert = std::move(convert)](QByteArray answer) {

@@ -53,7 +53,7 @@ public:
 
     // Everything a call needs, taken out of the client before the first suspension, so that a call never
     // touches the client after it has waited.
-    struct Call {
+    struct RequestContext {
         QUrl baseURL;
         CredentialStore* credentials;
         std::chrono::milliseconds idleTimeout;
@@ -61,7 +61,7 @@ public:
         SessionFactory newSession;
     };
 
-    [[nodiscard]] Call call() const;
+    [[nodiscard]] RequestContext requestContext() const;
 
     // One call's logged-in session. Copies share it; its cookies end with the last copy, on every way out
     // of the frames that hold one.
@@ -79,7 +79,7 @@ public:
 
     // Refuses an address the password must not travel to before the password is even read, then reads
     // the credentials (an absent item reads as empty), warms up and logs in.
-    static QCoro::Task<Session> openSession(Call call);
+    static QCoro::Task<Session> openSession(RequestContext context);
     // An answer's offers as convert made them of its rows, and what the identity tracker records of it.
     struct ConvertedAnswer {
         QList<SupplierOffer> offers;
@@ -90,7 +90,7 @@ public:
     using OfferConversion = std::function<QList<SupplierOffer>(QList<AutoligaPortalRow>)>;
     // The portal's answer for the article (sent as given), narrowed to the brand unless it is empty, read
     // (AutoligaReader) and converted on a worker.
-    static QCoro::Task<ConvertedAnswer> searchOffers(Call call, Session session, QString article,
+    static QCoro::Task<ConvertedAnswer> searchOffers(RequestContext context, Session session, QString article,
                                                      QString brand, OfferConversion convert);
 
 private:

@@ -14,25 +14,25 @@ AutoligaProvider::AutoligaProvider(AutoligaClient& client, KVPortalIDStabilityTr
     , m_searchContext(searchContext)
 {}
 
-AutoligaProvider::Call AutoligaProvider::call() const
+AutoligaProvider::SearchDependencies AutoligaProvider::searchDependencies() const
 {
-    return {m_client.call(), &m_tracker, &m_searchContext};
+    return {m_client.requestContext(), &m_tracker, &m_searchContext};
 }
 
 QCoro::Task<QList<SupplierOffer>> AutoligaProvider::search(QString article, QString brand) const
 {
-    return run(call(), std::move(article), QtFuture::makeReadyFuture(std::move(brand)));
+    return run(searchDependencies(), std::move(article), QtFuture::makeReadyFuture(std::move(brand)));
 }
 
 QCoro::Task<QList<SupplierOffer>> AutoligaProvider::search(QString article, QFuture<QString> brand) const
 {
-    return run(call(), std::move(article), std::move(brand));
+    return run(searchDependencies(), std::move(article), std::move(brand));
 }
 
-QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(Call call, QString article,
+QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(SearchDependencies dependencies, QString article,
                                                         QFuture<QString> brandHint)
 {
-    const AutoligaClient::Session session = co_await AutoligaClient::openSession(call.client);
+    const AutoligaClient::Session session = co_await AutoligaClient::openSession(dependencies.requestContext);
     // Awaited as a plain future: a cancelled one has no result to hand out.
     co_await QFuture<void>(brandHint);
     const QString brand = brandHint.resultCount() > 0 ? brandHint.result() : QString();
@@ -47,11 +47,11 @@ QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(Call call, QString artic
         }
         return offers;
     };
-    AutoligaClient::ConvertedAnswer answer =
-        co_await AutoligaClient::searchOffers(call.client, session, article.trimmed(), brand, convert);
+    AutoligaClient::ConvertedAnswer answer = co_await AutoligaClient::searchOffers(
+        dependencies.requestContext, session, article.trimmed(), brand, convert);
     QList<SupplierOffer> offers = std::move(answer.offers);
     // The tracker sees the answer before the context records its offers.
-    call.tracker->record(std::move(answer.identities), article + u'|' + brand);
-    call.searchContext->record(offers, article, brand);
+    dependencies.tracker->record(std::move(answer.identities), article + u'|' + brand);
+    dependencies.origins->record(offers, article, brand);
     co_return offers;
 }

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Qt's text for a cancellation, as its own code words it.
-const QString canceledText = QStringLiteral("Operation canceled");
-
 // The detail of a time-out we detect ourselves: in Qt's words, and which of the two limits ran out.
 QString timedOutDetail(const char* limit, std::chrono::milliseconds duration)
 {
@@ -266,7 +263,7 @@ HttpResponse HttpExchange::takeResult()
     switch (m_ending) {
     case Ending::none:
     case Ending::cancelled:
-        throw TransportError(QNetworkReply::OperationCanceledError, canceledText);
+        throw TransportError::cancelled();
     case Ending::idleTimeout:
         throw TransportError(QNetworkReply::TimeoutError,
                              timedOutDetail("idle limit", m_request.idleTimeout));

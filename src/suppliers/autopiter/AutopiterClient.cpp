@@ -355,7 +355,7 @@ QCoro::Task<std::shared_ptr<QLockFile>> AutopiterClient::lockLogins(RequestConte
             co_return std::shared_ptr<QLockFile>();
         // The client ended while this waited: nobody is left to log in for.
         if (!context.jar)
-            throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+            throw TransportError::cancelled();
         // Held by another process's login all this time: it keeps the account's session.
         if (context.deadline.hasExpired())
             throw AutopiterError::sessionTaken();
@@ -411,7 +411,7 @@ QCoro::Task<void> AutopiterClient::authorize(RequestContext context, QString use
     if (!parseBoolResult(QStringLiteral("AuthorizationResult"), answer))
         throw AutopiterError::authorizationRejected();
     if (!context.jar)
-        throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+        throw TransportError::cancelled();
     if (hasAuthCookie(context))
         co_return;
     // The cookie came but was dead on arrival: its expiry lies behind this device's clock, which a

@@ -112,7 +112,8 @@ QCoro::Task<AutoEuroDelivery> AutoEuroClient::chelyabinskDelivery(RequestContext
 QCoro::Task<QList<AutoEuroBrand>> AutoEuroClient::searchBrands(RequestContext context, QString code,
                                                                QPointer<CancellationToken> cancellation)
 {
-    // Built apart: GCC 12 miscompiles an initializer list inside a co_await expression.
+    // Workaround for GCC 12 (12.2): built apart, as it miscompiles an initializer list inside a co_await
+    // expression. Remove once GCC 12 is no longer a compiler we build with.
     QList<QueryItem> query{{QStringLiteral("code"), code}};
     co_return co_await request<AutoEuroBrand>(std::move(context), QStringLiteral("search_brands/"),
                                               std::move(query), cancellation, asRead);
@@ -151,7 +152,10 @@ QList<AutoEuroClient::QueryItem> AutoEuroClient::itemsQuery(const QString& brand
 QCoro::Task<QString> AutoEuroClient::loadAPIKey(RequestContext context)
 {
     if (*context.cachedAPIKey && !context.cachedAPIKey->value().isEmpty()) {
-        // A copy: QCoro 0.8 moves from a co_returned non-const lvalue, which would empty the cache.
+        // Workaround for QCoro 0.8: a copy, as it moves from a co_returned non-const lvalue, which would
+        // empty the cache. Remove once the oldest QCoro we build with copies an lvalue that is co_returned
+        // (AutoEuroClientTest::sendsTheTrimmedKeyAndKeepsItUntilReset passes when the value is returned
+        // directly).
         const QString cached = context.cachedAPIKey->value();
         co_return cached;
     }

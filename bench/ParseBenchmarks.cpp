@@ -83,7 +83,8 @@ void autoEuroItems(benchmark::State& state)
 }
 BENCHMARK(autoEuroItems)->Unit(benchmark::kMillisecond);
 
-// The stream parser's reading, as the client used to do it: the answer decoded, then given as UTF-8.
+// The stream parser's reading alone, over the answer's text given as UTF-8: the reading the fast one is
+// weighed against.
 void autopiterPrices(benchmark::State& state)
 {
     const QString body = autopiterPriceAnswer();

@@ -154,7 +154,8 @@ private:
     // Fails with sessionTaken when the credentials were accepted but the session was gone at once.
     static QCoro::Task<void> login(RequestContext context);
     // Holds the lock file of the call's jar once it is had; null for a jar in memory, or when the lock
-    // cannot be made at all (then a login goes ahead alone, as before there was a lock).
+    // cannot be made at all (then the login goes ahead unguarded: a session lost to another process's login
+    // is won back like any other, where refusing to log in would fail the search outright).
     static QCoro::Task<std::shared_ptr<QLockFile>> lockLogins(RequestContext context);
     // A random pause before another try, short and growing with the attempt, never past the deadline.
     static QCoro::Task<void> backOff(QDeadlineTimer deadline, int attempt);

@@ -8,6 +8,7 @@
 #include "supplier-sim/DemoCatalog.h"
 #include "suppliers/autoeuro/AutoEuroReader.h"
 #include "suppliers/autoeuro/AutoEuroRecords.h"
+#include "suppliers/autoliga/AutoligaOfferConverter.h"
 #include "suppliers/autoliga/AutoligaReader.h"
 #include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
 #include "suppliers/autopiter/AutopiterReader.h"
@@ -55,8 +56,8 @@ void portalAnswerRead(benchmark::State& state)
     const QString queryKey = bulk.article + QStringLiteral("|");
     qsizetype offers = 0;
     for (auto _ : state) {
-        AutoligaReader::Read answer = AutoligaReader::readAnswer(AutoligaReader::parseDocument(body), 0);
-        offers = answer.offers.size();
+        AutoligaReader::Answer answer = AutoligaReader::readAnswer(body);
+        offers = AutoligaOfferConverter::makeOffers(answer.rows, 0).size();
         tracker.record(std::move(answer.identities), queryKey);
         benchmark::DoNotOptimize(offers);
     }

@@ -1,18 +1,20 @@
 #include "FuzzSupport.h"
+#include "suppliers/autoliga/AutoligaOfferConverter.h"
 #include "suppliers/autoliga/AutoligaPortalError.h"
 #include "suppliers/autoliga/AutoligaReader.h"
 #include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
 #include "suppliers/autoliga/PortalJsonError.h"
 
 #include <QHash>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <cstring>
 
-// A portal answer either fails as a whole (not JSON, or not the expected shape) or gives offers that
-// each hold what the table needs. The offer parser and the identity tracker read the same answer the
-// same way: both refuse it or both accept it, and the tracker's counts agree with the parser's rows.
+// A portal answer either fails as a whole (not JSON, or not the expected shape) or gives rows whose
+// offers each hold what the table needs. The reader and the identity tracker read the same answer the
+// same way: both refuse it or both accept it, and the tracker's counts agree with the reader's rows.
 // The same answer recorded twice in a row is perfectly stable.
 
 namespace {
@@ -97,6 +99,22 @@ void checkOffer(const SupplierOffer& offer)
     Fuzz::require(stored && *stored == offer, "a portal offer is stored and read back unchanged");
 }
 
+// The search hands the tracker what the reader took of the answer: the same as the tracker reads itself,
+// but for the order of the groups, which the reader takes by code point.
+void checkIdentities(KVPortalIDStabilityTracker::Reading fromReader,
+                     const std::optional<KVPortalIDStabilityTracker::Reading>& fromTracker)
+{
+    Fuzz::require(fromTracker.has_value(), "the tracker reads what the reader reads");
+    QHash<QString, QStringList> trackerGroups = fromTracker->snapshot.groups;
+    for (QStringList& details : fromReader.snapshot.groups)
+        details.sort();
+    for (QStringList& details : trackerGroups)
+        details.sort();
+    Fuzz::require(fromReader.snapshot.rowCount == fromTracker->snapshot.rowCount &&
+                      fromReader.usable == fromTracker->usable && fromReader.snapshot.groups == trackerGroups,
+                  "the reader's identities are the tracker's");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -112,7 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::optional<QList<SupplierOffer>> offers;
     try {
-        offers = AutoligaReader::parseOffers(body, 0);
+        AutoligaReader::Answer answer = AutoligaReader::readAnswer(body);
+        offers = AutoligaOfferConverter::makeOffers(answer.rows, 0);
+        checkIdentities(answer.identities, KVPortalIDStabilityTracker::read(QJsonDocument::fromJson(body)));
     } catch (const PortalJsonError& error) {
         Fuzz::require(!error.description().isEmpty() && !error.detail().isEmpty(), "a JSON failure says why");
     } catch (const AutoligaPortalError& error) {

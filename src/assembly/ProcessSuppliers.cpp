@@ -43,8 +43,11 @@ std::shared_ptr<Supplier> autopiter()
 
 std::shared_ptr<Supplier> autoliga()
 {
-    // Holds no session, only where to go, with whose credentials, and whom to tell.
-    static auto* client = new AutoligaClient(QUrl(BuildSettings::supplierUrl(SupplierKind::autoliga)), KeychainStore::shared());
+    // Holds no session, only where to go, with whose credentials, and whom to tell: each call makes a
+    // session of its own, a manager over a fresh in-memory jar, that ends with the call.
+    static auto* client = new AutoligaClient(
+        QUrl(BuildSettings::supplierUrl(SupplierKind::autoliga)), KeychainStore::shared(), AutoligaClient::defaultIdleTimeout,
+        AutoligaClient::defaultTotalTimeout, &AutoligaClient::ownSession);
     static auto* provider = new AutoligaProvider(*client, KVPortalIDStabilityTracker::shared(),
                                                  AutoligaPortalSearchContext::shared());
     return std::make_shared<AutoligaSupplier>(*provider, &AutoligaPortalSearchContext::shared());

@@ -46,7 +46,8 @@ QCoro::Task<> child(Work work, Item item, qsizetype index, std::shared_ptr<QList
     Finished<Result> outcome;
     outcome.index = index;
     try {
-        // Not awaited in one expression with the call, for the GCC 12 fault described at all().
+        // Workaround for GCC 12, the fault described at all(): not awaited in one expression with the
+        // call. Removed with the one there.
         QCoro::Task<Result> task = work(std::move(item));
         outcome.value = co_await task;
     } catch (...) {
@@ -68,9 +69,11 @@ using ResultOf = typename std::invoke_result_t<Work&, Item>::value_type;
 // Everything is taken by value: the work and the label are copied, so they must not refer into a frame
 // that may end before the join (see HttpSession.h for the rules of coroutines that send).
 //
-// Pass the work and the label as named objects, and await the returned task rather than the call: GCC 12
-// destroys a lambda written as an argument inside the awaited expression once too often, and a QString
-// it captured is freed while a request still uses it.
+// Pass the work and the label as named objects, and await the returned task rather than the call.
+// Workaround for GCC 12 (12.2): it destroys a lambda written as an argument inside the awaited
+// expression once too often, and a QString it captured is freed while a request still uses it. Remove
+// once GCC 12 is no longer a compiler we build with and the compilers left pass the tests under
+// AddressSanitizer (scripts/sanitizers.sh) with the lambda written in place.
 template<typename Item, typename Work, typename Label>
 QCoro::Task<Joined<ResultOf<Work, Item>>> all(QList<Item> items, Work work, Label label)
 {

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Qt's text for a cancellation, as its own code words it.
-const QString canceledText = QStringLiteral("Operation canceled");
-
 // The detail of a time-out we detect ourselves: in Qt's words, and which of the two limits ran out.
 QString timedOutDetail(const char* limit, std::chrono::milliseconds duration)
 {
@@ -97,9 +94,12 @@ void HttpExchange::send()
     QNetworkRequest outgoing(m_url);
     for (const auto& [name, value] : m_request.headers)
         outgoing.setRawHeader(name, value);
-    // Redirects come back as answers and are followed here, each checked first. Qt 6.4's own following,
-    // user-verified or not, ends a long chain with a made-up answer of status 100 instead of its
-    // too-many-redirects error. TLS settings stay Qt's, which verify the peer.
+    // Redirects come back as answers and are followed here, each checked first. TLS settings stay Qt's,
+    // which verify the peer.
+    // Workaround for Qt 6.4 (6.4.2): its own following, user-verified or not, ends a long chain with a
+    // made-up answer of status 100 instead of its too-many-redirects error. Remove (follow with
+    // UserVerifiedRedirectPolicy, each hop checked on QNetworkReply::redirected) once the oldest Qt we
+    // build with passes HttpSessionTest::givesUpOnARedirectLoop with its own following.
     outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     outgoing.setTransferTimeout(0); // the idle timer below counts instead
     // Qt stops a compressed body that inflates more than 40-fold once this much has come out; from its
@@ -139,9 +139,11 @@ void HttpExchange::readHead()
     if (m_ending != Ending::none || !m_reply)
         return;
     restartIdleTimer();
-    // Qt 6.4 drops every field of a head that has more than 100 of them, then never finishes the reply.
-    // Real answers always carry some field (their length, at least), so a head without any is refused
-    // now, as no HTTP answer, instead of waiting out the idle time.
+    // Workaround for Qt 6.4 (6.4.2): it drops every field of a head that has more than 100 of them, then
+    // never finishes the reply. Real answers always carry some field (their length, at least), so a head
+    // without any is refused now, as no HTTP answer, instead of waiting out the idle time. Remove once
+    // the oldest Qt we build with ends such a reply itself (HttpSessionTest::refusesAnOverlongHeadAtOnce
+    // passes without this check).
     if (m_reply->rawHeaderPairs().isEmpty()) {
         end(Ending::unreadableHead);
         return;
@@ -266,7 +268,7 @@ HttpResponse HttpExchange::takeResult()
     switch (m_ending) {
     case Ending::none:
     case Ending::cancelled:
-        throw TransportError(QNetworkReply::OperationCanceledError, canceledText);
+        throw TransportError::cancelled();
     case Ending::idleTimeout:
         throw TransportError(QNetworkReply::TimeoutError,
                              timedOutDetail("idle limit", m_request.idleTimeout));

@@ -109,7 +109,7 @@ QCoro::Task<HttpResponse> exchangeOver(std::shared_ptr<HttpSession::State> state
                              request.url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath |
                                                          QUrl::RemoveQuery | QUrl::RemoveFragment));
     if (state->closed || !state->manager || (cancellation && cancellation->isCancelled()))
-        throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+        throw TransportError::cancelled();
 
     const std::unique_ptr<HttpExchange, DeleteLater> exchange(
         new HttpExchange(std::move(request), cancellation.data()));

@@ -64,12 +64,14 @@ bool takeLock(QLockFile& lock, const QString& lockPath)
     }
 }
 
-// Qt 6.4's QSettings reads its file again only when the file's size or modification time (to the
-// millisecond) differs from what it read last. The kernel stamps a file with a clock that ticks every few
-// milliseconds, so a change of the same size written within one tick (a quantity 2 → 7) looked unchanged
-// to another process, which then wrote its own change over the stale copy: a change was lost in about 1
-// of 5 runs of two writers at once. Every write therefore leaves a modification time at least a
-// millisecond past the one before it.
+// Workaround for Qt 6.4 (6.4.2): its QSettings reads its file again only when the file's size or
+// modification time (to the millisecond) differs from what it read last. The kernel stamps a file with a
+// clock that ticks every few milliseconds, so a change of the same size written within one tick (a
+// quantity 2 → 7) looks unchanged to another process, which then writes its own change over the stale
+// copy. Every write therefore leaves a modification time at least a millisecond past the one before it.
+// Remove once the oldest Qt we build with tells such a change from no change by itself
+// (SettingsUpdateTest::changeSeesWhatAnotherWriterStored and the two-process CLI tests keep passing
+// without it).
 void markAsChanged(const QString& path, const QDateTime& modifiedBefore)
 {
     if (path.isEmpty() || !modifiedBefore.isValid())

@@ -23,6 +23,13 @@ public:
 
     [[nodiscard]] QNetworkReply::NetworkError code() const { return m_code; }
 
+    // An exchange ended before its answer: cancelled through its token, or its session or client ended.
+    // Worded as Qt words an aborted reply, so that every cancellation reads the same whoever noticed it.
+    [[nodiscard]] static TransportError cancelled()
+    {
+        return {QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled")};
+    }
+
     // The user's text for a code, without a final point: it follows the supplier's name.
     [[nodiscard]] static QString describe(QNetworkReply::NetworkError code)
     {

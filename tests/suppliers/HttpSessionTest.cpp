@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -77,6 +78,7 @@ private Q_SLOTS:
         server.setScript([](const auto&) { return Answer{{}, 0ms, true}; });
 
         TaskOutcome<HttpResponse> outcome;
+        std::optional<TaskOutcome<HttpResponse>> later;
         if (ownsManager) {
             outcome =
                 runTask(sendThenEnd(std::make_unique<HttpSession>(), getWithKey(server.url("/slow")), 200ms));
@@ -87,11 +89,18 @@ private Q_SLOTS:
             QTimer::singleShot(200ms, [&manager] { manager.reset(); });
             outcome = runTask(std::move(pending));
             // A session whose manager is gone refuses further requests the same way.
-            const auto later = runTask(session.send(getWithKey(server.url("/again"))));
-            QCOMPARE(later.errorAs<TransportError>()->code(), QNetworkReply::OperationCanceledError);
+            later = runTask(session.send(getWithKey(server.url("/again"))));
+            QCOMPARE(later->errorAs<TransportError>()->code(), QNetworkReply::OperationCanceledError);
         }
         QVERIFY(outcome.failed());
         QCOMPARE(outcome.errorAs<TransportError>()->code(), QNetworkReply::OperationCanceledError);
+        // Whether the open exchange or the refused send notices it, a cancellation reads the same.
+        QCOMPARE(outcome.errorDescription(), QStringLiteral("запрос отменён"));
+        QCOMPARE(failureDetail(outcome.error), QStringLiteral("Operation canceled"));
+        if (later) {
+            QCOMPARE(later->errorDescription(), outcome.errorDescription());
+            QCOMPARE(failureDetail(later->error), failureDetail(outcome.error));
+        }
         QCOMPARE(server.requests().size(), 1);
     }
 

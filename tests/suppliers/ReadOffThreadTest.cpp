@@ -40,8 +40,8 @@ QStringList readKeys(const QString& reader, const QByteArray& body)
 {
     QStringList keys;
     if (reader == QLatin1String("portal")) {
-        for (const SupplierOffer& offer : AutoligaReader::parseOffers(body, 0))
-            keys.append(offer.supplierOfferKey);
+        for (const AutoligaPortalRow& row : AutoligaReader::readAnswer(body).rows)
+            keys.append(row.selectionID);
     } else if (reader == QLatin1String("autoeuro")) {
         for (const AutoEuroOffer& offer :
              AutoEuroReader::parseEnvelope<AutoEuroOffer>(body).data.value_or(QList<AutoEuroOffer>()))

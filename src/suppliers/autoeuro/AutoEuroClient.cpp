@@ -74,65 +74,66 @@ AutoEuroClient::AutoEuroClient(std::unique_ptr<HttpSession> session, QUrl baseUR
     , m_totalTimeout(totalTimeout)
 {}
 
-AutoEuroClient::Call AutoEuroClient::call() const
+AutoEuroClient::RequestContext AutoEuroClient::requestContext() const
 {
     return {m_session->sender(), m_baseURL, m_timeout, m_totalTimeout, m_cachedAPIKey, &m_credentials};
 }
 
 QCoro::Task<AutoEuroDelivery> AutoEuroClient::chelyabinskDelivery(QPointer<CancellationToken> cancellation)
 {
-    return chelyabinskDelivery(call(), std::move(cancellation));
+    return chelyabinskDelivery(requestContext(), std::move(cancellation));
 }
 
 QCoro::Task<QList<AutoEuroBrand>> AutoEuroClient::searchBrands(QString code,
                                                                QPointer<CancellationToken> cancellation)
 {
-    return searchBrands(call(), std::move(code), std::move(cancellation));
+    return searchBrands(requestContext(), std::move(code), std::move(cancellation));
 }
 
 QCoro::Task<QList<AutoEuroOffer>> AutoEuroClient::searchItems(QString brand, QString code,
                                                               QString deliveryKey,
                                                               QPointer<CancellationToken> cancellation)
 {
-    return searchItems(call(), std::move(brand), std::move(code), std::move(deliveryKey),
+    return searchItems(requestContext(), std::move(brand), std::move(code), std::move(deliveryKey),
                        std::move(cancellation));
 }
 
-QCoro::Task<AutoEuroDelivery> AutoEuroClient::chelyabinskDelivery(Call call,
+QCoro::Task<AutoEuroDelivery> AutoEuroClient::chelyabinskDelivery(RequestContext context,
                                                                   QPointer<CancellationToken> cancellation)
 {
     const QList<AutoEuroDelivery> deliveries = co_await request<AutoEuroDelivery>(
-        std::move(call), QStringLiteral("get_deliveries/"), QList<QueryItem>(), cancellation, asRead);
+        std::move(context), QStringLiteral("get_deliveries/"), QList<QueryItem>(), cancellation, asRead);
     for (const AutoEuroDelivery& delivery : deliveries)
         if (delivery.deliveryName.contains(QStringLiteral("Челябинск"), Qt::CaseInsensitive))
             co_return delivery;
     throw APIError::chelyabinskNotFound();
 }
 
-QCoro::Task<QList<AutoEuroBrand>> AutoEuroClient::searchBrands(Call call, QString code,
+QCoro::Task<QList<AutoEuroBrand>> AutoEuroClient::searchBrands(RequestContext context, QString code,
                                                                QPointer<CancellationToken> cancellation)
 {
-    // Built apart: GCC 12 miscompiles an initializer list inside a co_await expression.
+    // Workaround for GCC 12 (12.2): built apart, as it miscompiles an initializer list inside a co_await
+    // expression. Remove once GCC 12 is no longer a compiler we build with.
     QList<QueryItem> query{{QStringLiteral("code"), code}};
-    co_return co_await request<AutoEuroBrand>(std::move(call), QStringLiteral("search_brands/"),
+    co_return co_await request<AutoEuroBrand>(std::move(context), QStringLiteral("search_brands/"),
                                               std::move(query), cancellation, asRead);
 }
 
-QCoro::Task<QList<AutoEuroOffer>> AutoEuroClient::searchItems(Call call, QString brand, QString code,
-                                                              QString deliveryKey,
+QCoro::Task<QList<AutoEuroOffer>> AutoEuroClient::searchItems(RequestContext context, QString brand,
+                                                              QString code, QString deliveryKey,
                                                               QPointer<CancellationToken> cancellation)
 {
     QList<QueryItem> query = itemsQuery(brand, code, deliveryKey);
-    co_return co_await request<AutoEuroOffer>(std::move(call), QStringLiteral("search_items/"),
+    co_return co_await request<AutoEuroOffer>(std::move(context), QStringLiteral("search_items/"),
                                               std::move(query), cancellation, asRead);
 }
 
 QCoro::Task<AutoEuroClient::ConvertedOffers>
-AutoEuroClient::searchOffers(Call call, QString brand, QString code, QString deliveryKey,
+AutoEuroClient::searchOffers(RequestContext context, QString brand, QString code, QString deliveryKey,
                              OfferConversion convert, QPointer<CancellationToken> cancellation)
 {
     QList<QueryItem> query = itemsQuery(brand, code, deliveryKey);
-    co_return co_await request<AutoEuroOffer>(std::move(call), QStringLiteral("search_items/"),
+    co_return co_await request<AutoEuroOffer>(std::move(context), QStringLiteral("search_items/"),
                                               std::move(query), cancellation, std::move(convert));
 }
 
@@ -148,38 +149,41 @@ QList<AutoEuroClient::QueryItem> AutoEuroClient::itemsQuery(const QString& brand
     };
 }
 
-QCoro::Task<QString> AutoEuroClient::loadAPIKey(Call call)
+QCoro::Task<QString> AutoEuroClient::loadAPIKey(RequestContext context)
 {
-    if (*call.cachedAPIKey && !call.cachedAPIKey->value().isEmpty()) {
-        // A copy: QCoro 0.8 moves from a co_returned non-const lvalue, which would empty the cache.
-        const QString cached = call.cachedAPIKey->value();
+    if (*context.cachedAPIKey && !context.cachedAPIKey->value().isEmpty()) {
+        // Workaround for QCoro 0.8: a copy, as it moves from a co_returned non-const lvalue, which would
+        // empty the cache. Remove once the oldest QCoro we build with copies an lvalue that is co_returned
+        // (AutoEuroClientTest::sendsTheTrimmedKeyAndKeepsItUntilReset passes when the value is returned
+        // directly).
+        const QString cached = context.cachedAPIKey->value();
         co_return cached;
     }
     // A store failure (KeychainError) passes through as it is.
     const std::optional<QString> stored =
-        co_await CredentialReading::trimmed(call.credentials, CredentialAccounts::autoEuroAPIKey());
+        co_await CredentialReading::trimmed(context.credentials, CredentialAccounts::autoEuroAPIKey());
     if (!stored)
         throw APIError::missingAPIKey();
     const QString key = *stored;
-    *call.cachedAPIKey = key;
+    *context.cachedAPIKey = key;
     co_return key;
 }
 
 template<typename Payload, typename Convert>
 QCoro::Task<std::invoke_result_t<Convert&, QList<Payload>>>
-AutoEuroClient::request(Call call, QString path, QList<QueryItem> query,
+AutoEuroClient::request(RequestContext context, QString path, QList<QueryItem> query,
                         QPointer<CancellationToken> cancellation, Convert convert)
 {
     // The key goes with every request, so plain http is refused unless the host is this machine, and
     // before the key is even read.
-    if (!BuildSettings::isAllowedSupplierUrl(call.baseURL))
+    if (!BuildSettings::isAllowedSupplierUrl(context.baseURL))
         throw APIError::invalidURL();
-    const QString apiKey = co_await loadAPIKey(call);
-    const std::optional<QUrl> url = HttpUrls::endpoint(call.baseURL, path, query);
+    const QString apiKey = co_await loadAPIKey(context);
+    const std::optional<QUrl> url = HttpUrls::endpoint(context.baseURL, path, query);
     if (!url)
         throw APIError::invalidURL();
     HttpResponse response =
-        co_await call.sender.send(makeRequest(*url, apiKey, call), std::move(cancellation));
+        co_await context.sender.send(makeRequest(*url, apiKey, context), std::move(cancellation));
     // The only place an answer is read: a worker checks it, reads its records and converts them, so a
     // large answer never holds up the main thread.
     const auto read = [convert = std::move(convert)](HttpResponse answer) {
@@ -200,7 +204,7 @@ void AutoEuroClient::logLeftOut(const QString& path, const AutoEuroReadCounts& c
                            QStringLiteral(", нечитаемых значений: ") + QString::number(counts.oddValues));
 }
 
-HttpRequest AutoEuroClient::makeRequest(QUrl url, const QString& apiKey, const Call& call)
+HttpRequest AutoEuroClient::makeRequest(QUrl url, const QString& apiKey, const RequestContext& context)
 {
     HttpRequest request;
     request.url = std::move(url);
@@ -208,8 +212,8 @@ HttpRequest AutoEuroClient::makeRequest(QUrl url, const QString& apiKey, const C
         {QByteArrayLiteral("key"), apiKey.toUtf8()},
         {QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")},
     };
-    request.idleTimeout = call.timeout;
-    request.totalTimeout = call.totalTimeout;
+    request.idleTimeout = context.timeout;
+    request.totalTimeout = context.totalTimeout;
     return request;
 }
 

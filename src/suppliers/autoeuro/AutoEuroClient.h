@@ -97,7 +97,7 @@ public:
     // Everything a request needs, taken out of the client before the first suspension, so that a request
     // never touches the client after it has waited. The session's end still cancels it (the sender does
     // not keep the session alive); the key cache is shared with the client.
-    struct Call {
+    struct RequestContext {
         HttpSession::Sender sender;
         QUrl baseURL;
         std::chrono::milliseconds timeout;
@@ -106,14 +106,14 @@ public:
         CredentialStore* credentials;
     };
 
-    [[nodiscard]] Call call() const;
+    [[nodiscard]] RequestContext requestContext() const;
 
-    // The requests above over a call taken earlier, for a caller that suspends in between.
-    static QCoro::Task<AutoEuroDelivery> chelyabinskDelivery(Call call,
+    // The requests above over a request context taken earlier, for a caller that suspends in between.
+    static QCoro::Task<AutoEuroDelivery> chelyabinskDelivery(RequestContext context,
                                                              QPointer<CancellationToken> cancellation);
-    static QCoro::Task<QList<AutoEuroBrand>> searchBrands(Call call, QString code,
+    static QCoro::Task<QList<AutoEuroBrand>> searchBrands(RequestContext context, QString code,
                                                           QPointer<CancellationToken> cancellation = {});
-    static QCoro::Task<QList<AutoEuroOffer>> searchItems(Call call, QString brand, QString code,
+    static QCoro::Task<QList<AutoEuroOffer>> searchItems(RequestContext context, QString brand, QString code,
                                                          QString deliveryKey,
                                                          QPointer<CancellationToken> cancellation = {});
 
@@ -125,7 +125,7 @@ public:
     // The offers of one brand's article as convert makes them. convert runs on a worker thread, on the
     // records of the answer it has just read there: it must touch nothing but its own captures.
     using OfferConversion = std::function<ConvertedOffers(QList<AutoEuroOffer>)>;
-    static QCoro::Task<ConvertedOffers> searchOffers(Call call, QString brand, QString code,
+    static QCoro::Task<ConvertedOffers> searchOffers(RequestContext context, QString brand, QString code,
                                                      QString deliveryKey, OfferConversion convert,
                                                      QPointer<CancellationToken> cancellation = {});
 
@@ -135,17 +135,18 @@ public:
     void preconnect() const { m_session->preconnect(m_baseURL); }
 
 private:
-    static QCoro::Task<QString> loadAPIKey(Call call);
+    static QCoro::Task<QString> loadAPIKey(RequestContext context);
     // The records of the answer, handed to convert; both steps run on a worker thread.
     template<typename Payload, typename Convert>
     static QCoro::Task<std::invoke_result_t<Convert&, QList<Payload>>>
-    request(Call call, QString path, QList<QueryItem> query, QPointer<CancellationToken> cancellation,
-            Convert convert);
+    request(RequestContext context, QString path, QList<QueryItem> query,
+            QPointer<CancellationToken> cancellation, Convert convert);
     // The records as read.
     static constexpr auto asRead = [](auto records) { return records; };
     [[nodiscard]] static QList<QueryItem> itemsQuery(const QString& brand, const QString& code,
                                                      const QString& deliveryKey);
-    [[nodiscard]] static HttpRequest makeRequest(QUrl url, const QString& apiKey, const Call& call);
+    [[nodiscard]] static HttpRequest makeRequest(QUrl url, const QString& apiKey,
+                                                 const RequestContext& context);
     template<typename Payload>
     [[nodiscard]] static AutoEuroEnvelope<Payload> readResponse(const HttpResponse& response);
     // Leaves a line in the performance log when an answer's reading left something out.

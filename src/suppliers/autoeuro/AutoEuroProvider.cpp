@@ -25,14 +25,14 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
     if (code.isEmpty())
         co_return {};
     // Taken before the first suspension: nothing below touches the provider or its client again.
-    const AutoEuroClient::Call call = m_client.call();
+    const AutoEuroClient::RequestContext context = m_client.requestContext();
     const Clock clock = m_clock;
 
     // Both requests are under way once these lines have run.
     CancellationToken deliveryCancellation;
-    QCoro::Task<QList<AutoEuroBrand>> brandsRequest = AutoEuroClient::searchBrands(call, code);
+    QCoro::Task<QList<AutoEuroBrand>> brandsRequest = AutoEuroClient::searchBrands(context, code);
     QCoro::Task<AutoEuroDelivery> deliveryRequest =
-        AutoEuroClient::chelyabinskDelivery(call, &deliveryCancellation);
+        AutoEuroClient::chelyabinskDelivery(context, &deliveryCancellation);
 
     QList<AutoEuroBrand> brands;
     std::exception_ptr brandsFailure;
@@ -54,8 +54,8 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::search(QString article)
     if (brands.isEmpty())
         co_return {};
 
-    const auto offersOfBrand = [call, clock, delivery](AutoEuroBrand brand) {
-        return brandOffers(call, clock, std::move(brand), delivery);
+    const auto offersOfBrand = [context, clock, delivery](AutoEuroBrand brand) {
+        return brandOffers(context, clock, std::move(brand), delivery);
     };
     const auto brandLabel = [](const AutoEuroBrand& brand) {
         return supplierName() + QStringLiteral(" · бренд ") + brand.brand;
@@ -79,8 +79,8 @@ QString AutoEuroProvider::missingBrandsText(qsizetype failed, qsizetype asked)
                                         QStringLiteral("бренда"), QStringLiteral("брендов"));
 }
 
-QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::brandOffers(AutoEuroClient::Call call, Clock clock,
-                                                                AutoEuroBrand brand,
+QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::brandOffers(AutoEuroClient::RequestContext context,
+                                                                Clock clock, AutoEuroBrand brand,
                                                                 AutoEuroDelivery delivery)
 {
     // Made on the worker that reads the answer, from values only; the clock is read there too, once per
@@ -101,7 +101,7 @@ QCoro::Task<QList<SupplierOffer>> AutoEuroProvider::brandOffers(AutoEuroClient::
         return converted;
     };
     AutoEuroClient::ConvertedOffers converted = co_await AutoEuroClient::searchOffers(
-        std::move(call), brand.brand, brand.code, delivery.deliveryKey, convert);
+        std::move(context), brand.brand, brand.code, delivery.deliveryKey, convert);
     if (converted.dropped > 0) {
         PerformanceLog::append(QStringLiteral("⚠️ ") + name + QStringLiteral(" · бренд ") + brand.brand +
                                QStringLiteral(": пропущено предложений без ключа или цены: ") +

@@ -68,8 +68,8 @@ private:
     [[nodiscard]] static std::optional<SupplierOffer> makeOffer(const AutoEuroOffer& offer,
                                                                 const QString& supplierName, double updatedAt,
                                                                 DeliveryReadings& deliveries);
-    // One brand's offers, over the call the search took from the client.
-    static QCoro::Task<QList<SupplierOffer>> brandOffers(AutoEuroClient::Call call, Clock clock,
+    // One brand's offers, over the request context the search took from the client.
+    static QCoro::Task<QList<SupplierOffer>> brandOffers(AutoEuroClient::RequestContext context, Clock clock,
                                                          AutoEuroBrand brand, AutoEuroDelivery delivery);
     [[nodiscard]] static QString supplierName();
 

@@ -4,7 +4,9 @@
 #include "suppliers/BuildSettings.h"
 #include "suppliers/CredentialReading.h"
 #include "suppliers/CredentialStore.h"
+#include "suppliers/ReadOffThread.h"
 #include "suppliers/autoliga/AutoligaPortalError.h"
+#include "suppliers/autoliga/AutoligaReader.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,12 +14,12 @@
 
 namespace {
 
-HttpRequest portalRequest(const AutoligaClient::Call& call, QUrl url)
+HttpRequest portalRequest(const AutoligaClient::RequestContext& context, QUrl url)
 {
     HttpRequest built;
     built.url = std::move(url);
-    built.idleTimeout = call.idleTimeout;
-    built.totalTimeout = call.totalTimeout;
+    built.idleTimeout = context.idleTimeout;
+    built.totalTimeout = context.totalTimeout;
     return built;
 }
 
@@ -38,49 +40,56 @@ QCoro::Task<QByteArray> sendChecked(HttpSession::Sender sender, HttpRequest requ
 
 } // namespace
 
+std::unique_ptr<HttpSession> AutoligaClient::ownSession()
+{
+    return std::make_unique<HttpSession>();
+}
+
 AutoligaClient::AutoligaClient(QUrl baseURL, CredentialStore& credentials,
-                               std::chrono::milliseconds idleTimeout, std::chrono::milliseconds totalTimeout)
+                               std::chrono::milliseconds idleTimeout, std::chrono::milliseconds totalTimeout,
+                               SessionFactory newSession)
     : m_baseURL(std::move(baseURL))
     , m_credentials(credentials)
     , m_idleTimeout(idleTimeout)
     , m_totalTimeout(totalTimeout)
+    , m_newSession(std::move(newSession))
 {}
 
-AutoligaClient::Call AutoligaClient::call() const
+AutoligaClient::RequestContext AutoligaClient::requestContext() const
 {
-    return {m_baseURL, &m_credentials, m_idleTimeout, m_totalTimeout};
+    return {m_baseURL, &m_credentials, m_idleTimeout, m_totalTimeout, m_newSession};
 }
 
-QCoro::Task<AutoligaClient::Session> AutoligaClient::openSession(Call call)
+QCoro::Task<AutoligaClient::Session> AutoligaClient::openSession(RequestContext context)
 {
     // The login and the search carry the password and the session's cookies, hence the same rule as for
     // every supplier: https, or plain http to this machine only.
-    if (!BuildSettings::isAllowedSupplierUrl(call.baseURL))
+    if (!BuildSettings::isAllowedSupplierUrl(context.baseURL))
         throw AutoligaPortalError::invalidAddress();
     // Store failures pass through as they are; an absent item reads as empty.
     const std::optional<CredentialReading::Login> credentials = co_await CredentialReading::login(
-        call.credentials, CredentialAccounts::autoligaLogin(), CredentialAccounts::autoligaPassword());
+        context.credentials, CredentialAccounts::autoligaLogin(), CredentialAccounts::autoligaPassword());
     if (!credentials)
         throw AutoligaPortalError::missingCredentials();
 
     // Both addresses, and the search's, come from the base alone, so a bad one is found here before any
     // request and never leaves a half-done login behind.
-    const std::optional<QUrl> warmUpUrl = HttpUrls::endpoint(call.baseURL, QString());
-    const std::optional<QUrl> loginUrl = HttpUrls::endpoint(call.baseURL, loginPath);
-    if (!warmUpUrl || !loginUrl || !HttpUrls::endpoint(call.baseURL, searchPath))
+    const std::optional<QUrl> warmUpUrl = HttpUrls::endpoint(context.baseURL, QString());
+    const std::optional<QUrl> loginUrl = HttpUrls::endpoint(context.baseURL, loginPath);
+    if (!warmUpUrl || !loginUrl || !HttpUrls::endpoint(context.baseURL, searchPath))
         throw AutoligaPortalError::invalidAddress();
 
     // A jar of this call's own: its cookies end with the session and never meet those of another call.
-    const Session session(std::make_shared<const HttpSession>());
+    const Session session(std::shared_ptr<const HttpSession>(context.newSession()));
     const HttpSession::Sender sender = session.sender();
 
     // The front page is asked only for the cookies it sets, which the login needs. It carries nothing of
     // the user's, so it may follow the portal wherever it redirects.
-    HttpRequest warmUp = portalRequest(call, *warmUpUrl);
+    HttpRequest warmUp = portalRequest(context, *warmUpUrl);
     warmUp.carriesCredential = false;
     co_await sendChecked(sender, std::move(warmUp), 200, 400);
 
-    HttpRequest login = portalRequest(call, *loginUrl);
+    HttpRequest login = portalRequest(context, *loginUrl);
     login.method = HttpRequest::Method::post;
     login.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
     login.body = QJsonDocument(QJsonObject{{QStringLiteral("login"), credentials->user},
@@ -91,7 +100,10 @@ QCoro::Task<AutoligaClient::Session> AutoligaClient::openSession(Call call)
     co_return session;
 }
 
-QCoro::Task<QByteArray> AutoligaClient::search(Call call, Session session, QString article, QString brand)
+QCoro::Task<AutoligaClient::ConvertedAnswer> AutoligaClient::searchOffers(RequestContext context,
+                                                                          Session session, QString article,
+                                                                          QString brand,
+                                                                          OfferConversion convert)
 {
     QList<HttpUrls::QueryItem> query{
         {QStringLiteral("article"), article},
@@ -99,8 +111,15 @@ QCoro::Task<QByteArray> AutoligaClient::search(Call call, Session session, QStri
     };
     if (!brand.isEmpty())
         query.append({QStringLiteral("brand"), brand});
-    const std::optional<QUrl> url = HttpUrls::endpoint(call.baseURL, searchPath, query);
+    const std::optional<QUrl> url = HttpUrls::endpoint(context.baseURL, searchPath, query);
     if (!url)
         throw AutoligaPortalError::invalidAddress();
-    co_return co_await sendChecked(session.sender(), portalRequest(call, *url), 200, 300);
+    QByteArray body = co_await sendChecked(session.sender(), portalRequest(context, *url), 200, 300);
+    // The only place an answer is read: a worker reads its rows and converts them, so a large answer never
+    // holds up the main thread.
+    const auto read = [convert = std::move(convert)](QByteArray answer) {
+        AutoligaReader::Answer rows = AutoligaReader::readAnswer(answer);
+        return ConvertedAnswer{convert(std::move(rows.rows)), std::move(rows.identities)};
+    };
+    co_return co_await readOffThread(read, std::move(body));
 }

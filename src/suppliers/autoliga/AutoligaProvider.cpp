@@ -1,13 +1,11 @@
 #include "suppliers/autoliga/AutoligaProvider.h"
 
 #include "model/ReferenceTime.h"
-#include "suppliers/ReadOffThread.h"
+#include "suppliers/autoliga/AutoligaOfferConverter.h"
 #include "suppliers/autoliga/AutoligaPortalSearchContext.h"
-#include "suppliers/autoliga/AutoligaReader.h"
 #include "suppliers/autoliga/KVPortalIDStabilityTracker.h"
 
 #include <QCoroFuture>
-#include <QJsonDocument>
 
 AutoligaProvider::AutoligaProvider(AutoligaClient& client, KVPortalIDStabilityTracker& tracker,
                                    AutoligaPortalSearchContext& searchContext)
@@ -16,44 +14,44 @@ AutoligaProvider::AutoligaProvider(AutoligaClient& client, KVPortalIDStabilityTr
     , m_searchContext(searchContext)
 {}
 
-AutoligaProvider::Call AutoligaProvider::call() const
+AutoligaProvider::SearchDependencies AutoligaProvider::searchDependencies() const
 {
-    return {m_client.call(), &m_tracker, &m_searchContext};
+    return {m_client.requestContext(), &m_tracker, &m_searchContext};
 }
 
 QCoro::Task<QList<SupplierOffer>> AutoligaProvider::search(QString article, QString brand) const
 {
-    return run(call(), std::move(article), QtFuture::makeReadyFuture(std::move(brand)));
+    return run(searchDependencies(), std::move(article), QtFuture::makeReadyFuture(std::move(brand)));
 }
 
 QCoro::Task<QList<SupplierOffer>> AutoligaProvider::search(QString article, QFuture<QString> brand) const
 {
-    return run(call(), std::move(article), std::move(brand));
+    return run(searchDependencies(), std::move(article), std::move(brand));
 }
 
-QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(Call call, QString article,
+QCoro::Task<QList<SupplierOffer>> AutoligaProvider::run(SearchDependencies dependencies, QString article,
                                                         QFuture<QString> brandHint)
 {
-    const AutoligaClient::Session session = co_await AutoligaClient::openSession(call.client);
+    const AutoligaClient::Session session = co_await AutoligaClient::openSession(dependencies.requestContext);
     // Awaited as a plain future: a cancelled one has no result to hand out.
     co_await QFuture<void>(brandHint);
     const QString brand = brandHint.resultCount() > 0 ? brandHint.result() : QString();
 
-    QByteArray body = co_await AutoligaClient::search(call.client, session, article.trimmed(), brand);
-    // Read on a worker, once: the offers and what the tracker compares come from the same reading.
-    const auto read = [article, brand](QByteArray answerBody) {
-        AutoligaReader::Read result =
-            AutoligaReader::readAnswer(AutoligaReader::parseDocument(answerBody), ReferenceTime::now());
-        for (SupplierOffer& offer : result.offers) {
+    // Converted on the worker that reads the answer, from values only; the time stamp is taken there too,
+    // as the answer is in.
+    const auto convert = [article, brand](QList<AutoligaPortalRow> rows) {
+        QList<SupplierOffer> offers = AutoligaOfferConverter::makeOffers(rows, ReferenceTime::now());
+        for (SupplierOffer& offer : offers) {
             offer.portalQueryArticle = article;
             offer.portalQueryBrand = brand;
         }
-        return result;
+        return offers;
     };
-    AutoligaReader::Read answer = co_await readOffThread(read, std::move(body));
+    AutoligaClient::ConvertedAnswer answer = co_await AutoligaClient::searchOffers(
+        dependencies.requestContext, session, article.trimmed(), brand, convert);
     QList<SupplierOffer> offers = std::move(answer.offers);
     // The tracker sees the answer before the context records its offers.
-    call.tracker->record(std::move(answer.identities), article + u'|' + brand);
-    call.searchContext->record(offers, article, brand);
+    dependencies.tracker->record(std::move(answer.identities), article + u'|' + brand);
+    dependencies.origins->record(offers, article, brand);
     co_return offers;
 }

@@ -35,16 +35,17 @@ public:
     [[nodiscard]] QCoro::Task<QList<SupplierOffer>> search(QString article, QFuture<QString> brand) const;
 
 private:
-    // What one call needs, taken before its first suspension so that the call never touches the provider
-    // or its client afterwards.
-    struct Call {
-        AutoligaClient::Call client;
+    // What one search needs, taken before its first suspension so that the search never touches the
+    // provider or its client afterwards: the client's request context and whom to tell of the answer.
+    struct SearchDependencies {
+        AutoligaClient::RequestContext requestContext;
         KVPortalIDStabilityTracker* tracker;
-        AutoligaPortalSearchContext* searchContext;
+        AutoligaPortalSearchContext* origins;
     };
 
-    [[nodiscard]] Call call() const;
-    static QCoro::Task<QList<SupplierOffer>> run(Call call, QString article, QFuture<QString> brand);
+    [[nodiscard]] SearchDependencies searchDependencies() const;
+    static QCoro::Task<QList<SupplierOffer>> run(SearchDependencies dependencies, QString article,
+                                                 QFuture<QString> brand);
 
     AutoligaClient& m_client;
     KVPortalIDStabilityTracker& m_tracker;

@@ -1,8 +1,5 @@
 #include "suppliers/autoliga/AutoligaReader.h"
 
-#include "model/Currency.h"
-#include "model/ReferenceTime.h"
-#include "model/SupplierTable.h"
 #include "suppliers/autoliga/AutoligaLogging.h"
 #include "suppliers/autoliga/AutoligaPortalError.h"
 #include "suppliers/autoliga/PortalJsonError.h"
@@ -91,63 +88,41 @@ std::optional<qint64> integer(const QJsonValue& value)
     return text ? PortalRow::parseInteger(*text) : std::nullopt;
 }
 
-std::optional<SupplierOffer> makeOffer(const Row& row, const QString& selectionID,
-                                       const QHash<QString, QStringList>& identities, double updatedAt)
+AutoligaPortalRow record(const Row& row, QString selectionID, const QHash<QString, QStringList>& identities)
 {
     const PortalRow::Fields& fields = row.fields;
-    const QString article = PortalRow::textValue(fields.article).value_or(QString());
-    const QString brand = PortalRow::textValue(fields.brand).value_or(QString());
-    if (article.isEmpty() || brand.isEmpty())
-        return std::nullopt;
-    QString name = PortalRow::textValue(fields.name).value_or(QString());
-    if (name.isEmpty())
-        name = PortalRow::textValue(fields.description).value_or(QString());
-    if (name.isEmpty())
-        name = article;
-
-    const std::optional<QString> priceText = PortalRow::textValue(fields.price);
-    const std::optional<Decimal> price =
-        priceText ? PortalRow::parseLeadingDecimal(*priceText) : std::nullopt;
-    if (!price || price->isZero() || price->isNegative())
-        return std::nullopt;
-    // The cart stores a price as a JSON number. One that a double does not hold exactly would come back
-    // as another price; one beyond a double's range would not come back at all, and the cart holding it
-    // could no longer be saved. Neither is a price anyone quotes.
-    if (!price->survivesDouble())
-        return std::nullopt;
-
-    const std::optional<qint64> term = integer(fields.term);
-    if (!term || *term < 0)
-        return std::nullopt;
-
-    static const SupplierTableEntry& supplier = SupplierTable::entry(SupplierKind::autoliga);
-    SupplierOffer offer;
-    offer.supplierID = supplier.id;
-    offer.supplierName = supplier.displayName;
-    offer.supplierOfferKey = QStringLiteral("portal-selection:") + selectionID;
-    offer.brand = brand;
-    offer.article = article;
-    offer.name = std::move(name);
-    offer.price = *price;
-    // The portal prices in roubles only and never names a currency.
-    offer.currency = QString(Currency::rouble);
-    offer.availableQuantity = integer(fields.amountNum);
-    offer.minimumQuantity = integer(fields.minimumQuantity);
-    offer.deliveryDescription = QString::number(*term) + QStringLiteral(" дн.");
-    offer.updatedAt = updatedAt;
-    offer.rowHighlightColor = rowColour(fields.cssRule);
+    AutoligaPortalRow read;
+    read.selectionID = std::move(selectionID);
+    read.article = PortalRow::textValue(fields.article).value_or(QString());
+    read.brand = PortalRow::textValue(fields.brand).value_or(QString());
+    read.name = PortalRow::textValue(fields.name).value_or(QString());
+    read.description = PortalRow::textValue(fields.description).value_or(QString());
+    if (const std::optional<QString> priceText = PortalRow::textValue(fields.price))
+        read.price = PortalRow::parseLeadingDecimal(*priceText);
+    read.term = integer(fields.term);
+    read.available = integer(fields.amountNum);
+    read.minimumQuantity = integer(fields.minimumQuantity);
+    read.colour = rowColour(fields.cssRule);
     if (row.identity) {
-        offer.portalIdentityUniqueInResponse = identities.value(*row.identity).size() == 1;
-        offer.portalIdentityKey = row.identity;
-        offer.portalIdentityMetadata = row.identityDetails;
+        read.identityKey = row.identity;
+        read.identityDetails = row.identityDetails;
+        read.identityUnique = identities.value(*row.identity).size() == 1;
     }
-    return offer;
+    return read;
 }
 
-// The offers of a read answer and, when asked for, what the identity tracker compares: both from one
-// reading of every row.
-QList<SupplierOffer> readRows(const QJsonDocument& answer, double updatedAt,
-                              KVPortalIDStabilityTracker::Reading* identities)
+} // namespace
+
+QJsonDocument AutoligaReader::parseDocument(const QByteArray& body)
+{
+    QJsonParseError parseError{};
+    QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        throw PortalJsonError(parseError);
+    return document;
+}
+
+AutoligaReader::Answer AutoligaReader::readAnswer(const QJsonDocument& answer)
 {
     const std::optional<QJsonObject> groupsObject = PortalRow::groups(answer);
     if (!groupsObject)
@@ -160,8 +135,8 @@ QList<SupplierOffer> readRows(const QJsonDocument& answer, double updatedAt,
         rowCount += groups.last().rows ? groups.last().rows->size() : 0;
     }
 
-    // Whether an identity is unique is judged over the whole answer, rows later skipped included; the
-    // rows of each identity are what the tracker compares.
+    // Whether an identity is unique is judged over the whole answer, rows that make no record included;
+    // the rows of each identity are what the tracker compares.
     QList<Row> rows;
     rows.reserve(rowCount);
     QHash<QString, QStringList> identityGroups;
@@ -179,8 +154,8 @@ QList<SupplierOffer> readRows(const QJsonDocument& answer, double updatedAt,
     }
     logSchema(groups, rows);
 
-    QList<SupplierOffer> offers;
-    offers.reserve(rows.size());
+    Answer read;
+    read.rows.reserve(rows.size());
     QSet<QString> seenSelectionIDs;
     seenSelectionIDs.reserve(rows.size());
     qsizetype next = 0;
@@ -190,53 +165,20 @@ QList<SupplierOffer> readRows(const QJsonDocument& answer, double updatedAt,
         for (qsizetype i = 0; i < group.rows->size(); ++i) {
             const Row& row = rows.at(next++);
             QString selectionID = row.id.isEmpty() ? group.key + u':' + QString::number(i) : row.id;
-            // The first row with an id claims it even when it makes no offer, so a duplicate further on
-            // cannot stand in for it under the same key.
             const qsizetype seen = seenSelectionIDs.size();
             seenSelectionIDs.insert(selectionID);
             if (seenSelectionIDs.size() == seen)
                 continue;
-            if (std::optional<SupplierOffer> offer = makeOffer(row, selectionID, identityGroups, updatedAt))
-                offers.append(std::move(*offer));
+            read.rows.append(record(row, std::move(selectionID), identityGroups));
         }
     }
-    if (identities) {
-        identities->snapshot.groups = std::move(identityGroups);
-        identities->snapshot.rowCount = rows.size();
-        identities->usable = usable;
-    }
-    return offers;
-}
-
-} // namespace
-
-QJsonDocument AutoligaReader::parseDocument(const QByteArray& body)
-{
-    QJsonParseError parseError{};
-    QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw PortalJsonError(parseError);
-    return document;
-}
-
-QList<SupplierOffer> AutoligaReader::parseOffers(const QJsonDocument& answer, double updatedAt)
-{
-    return readRows(answer, updatedAt, nullptr);
-}
-
-AutoligaReader::Read AutoligaReader::readAnswer(const QJsonDocument& answer, double updatedAt)
-{
-    Read read;
-    read.offers = readRows(answer, updatedAt, &read.identities);
+    read.identities.snapshot.groups = std::move(identityGroups);
+    read.identities.snapshot.rowCount = rows.size();
+    read.identities.usable = usable;
     return read;
 }
 
-QList<SupplierOffer> AutoligaReader::parseOffers(const QByteArray& body, double updatedAt)
+AutoligaReader::Answer AutoligaReader::readAnswer(const QByteArray& body)
 {
-    return AutoligaReader::parseOffers(AutoligaReader::parseDocument(body), updatedAt);
-}
-
-QList<SupplierOffer> AutoligaReader::parseOffers(const QByteArray& body)
-{
-    return AutoligaReader::parseOffers(body, ReferenceTime::now());
+    return readAnswer(parseDocument(body));
 }

@@ -37,7 +37,7 @@ public:
 
     // Compares the answer with the last one recorded for the query key (article + "|" + brand) and
     // keeps it for the next comparison. The answer as the portal's bytes, or as already read by the
-    // offer parser (a document that is not JSON is null and counts as an invalid answer either way).
+    // answer reader (a document that is not JSON is null and counts as an invalid answer either way).
     void record(const QJsonDocument& answer, const QString& queryKey);
     void record(const QByteArray& body, const QString& queryKey);
     void record(std::optional<Reading> reading, const QString& queryKey);

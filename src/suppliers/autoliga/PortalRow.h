@@ -12,7 +12,7 @@
 #include <optional>
 
 // How the portal's search answer is read: its shape, the values of a row, and the row identity. The
-// offer parser and the identity stability tracker must read rows the same way, so both use these.
+// answer reader and the identity stability tracker must read rows the same way, so both use these.
 namespace PortalRow {
 
 // The groups of an answer: the object {"data": {"rows": {...}}}. Nothing when any level is not an

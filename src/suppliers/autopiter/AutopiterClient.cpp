@@ -110,7 +110,7 @@ std::unique_ptr<QNetworkCookieJar> AutopiterClient::makeCookieJar(const QString&
     return std::make_unique<PersistentCookieJar>(filePath, QStringList{authCookieName});
 }
 
-AutopiterClient::Call AutopiterClient::call() const
+AutopiterClient::RequestContext AutopiterClient::requestContext() const
 {
     return {m_session->sender(), m_endpoint,      m_soapNamespace,
             m_idleTimeout,       m_totalTimeout,  m_session->cookieJar(),
@@ -120,47 +120,49 @@ AutopiterClient::Call AutopiterClient::call() const
 
 QCoro::Task<QString> AutopiterClient::findCatalog(QString number)
 {
-    return findCatalog(call(), std::move(number));
+    return findCatalog(requestContext(), std::move(number));
 }
 
 QCoro::Task<QString> AutopiterClient::getPriceId(qint64 articleID, int searchCross)
 {
-    return getPriceId(call(), articleID, searchCross);
+    return getPriceId(requestContext(), articleID, searchCross);
 }
 
-QCoro::Task<QString> AutopiterClient::findCatalog(Call call, QString number)
+QCoro::Task<QString> AutopiterClient::findCatalog(RequestContext context, QString number)
 {
     const QString trimmed = number.trimmed();
     if (trimmed.isEmpty())
         co_return QString();
     co_return co_await businessCall(
-        std::move(call), findCatalogAction, catalogBody(trimmed),
+        std::move(context), findCatalogAction, catalogBody(trimmed),
         [](const QByteArray& answer) { return decodeAnswer(answer, findCatalogAction); });
 }
 
-QCoro::Task<QList<AutopiterCatalogItem>> AutopiterClient::findCatalogItems(Call call, QString number)
+QCoro::Task<QList<AutopiterCatalogItem>> AutopiterClient::findCatalogItems(RequestContext context,
+                                                                           QString number)
 {
     const QString trimmed = number.trimmed();
     if (trimmed.isEmpty())
         co_return QList<AutopiterCatalogItem>();
-    co_return co_await businessCall(std::move(call), findCatalogAction, catalogBody(trimmed),
+    co_return co_await businessCall(std::move(context), findCatalogAction, catalogBody(trimmed),
                                     AutopiterReader::readCatalog);
 }
 
-QCoro::Task<QString> AutopiterClient::getPriceId(Call call, qint64 articleID, int searchCross)
+QCoro::Task<QString> AutopiterClient::getPriceId(RequestContext context, qint64 articleID, int searchCross)
 {
     co_return co_await businessCall(
-        std::move(call), getPriceIdAction, priceBody(articleID, searchCross),
+        std::move(context), getPriceIdAction, priceBody(articleID, searchCross),
         [](const QByteArray& answer) { return decodeAnswer(answer, getPriceIdAction); });
 }
 
-QCoro::Task<QList<SupplierOffer>> AutopiterClient::getPriceOffers(Call call, qint64 articleID, int searchCross,
-                                                                  PriceConversion convert)
+QCoro::Task<QList<SupplierOffer>> AutopiterClient::getPriceOffers(RequestContext context, qint64 articleID,
+                                                                  int searchCross, PriceConversion convert)
 {
     const auto read = [convert = std::move(convert)](const QByteArray& answer) {
         return convert(AutopiterReader::readPrices(answer));
     };
-    co_return co_await businessCall(std::move(call), getPriceIdAction, priceBody(articleID, searchCross), read);
+    co_return co_await businessCall(std::move(context), getPriceIdAction, priceBody(articleID, searchCross),
+                                    read);
 }
 
 QString AutopiterClient::catalogBody(const QString& number)
@@ -183,27 +185,27 @@ QString AutopiterClient::priceBody(qint64 articleID, int searchCross)
 
 QCoro::Task<void> AutopiterClient::ensureAuthorized()
 {
-    return ensureAuthorized(call());
+    return ensureAuthorized(requestContext());
 }
 
 template<typename Read>
 QCoro::Task<std::invoke_result_t<Read&, const QByteArray&>>
-AutopiterClient::businessCall(Call call, QString action, QString body, Read read)
+AutopiterClient::businessCall(RequestContext context, QString action, QString body, Read read)
 {
-    co_await ensureAuthorized(call);
+    co_await ensureAuthorized(context);
     HttpResponse response;
     for (int attempt = 0;; ++attempt) {
-        const QByteArray sentWith = authCookieValue(call);
-        response = co_await post(call, action, body);
+        const QByteArray sentWith = authCookieValue(context);
+        response = co_await post(context, action, body);
         if (!mayBeLostSession(response))
             break;
         // The check passed but the call was refused: a login elsewhere for this account (a cart check
         // beside the search, another device, the command line), or the service itself, may have ended the
         // session in between. Only a session that is gone is worth another try.
-        const bool lost = co_await sessionWasLost(call, sentWith);
+        const bool lost = co_await sessionWasLost(context, sentWith);
         if (!lost)
             break;
-        co_await winSessionBack(call, sentWith, attempt);
+        co_await winSessionBack(context, sentWith, attempt);
     }
     // The only place a business answer is read: a worker checks and reads it, so a large price list never
     // holds up the main thread.
@@ -213,43 +215,43 @@ AutopiterClient::businessCall(Call call, QString action, QString body, Read read
     co_return co_await readOffThread(readAnswer, std::move(response));
 }
 
-QCoro::Task<void> AutopiterClient::ensureAuthorized(Call call)
+QCoro::Task<void> AutopiterClient::ensureAuthorized(RequestContext context)
 {
-    if (const std::optional<QFuture<void>> flight = call.authorization->loginInFlight) {
+    if (const std::optional<QFuture<void>> flight = context.authorization->loginInFlight) {
         co_await *flight;
         co_return;
     }
     // A failed check ends here: logging in after an answer we cannot read would only hide the fault.
-    const QByteArray checked = authCookieValue(call);
-    if (co_await isAuthorized(call))
+    const QByteArray checked = authCookieValue(context);
+    if (co_await isAuthorized(context))
         co_return;
-    co_await sharedLogin(call, checked);
+    co_await sharedLogin(context, checked);
 }
 
-QCoro::Task<bool> AutopiterClient::sessionWasLost(Call call, QByteArray sentWith)
+QCoro::Task<bool> AutopiterClient::sessionWasLost(RequestContext context, QByteArray sentWith)
 {
-    if (call.authorization->loginInFlight)
+    if (context.authorization->loginInFlight)
         co_return true;
-    const QByteArray current = storedAuthCookieValue(call);
+    const QByteArray current = storedAuthCookieValue(context);
     if (!current.isEmpty() && current != sentWith)
         co_return true;
-    if (!co_await isAuthorized(call))
+    if (!co_await isAuthorized(context))
         co_return true;
     // Accepted now: with a session that came meanwhile the call may pass; with the same one it was refused
     // for something else.
-    co_return authCookieValue(call) != sentWith;
+    co_return authCookieValue(context) != sentWith;
 }
 
-QCoro::Task<void> AutopiterClient::winSessionBack(Call call, QByteArray lost, int attempt)
+QCoro::Task<void> AutopiterClient::winSessionBack(RequestContext context, QByteArray lost, int attempt)
 {
-    if (call.deadline.hasExpired())
+    if (context.deadline.hasExpired())
         throw AutopiterError::sessionTaken();
-    co_await backOff(call.deadline, attempt);
-    if (const std::optional<QFuture<void>> flight = call.authorization->loginInFlight) {
+    co_await backOff(context.deadline, attempt);
+    if (const std::optional<QFuture<void>> flight = context.authorization->loginInFlight) {
         co_await *flight;
         co_return;
     }
-    co_await sharedLogin(call, lost);
+    co_await sharedLogin(context, lost);
 }
 
 QCoro::Task<void> AutopiterClient::backOff(QDeadlineTimer deadline, int attempt)
@@ -263,9 +265,9 @@ QCoro::Task<void> AutopiterClient::backOff(QDeadlineTimer deadline, int attempt)
     co_await QCoro::sleepFor(std::min(pause, left));
 }
 
-QCoro::Task<void> AutopiterClient::sharedLogin(Call call, QByteArray rejected)
+QCoro::Task<void> AutopiterClient::sharedLogin(RequestContext context, QByteArray rejected)
 {
-    const std::shared_ptr<AuthorizationState> state = call.authorization;
+    const std::shared_ptr<AuthorizationState> state = context.authorization;
     if (const std::optional<QFuture<void>> flight = state->loginInFlight) {
         co_await *flight;
         co_return;
@@ -273,7 +275,7 @@ QCoro::Task<void> AutopiterClient::sharedLogin(Call call, QByteArray rejected)
     // Another call's login ended while this one waited for its refusal (here or in another process over
     // the same file): that session is newer than the refused one, and clearing it would log out every
     // call that uses it.
-    const QByteArray current = storedAuthCookieValue(call);
+    const QByteArray current = storedAuthCookieValue(context);
     if (!current.isEmpty() && current != rejected)
         co_return;
 
@@ -289,7 +291,7 @@ QCoro::Task<void> AutopiterClient::sharedLogin(Call call, QByteArray rejected)
     });
     std::exception_ptr failure;
     try {
-        co_await loginUntilDeadline(call, rejected);
+        co_await loginUntilDeadline(context, rejected);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -303,114 +305,114 @@ QCoro::Task<void> AutopiterClient::sharedLogin(Call call, QByteArray rejected)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> AutopiterClient::loginUntilDeadline(Call call, QByteArray rejected)
+QCoro::Task<void> AutopiterClient::loginUntilDeadline(RequestContext context, QByteArray rejected)
 {
     for (int attempt = 0;; ++attempt) {
-        std::shared_ptr<QLockFile> lock = co_await lockLogins(call);
+        std::shared_ptr<QLockFile> lock = co_await lockLogins(context);
         // Another process over the same file may have logged in while this one waited for the lock: its
         // session serves this one as well, and a login of ours would end it.
-        const QByteArray stored = storedAuthCookieValue(call);
+        const QByteArray stored = storedAuthCookieValue(context);
         if (!stored.isEmpty() && stored != rejected) {
-            if (co_await isAuthorized(call))
+            if (co_await isAuthorized(context))
                 co_return;
             rejected = stored;
         }
         try {
-            co_await login(call);
+            co_await login(context);
             co_return;
         } catch (const AutopiterError& error) {
             // Any other failure is the login's own; this one is worth another try while time is left.
-            if (error.kind() != AutopiterError::Kind::sessionTaken || call.deadline.hasExpired())
+            if (error.kind() != AutopiterError::Kind::sessionTaken || context.deadline.hasExpired())
                 throw;
         }
-        rejected = authCookieValue(call);
+        rejected = authCookieValue(context);
         // Not held through the pause: the other process may be the one to log in next.
         lock.reset();
-        co_await backOff(call.deadline, attempt);
+        co_await backOff(context.deadline, attempt);
     }
 }
 
-QCoro::Task<std::shared_ptr<QLockFile>> AutopiterClient::lockLogins(Call call)
+QCoro::Task<std::shared_ptr<QLockFile>> AutopiterClient::lockLogins(RequestContext context)
 {
-    if (call.loginLockPath.isEmpty())
+    if (context.loginLockPath.isEmpty())
         co_return std::shared_ptr<QLockFile>();
     // Beside the cookie file, in the owner's directory that the jar makes for it (made here when no
     // cookie was ever stored).
-    const QString directory = QFileInfo(call.loginLockPath).absolutePath();
+    const QString directory = QFileInfo(context.loginLockPath).absolutePath();
     if (!QFileInfo::exists(directory)) {
         const QString parent = QFileInfo(directory).absolutePath();
         if (QDir().mkpath(parent))
             (void)QDir().mkdir(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    auto lock = std::make_shared<QLockFile>(call.loginLockPath);
+    auto lock = std::make_shared<QLockFile>(context.loginLockPath);
     // A login is two exchanges; a lock held longer than that was left by a process that hangs (one that
     // ended is seen at once by its process id).
-    lock->setStaleLockTime(2 * call.totalTimeout + 10s);
+    lock->setStaleLockTime(2 * context.totalTimeout + 10s);
     for (;;) {
         if (lock->tryLock(0))
             co_return lock;
         if (lock->error() != QLockFile::LockFailedError)
             co_return std::shared_ptr<QLockFile>();
         // The client ended while this waited: nobody is left to log in for.
-        if (!call.jar)
-            throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+        if (!context.jar)
+            throw TransportError::cancelled();
         // Held by another process's login all this time: it keeps the account's session.
-        if (call.deadline.hasExpired())
+        if (context.deadline.hasExpired())
             throw AutopiterError::sessionTaken();
         co_await QCoro::sleepFor(std::chrono::milliseconds(QRandomGenerator::system()->bounded(10, 31)));
     }
 }
 
-QCoro::Task<void> AutopiterClient::login(Call call)
+QCoro::Task<void> AutopiterClient::login(RequestContext context)
 {
-    const std::shared_ptr<AuthorizationState> state = call.authorization;
+    const std::shared_ptr<AuthorizationState> state = context.authorization;
     // New credentials saved while this login ran: its session may be the old account's, so it is made
     // again with what is stored now (once; a second change that quick is the user's to repeat).
     for (int attempt = 0; attempt < 2; ++attempt) {
         const quint64 forgotten = state->forgotten;
-        const auto [userID, password] = co_await loadCredentials(call);
-        co_await authorize(call, userID, password);
+        const auto [userID, password] = co_await loadCredentials(context);
+        co_await authorize(context, userID, password);
         // The login's own "true" is not enough: the service must accept the new cookie, too. The
         // credentials were accepted, so a session gone at once was ended by another login with them.
-        if (!co_await isAuthorized(call))
+        if (!co_await isAuthorized(context))
             throw AutopiterError::sessionTaken();
         if (state->forgotten == forgotten)
             co_return;
     }
 }
 
-QCoro::Task<bool> AutopiterClient::isAuthorized(Call call)
+QCoro::Task<bool> AutopiterClient::isAuthorized(RequestContext context)
 {
-    const QByteArray answer = co_await soapCall(call, isAuthorizationAction, QString());
+    const QByteArray answer = co_await soapCall(context, isAuthorizationAction, QString());
     co_return parseBoolResult(QStringLiteral("IsAuthorizationResult"), answer);
 }
 
-QCoro::Task<std::pair<QString, QString>> AutopiterClient::loadCredentials(Call call)
+QCoro::Task<std::pair<QString, QString>> AutopiterClient::loadCredentials(RequestContext context)
 {
     // A store failure (KeychainError) passes through as it is.
     const std::optional<CredentialReading::Login> login = co_await CredentialReading::login(
-        call.credentials, CredentialAccounts::autopiterUserID(), CredentialAccounts::autopiterPassword());
+        context.credentials, CredentialAccounts::autopiterUserID(), CredentialAccounts::autopiterPassword());
     if (!login)
         throw AutopiterError::missingCredentials();
     co_return std::pair<QString, QString>(login->user, login->password);
 }
 
-QCoro::Task<void> AutopiterClient::authorize(Call call, QString userID, QString password)
+QCoro::Task<void> AutopiterClient::authorize(RequestContext context, QString userID, QString password)
 {
     // A stale cookie left in the jar would pass the check below although this login set none.
-    clearAuthCookies(call);
+    clearAuthCookies(context);
     const QString body = QStringLiteral("<UserID>") + xmlEscape(userID) +
                          QStringLiteral("</UserID>\n<Password>") + xmlEscape(password) +
                          QStringLiteral("</Password>\n<Save>true</Save>");
-    auto* const persistent = qobject_cast<PersistentCookieJar*>(call.jar.data());
+    auto* const persistent = qobject_cast<PersistentCookieJar*>(context.jar.data());
     if (persistent)
         (void)persistent->takeExpiredOnArrival(authCookieName);
-    const QByteArray answer = co_await soapCall(call, authorizationAction, body);
+    const QByteArray answer = co_await soapCall(context, authorizationAction, body);
     if (!parseBoolResult(QStringLiteral("AuthorizationResult"), answer))
         throw AutopiterError::authorizationRejected();
-    if (!call.jar)
-        throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
-    if (hasAuthCookie(call))
+    if (!context.jar)
+        throw TransportError::cancelled();
+    if (hasAuthCookie(context))
         co_return;
     // The cookie came but was dead on arrival: its expiry lies behind this device's clock, which a
     // service that just issued it would not do unless the clock is far ahead (or far behind).
@@ -419,23 +421,23 @@ QCoro::Task<void> AutopiterClient::authorize(Call call, QString userID, QString 
     throw AutopiterError::missingAuthorizationCookie();
 }
 
-QCoro::Task<HttpResponse> AutopiterClient::post(Call call, QString action, QString body)
+QCoro::Task<HttpResponse> AutopiterClient::post(RequestContext context, QString action, QString body)
 {
     HttpRequest request;
     request.method = HttpRequest::Method::post;
-    request.url = call.endpoint;
+    request.url = context.endpoint;
     request.headers = {
         {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8")},
-        {QByteArrayLiteral("SOAPAction"), (call.soapNamespace + action).toUtf8()},
+        {QByteArrayLiteral("SOAPAction"), (context.soapNamespace + action).toUtf8()},
     };
-    request.body = envelope(action, call.soapNamespace, body);
-    request.idleTimeout = call.idleTimeout;
-    request.totalTimeout = call.totalTimeout;
+    request.body = envelope(action, context.soapNamespace, body);
+    request.idleTimeout = context.idleTimeout;
+    request.totalTimeout = context.totalTimeout;
     // Every call carries the session cookie, and the login its password.
     request.carriesCredential = true;
 
     // Transport failures (TransportError) pass through as they are.
-    co_return co_await call.sender.send(std::move(request));
+    co_return co_await context.sender.send(std::move(request));
 }
 
 QByteArray AutopiterClient::answerBody(const HttpResponse& response, const QString& action)
@@ -455,20 +457,20 @@ QByteArray AutopiterClient::answerBody(const HttpResponse& response, const QStri
         QStringLiteral("HTTP ") + QString::number(*response.statusCode) + QStringLiteral(": ") + text);
 }
 
-QCoro::Task<QByteArray> AutopiterClient::soapCall(Call call, QString action, QString body)
+QCoro::Task<QByteArray> AutopiterClient::soapCall(RequestContext context, QString action, QString body)
 {
-    const HttpResponse response = co_await post(call, action, std::move(body));
+    const HttpResponse response = co_await post(context, action, std::move(body));
     co_return answerBody(response, action);
 }
 
 bool AutopiterClient::hasAuthCookie() const
 {
-    return hasAuthCookie(call());
+    return hasAuthCookie(requestContext());
 }
 
 void AutopiterClient::clearAuthCookies()
 {
-    clearAuthCookies(call());
+    clearAuthCookies(requestContext());
 }
 
 void AutopiterClient::forgetSession()
@@ -481,39 +483,39 @@ void AutopiterClient::forgetSession()
         jar->deleteCookie(cookie);
 }
 
-QByteArray AutopiterClient::authCookieValue(const Call& call)
+QByteArray AutopiterClient::authCookieValue(const RequestContext& context)
 {
-    if (!call.jar)
+    if (!context.jar)
         return {};
-    for (const QNetworkCookie& cookie : call.jar->cookiesForUrl(call.endpoint)) {
+    for (const QNetworkCookie& cookie : context.jar->cookiesForUrl(context.endpoint)) {
         if (isAuthCookie(cookie))
             return cookie.value();
     }
     return {};
 }
 
-QByteArray AutopiterClient::storedAuthCookieValue(const Call& call)
+QByteArray AutopiterClient::storedAuthCookieValue(const RequestContext& context)
 {
-    if (auto* const persistent = qobject_cast<PersistentCookieJar*>(call.jar.data()))
+    if (auto* const persistent = qobject_cast<PersistentCookieJar*>(context.jar.data()))
         persistent->reloadFromFile();
-    return authCookieValue(call);
+    return authCookieValue(context);
 }
 
-bool AutopiterClient::hasAuthCookie(const Call& call)
+bool AutopiterClient::hasAuthCookie(const RequestContext& context)
 {
-    if (!call.jar)
+    if (!context.jar)
         return false;
-    const QList<QNetworkCookie> cookies = call.jar->cookiesForUrl(call.endpoint);
+    const QList<QNetworkCookie> cookies = context.jar->cookiesForUrl(context.endpoint);
     return std::any_of(cookies.cbegin(), cookies.cend(), isAuthCookie);
 }
 
-void AutopiterClient::clearAuthCookies(const Call& call)
+void AutopiterClient::clearAuthCookies(const RequestContext& context)
 {
-    if (!call.jar)
+    if (!context.jar)
         return;
-    for (const QNetworkCookie& cookie : call.jar->cookiesForUrl(call.endpoint)) {
+    for (const QNetworkCookie& cookie : context.jar->cookiesForUrl(context.endpoint)) {
         if (isAuthCookie(cookie))
-            call.jar->deleteCookie(cookie);
+            context.jar->deleteCookie(cookie);
     }
 }
 

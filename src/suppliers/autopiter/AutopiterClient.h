@@ -52,8 +52,8 @@ public:
 
     // The client sends through the session, which it owns, and reads the session's cookie jar: ending the
     // client cancels its calls. The endpoint is the service URL itself (its path "/v2/price"); the
-    // namespace prefixes every SOAPAction. The credential store must outlive every call. A call taken from
-    // the client has its deadline sessionRetryWindow later.
+    // namespace prefixes every SOAPAction. The credential store must outlive every call. A request context
+    // taken from the client has its deadline sessionRetryWindow later.
     AutopiterClient(std::unique_ptr<HttpSession> session, QUrl endpoint, QString soapNamespace,
                     CredentialStore& credentials, std::chrono::milliseconds idleTimeout = defaultIdleTimeout,
                     std::chrono::milliseconds totalTimeout = defaultTotalTimeout,
@@ -88,9 +88,9 @@ public:
 
     // Everything a call needs, copied out of the client before its first suspension, so that a call never
     // touches the client after it has waited. The jar goes with the session; a call that finds it gone
-    // fails as cancelled. The deadline starts when the call is taken: a search takes one for all its
+    // fails as cancelled. The deadline starts when the context is taken: a search takes one for all its
     // requests, so its lost sessions are won back until the search's own deadline.
-    struct Call {
+    struct RequestContext {
         HttpSession::Sender sender;
         QUrl endpoint;
         QString soapNamespace;
@@ -104,19 +104,19 @@ public:
         QString loginLockPath;
     };
 
-    [[nodiscard]] Call call() const;
+    [[nodiscard]] RequestContext requestContext() const;
 
-    // The calls above over a call taken earlier, for a caller that suspends in between.
-    static QCoro::Task<QString> findCatalog(Call call, QString number);
-    static QCoro::Task<QString> getPriceId(Call call, qint64 articleID, int searchCross);
+    // The calls above over a request context taken earlier, for a caller that suspends in between.
+    static QCoro::Task<QString> findCatalog(RequestContext context, QString number);
+    static QCoro::Task<QString> getPriceId(RequestContext context, qint64 articleID, int searchCross);
 
     // The same answers read: the catalog's items (none, without any request, for a blank number), and one
     // article's price list as convert makes it. Reading and convert run on a worker thread; convert must
     // touch nothing but its own captures.
-    static QCoro::Task<QList<AutopiterCatalogItem>> findCatalogItems(Call call, QString number);
+    static QCoro::Task<QList<AutopiterCatalogItem>> findCatalogItems(RequestContext context, QString number);
     using PriceConversion = std::function<QList<SupplierOffer>(QList<AutopiterPriceItem>)>;
-    static QCoro::Task<QList<SupplierOffer>> getPriceOffers(Call call, qint64 articleID, int searchCross,
-                                                            PriceConversion convert);
+    static QCoro::Task<QList<SupplierOffer>> getPriceOffers(RequestContext context, qint64 articleID,
+                                                            int searchCross, PriceConversion convert);
 
     // The pieces of the wire format, apart so that they are tested as the service must see them.
     // "&" first, so that the entities put in afterwards stay intact.
@@ -129,44 +129,45 @@ public:
 
 private:
     // The exchange alone, and what its answer means: the body of a 2xx, else the error it stands for.
-    static QCoro::Task<HttpResponse> post(Call call, QString action, QString body);
+    static QCoro::Task<HttpResponse> post(RequestContext context, QString action, QString body);
     [[nodiscard]] static QByteArray answerBody(const HttpResponse& response, const QString& action);
-    static QCoro::Task<QByteArray> soapCall(Call call, QString action, QString body);
+    static QCoro::Task<QByteArray> soapCall(RequestContext context, QString action, QString body);
     // A business call whose answer, the body bytes, is handed to read on a worker thread.
     template<typename Read>
-    static QCoro::Task<std::invoke_result_t<Read&, const QByteArray&>> businessCall(Call call, QString action,
-                                                                                    QString body, Read read);
+    static QCoro::Task<std::invoke_result_t<Read&, const QByteArray&>>
+    businessCall(RequestContext context, QString action, QString body, Read read);
     [[nodiscard]] static QString catalogBody(const QString& number);
     [[nodiscard]] static QString priceBody(qint64 articleID, int searchCross);
-    static QCoro::Task<void> ensureAuthorized(Call call);
+    static QCoro::Task<void> ensureAuthorized(RequestContext context);
     // Whether a business call refused with the session whose cookie value was `sentWith` lost it: a login is
     // in flight, a newer session came, or the service no longer knows it.
-    static QCoro::Task<bool> sessionWasLost(Call call, QByteArray sentWith);
+    static QCoro::Task<bool> sessionWasLost(RequestContext context, QByteArray sentWith);
     // After the `attempt`th loss of the session `lost`: waits a little, then awaits the login in flight, or
     // takes a newer session that came meanwhile, or logs in. Past the deadline, fails with sessionTaken.
-    static QCoro::Task<void> winSessionBack(Call call, QByteArray lost, int attempt);
+    static QCoro::Task<void> winSessionBack(RequestContext context, QByteArray lost, int attempt);
     // After the service refused the session whose cookie value was `rejected`: awaits the login in flight,
     // or uses a newer session that came meanwhile, or logs in.
-    static QCoro::Task<void> sharedLogin(Call call, QByteArray rejected);
+    static QCoro::Task<void> sharedLogin(RequestContext context, QByteArray rejected);
     // The login of sharedLogin, under the lock of every process over the same cookie file: again while
     // another login takes each session it makes, until the deadline.
-    static QCoro::Task<void> loginUntilDeadline(Call call, QByteArray rejected);
+    static QCoro::Task<void> loginUntilDeadline(RequestContext context, QByteArray rejected);
     // Fails with sessionTaken when the credentials were accepted but the session was gone at once.
-    static QCoro::Task<void> login(Call call);
+    static QCoro::Task<void> login(RequestContext context);
     // Holds the lock file of the call's jar once it is had; null for a jar in memory, or when the lock
-    // cannot be made at all (then a login goes ahead alone, as before there was a lock).
-    static QCoro::Task<std::shared_ptr<QLockFile>> lockLogins(Call call);
+    // cannot be made at all (then the login goes ahead unguarded: a session lost to another process's login
+    // is won back like any other, where refusing to log in would fail the search outright).
+    static QCoro::Task<std::shared_ptr<QLockFile>> lockLogins(RequestContext context);
     // A random pause before another try, short and growing with the attempt, never past the deadline.
     static QCoro::Task<void> backOff(QDeadlineTimer deadline, int attempt);
-    static QCoro::Task<std::pair<QString, QString>> loadCredentials(Call call);
-    static QCoro::Task<void> authorize(Call call, QString userID, QString password);
-    static QCoro::Task<bool> isAuthorized(Call call);
+    static QCoro::Task<std::pair<QString, QString>> loadCredentials(RequestContext context);
+    static QCoro::Task<void> authorize(RequestContext context, QString userID, QString password);
+    static QCoro::Task<bool> isAuthorized(RequestContext context);
     // The value of the session cookie the jar holds for the endpoint; empty when there is none.
-    [[nodiscard]] static QByteArray authCookieValue(const Call& call);
+    [[nodiscard]] static QByteArray authCookieValue(const RequestContext& context);
     // The same after reading the cookie file again, for what another process stored there.
-    [[nodiscard]] static QByteArray storedAuthCookieValue(const Call& call);
-    [[nodiscard]] static bool hasAuthCookie(const Call& call);
-    static void clearAuthCookies(const Call& call);
+    [[nodiscard]] static QByteArray storedAuthCookieValue(const RequestContext& context);
+    [[nodiscard]] static bool hasAuthCookie(const RequestContext& context);
+    static void clearAuthCookies(const RequestContext& context);
 
     std::unique_ptr<HttpSession> m_session;
     QUrl m_endpoint;

@@ -21,10 +21,10 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
     if (number.isEmpty())
         co_return {};
     // Taken before the first suspension: nothing below touches the provider or its client again.
-    const AutopiterClient::Call call = m_client.call();
+    const AutopiterClient::RequestContext context = m_client.requestContext();
     const Clock clock = m_clock;
 
-    const QList<AutopiterCatalogItem> catalog = co_await AutopiterClient::findCatalogItems(call, number);
+    const QList<AutopiterCatalogItem> catalog = co_await AutopiterClient::findCatalogItems(context, number);
     if (catalog.isEmpty())
         co_return {};
     const QList<AutopiterCatalogItem> chosen = chooseArticles(catalog, number);
@@ -33,8 +33,8 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::search(QString article)
     articleIDs.reserve(chosen.size());
     for (const AutopiterCatalogItem& item : chosen)
         articleIDs.append(item.articleID);
-    const auto pricesOfArticle = [call, clock](qint64 articleID) {
-        return articlePrices(call, clock, articleID);
+    const auto pricesOfArticle = [context, clock](qint64 articleID) {
+        return articlePrices(context, clock, articleID);
     };
     const auto articleLabel = [](qint64 articleID) {
         return supplier().displayName + QStringLiteral(" · ArticleId ") + QString::number(articleID);
@@ -64,8 +64,8 @@ QString AutopiterProvider::missingPricesText(qsizetype failed, qsizetype chosen)
                                         QStringLiteral("артикулов"));
 }
 
-QCoro::Task<QList<SupplierOffer>> AutopiterProvider::articlePrices(AutopiterClient::Call call, Clock clock,
-                                                                   qint64 articleID)
+QCoro::Task<QList<SupplierOffer>> AutopiterProvider::articlePrices(AutopiterClient::RequestContext context,
+                                                                   Clock clock, qint64 articleID)
 {
     // Made on the worker that reads the answer, from values only; the clock is read there too, once per
     // answer, as the answer is in.
@@ -82,7 +82,7 @@ QCoro::Task<QList<SupplierOffer>> AutopiterProvider::articlePrices(AutopiterClie
         }
         return offers;
     };
-    co_return co_await AutopiterClient::getPriceOffers(std::move(call), articleID, searchCross, convert);
+    co_return co_await AutopiterClient::getPriceOffers(std::move(context), articleID, searchCross, convert);
 }
 
 QList<AutopiterCatalogItem> AutopiterProvider::chooseArticles(const QList<AutopiterCatalogItem>& catalog,

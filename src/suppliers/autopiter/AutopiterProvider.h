@@ -46,10 +46,10 @@ public:
     static constexpr int searchCross = 1;
 
 private:
-    // One catalog article's offers (price items a double holds exactly), over the call the search took
-    // from the client.
-    static QCoro::Task<QList<SupplierOffer>> articlePrices(AutopiterClient::Call call, Clock clock,
-                                                           qint64 articleID);
+    // One catalog article's offers (price items a double holds exactly), over the request context the
+    // search took from the client.
+    static QCoro::Task<QList<SupplierOffer>> articlePrices(AutopiterClient::RequestContext context,
+                                                           Clock clock, qint64 articleID);
     // Autopiter's entry of the supplier table: its id and name on every offer and log line.
     [[nodiscard]] static const SupplierTableEntry& supplier();
 

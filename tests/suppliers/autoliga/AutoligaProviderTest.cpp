@@ -17,6 +17,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +64,23 @@ QString errorClassOf(const Outcome& outcome)
         return QStringLiteral("transport");
     return outcome.failed() ? QStringLiteral("other") : QStringLiteral("none");
 }
+
+// A jar that notes the names of the cookies it is given.
+class WatchedJar : public QNetworkCookieJar {
+public:
+    explicit WatchedJar(QStringList& received)
+        : m_received(received)
+    {}
+    bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override
+    {
+        for (const QNetworkCookie& cookie : cookies)
+            m_received.append(QString::fromUtf8(cookie.name()));
+        return QNetworkCookieJar::setCookiesFromUrl(cookies, url);
+    }
+
+private:
+    QStringList& m_received;
+};
 
 QByteArray cookieOf(const RecordedRequest& request, const QByteArray& name)
 {
@@ -430,6 +450,37 @@ private Q_SLOTS:
         QCOMPARE(cookieOf(secondLogin, AutoligaSimulator::sessionCookie), QByteArray());
         QVERIFY(cookieOf(sent[5], AutoligaSimulator::sessionCookie) !=
                 cookieOf(sent[2], AutoligaSimulator::sessionCookie));
+    }
+
+    // Each call asks the factory for its session once it knows where it goes, and the session ends with
+    // the call, however the call ends.
+    void sendsEachCallThroughASessionOfTheFactory()
+    {
+        QList<QPointer<QNetworkCookieJar>> jars;
+        QStringList received;
+        const auto newSession = [&jars, &received] {
+            auto jar = std::make_unique<WatchedJar>(received);
+            jars.append(jar.get());
+            return std::make_unique<HttpSession>(std::move(jar));
+        };
+        const auto connectWith = [&](const QUrl& baseURL) {
+            m_client = std::make_unique<AutoligaClient>(baseURL, *m_credentials, 5s, 10s, newSession);
+            m_provider = std::make_unique<AutoligaProvider>(*m_client, *m_tracker, *m_context);
+        };
+
+        connectWith(QUrl(QStringLiteral("http://portal.example.ru/")));
+        QVERIFY(search(QStringLiteral("OC90"), QString()).errorAs<AutoligaPortalError>());
+        QCOMPARE(jars.size(), 0);
+
+        connectWith(m_portal->baseUrl());
+        const Outcome found = search(QStringLiteral("OC90"), QString());
+        QVERIFY2(!found.failed(), qPrintable(found.errorDescription()));
+        m_portal->setAnswer(AutoligaSimulator::searchEndpoint, SimulatedAnswer::withBody("<html>"));
+        QVERIFY(search(QStringLiteral("OC90"), QString()).errorAs<PortalJsonError>());
+
+        QCOMPARE(jars.size(), 2);
+        QVERIFY(jars[0].isNull() && jars[1].isNull());
+        QCOMPARE(received.count(QString::fromUtf8(AutoligaSimulator::sessionCookie)), 2);
     }
 
     void followsRedirectsOnlyWithinThePortal_data()

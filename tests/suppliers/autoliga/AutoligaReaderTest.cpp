@@ -1,6 +1,7 @@
 #include "suppliers/autoliga/AutoligaReader.h"
 
 #include "PortalLogCapture.h"
+#include "suppliers/autoliga/AutoligaOfferConverter.h"
 #include "suppliers/autoliga/AutoligaPortalError.h"
 #include "suppliers/autoliga/PortalJsonError.h"
 #include "suppliers/autoliga/PortalRow.h"
@@ -15,6 +16,12 @@
 namespace {
 
 constexpr double stamp = 1000.5;
+
+// The offers the converter makes of the rows the reader read, as a search does.
+QList<SupplierOffer> parseOffers(const QByteArray& body, double updatedAt)
+{
+    return AutoligaOfferConverter::makeOffers(AutoligaReader::readAnswer(body).rows, updatedAt);
+}
 
 QByteArray answerWithRows(const QByteArray& rows)
 {
@@ -96,7 +103,7 @@ private Q_SLOTS:
     {
         QFile file(QStringLiteral(KORVALA_TEST_FIXTURES "/search-answer.json"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QList<SupplierOffer> offers = AutoligaReader::parseOffers(file.readAll(), stamp);
+        const QList<SupplierOffer> offers = parseOffers(file.readAll(), stamp);
 
         SupplierOffer analog;
         analog.supplierID = QStringLiteral("autoliga");
@@ -146,6 +153,43 @@ private Q_SLOTS:
         QVERIFY(offers == expected);
     }
 
+    // The first row of a selection is a record even when it makes no offer; its repeat is none, and what
+    // the tracker compares counts every row.
+    void readsTheFirstRowOfEachSelection()
+    {
+        const QByteArray body = answerWithRows(
+            R"({"g": [{"id": 9, "article": "OC90", "brand": "MAHLE", "price": "0", "term": "x",)"
+            R"( "amountNum": 3, "minimumQuantity": "-2", "cssRule": "background:#abc",)"
+            R"( "hash": "h", "providerName": "P", "isWarehouse": false},)"
+            R"( {"id": "9", "article": "OC90", "brand": "MAHLE", "price": 5, "term": 1,)"
+            R"( "hash": "h", "providerName": "P", "isWarehouse": false},)"
+            R"( {"name": ["n"], "description": 7, "price": "12.50 руб."}]})");
+        const AutoligaReader::Answer answer = AutoligaReader::readAnswer(body);
+
+        AutoligaPortalRow first;
+        first.selectionID = QStringLiteral("9");
+        first.article = QStringLiteral("OC90");
+        first.brand = QStringLiteral("MAHLE");
+        first.price = Decimal::fromString(u"0");
+        first.available = 3;
+        first.minimumQuantity = -2;
+        first.colour = QStringLiteral("#ABC");
+        first.identityKey = QStringLiteral("1:h1:P1:04:OC905:MAHLE");
+        first.identityDetails = QStringLiteral("9:<missing>9:<missing>9:<missing>9:<missing>");
+        AutoligaPortalRow positional;
+        positional.selectionID = QStringLiteral("g:2");
+        positional.description = QStringLiteral("7");
+        positional.price = Decimal::fromString(u"12.50");
+        QCOMPARE(answer.rows.size(), 2);
+        QVERIFY(answer.rows[0] == first);
+        QVERIFY(answer.rows[1] == positional);
+
+        QCOMPARE(answer.identities.snapshot.rowCount, 3);
+        QCOMPARE(answer.identities.usable, 2);
+        QCOMPARE(answer.identities.snapshot.groups.value(*first.identityKey).size(), 2);
+        QVERIFY(AutoligaOfferConverter::makeOffers(answer.rows, stamp).isEmpty());
+    }
+
     void failsWithoutTheAnswerShape_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -162,7 +206,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         const PortalLogCapture log;
         try {
-            (void)AutoligaReader::parseOffers(body, stamp);
+            (void)parseOffers(body, stamp);
             QFAIL("the answer was accepted");
         } catch (const AutoligaPortalError& error) {
             QCOMPARE(error.kind(), AutoligaPortalError::Kind::invalidResponse);
@@ -185,7 +229,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         const PortalLogCapture log;
-        QVERIFY_THROWS_EXCEPTION(PortalJsonError, (void)AutoligaReader::parseOffers(body, stamp));
+        QVERIFY_THROWS_EXCEPTION(PortalJsonError, (void)parseOffers(body, stamp));
         QCOMPARE(log.lines(), QStringList());
     }
 
@@ -222,7 +266,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, rows);
         QFETCH(QStringList, offers);
         QStringList produced;
-        for (const SupplierOffer& offer : AutoligaReader::parseOffers(answerWithRows(rows), stamp))
+        for (const SupplierOffer& offer : parseOffers(answerWithRows(rows), stamp))
             produced.append(offer.supplierOfferKey + u'/' + offer.name);
         QCOMPARE(produced, offers);
     }
@@ -319,7 +363,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, patch);
         QFETCH(QString, field);
         QFETCH(QString, expected);
-        const QList<SupplierOffer> offers = AutoligaReader::parseOffers(answerWithRow(patch), stamp);
+        const QList<SupplierOffer> offers = parseOffers(answerWithRow(patch), stamp);
         if (expected == u"<skipped>") {
             QCOMPARE(offers.size(), 0);
             return;
@@ -341,7 +385,7 @@ private Q_SLOTS:
         const QJsonArray rows{row(1, "h", "n1", 10), row(2, "h", "n2", 10),    row(3, "h2", "n", 10),
                               row(4, "h2", "n", 0),  row(5, nullptr, "n", 10), row(6, "  ", "n", 10),
                               row(7, "h3", "n", 10)};
-        const QList<SupplierOffer> offers = AutoligaReader::parseOffers(
+        const QList<SupplierOffer> offers = parseOffers(
             answerWithRows(QJsonDocument(QJsonObject{{"g", rows}}).toJson(QJsonDocument::Compact)), stamp);
         QCOMPARE(offerKeys(offers),
                  (QStringList{"portal-selection:1", "portal-selection:2", "portal-selection:3",
@@ -402,7 +446,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, rows);
         QFETCH(QString, line);
         const PortalLogCapture log;
-        (void)AutoligaReader::parseOffers(answerWithRows(rows), stamp);
+        (void)parseOffers(answerWithRows(rows), stamp);
         QCOMPARE(log.lines(), QStringList{line});
     }
 };

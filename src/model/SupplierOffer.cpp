@@ -270,13 +270,15 @@ SupplierOffer SupplierOffer::inCurrentForm(SupplierOffer stored)
     stored.currency = Currency::normalized(stored.currency);
     // A supplier that stored its delivery point's raw date-time says in the table at which shift it was.
     const std::optional<SupplierKind> kind = SupplierTable::kindForId(stored.supplierID);
-    const std::optional<int> hoursFromMoscow =
-        kind ? SupplierTable::entry(*kind).storedDeliveryHoursFromMoscow : std::nullopt;
-    if (!stored.deliveryDate && stored.deliveryDescription && hoursFromMoscow) {
-        if (const std::optional<double> instant = DeliveryDate::instant(*stored.deliveryDescription, *hoursFromMoscow)) {
-            stored.deliveryDate = *instant;
-            stored.deliveryDescription = DeliveryDate::description(*instant, *hoursFromMoscow);
-        }
+    if (!kind || stored.deliveryDate || !stored.deliveryDescription)
+        return stored;
+    const std::optional<int> shift = SupplierTable::entry(*kind).storedDeliveryHoursFromMoscow;
+    if (!shift)
+        return stored;
+    const int hoursFromMoscow = *shift;
+    if (const std::optional<double> instant = DeliveryDate::instant(*stored.deliveryDescription, hoursFromMoscow)) {
+        stored.deliveryDate = *instant;
+        stored.deliveryDescription = DeliveryDate::description(*instant, hoursFromMoscow);
     }
     return stored;
 }

@@ -41,6 +41,7 @@ const QList<SupplierTableEntry>& all()
             .addressSetting = "KORVALA_AUTOEURO_URL",
             .waitsForBrandHint = false,
             .storedKeys = {},
+            .highlightsRows = false,
             // Every search asks the Chelyabinsk point, so a stored date-time was that point's local time.
             .storedDeliveryHoursFromMoscow = DeliveryDate::chelyabinskHoursFromMoscow,
         },
@@ -77,6 +78,8 @@ const QList<SupplierTableEntry>& all()
             .addressSetting = "KORVALA_AUTOPITER_URL",
             .waitsForBrandHint = false,
             .storedKeys = {},
+            .highlightsRows = false,
+            .storedDeliveryHoursFromMoscow = std::nullopt,
         },
         {
             .kind = SupplierKind::autoliga,
@@ -117,6 +120,7 @@ const QList<SupplierTableEntry>& all()
                             QStringLiteral("сведения для проверки предложений портала")}},
             // The portal colours its rows; the colour is compared as sent.
             .highlightsRows = true,
+            .storedDeliveryHoursFromMoscow = std::nullopt,
         },
     };
     return table;

@@ -20,8 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// One supplier's part of a search.
-using SupplierRunResult = SupplierSearchResult;
 
 // Seconds with three decimals, as every timing line of the log shows them.
 QString secondsText(qint64 nanoseconds)
@@ -31,7 +29,7 @@ QString secondsText(qint64 nanoseconds)
 
 // One supplier's run: its own timing lines, and its outcome as a value; a failure never escapes. The
 // supplier is held for as long as its search runs.
-QCoro::Task<SupplierRunResult> timedSupplierRun(std::shared_ptr<Supplier> supplier, SupplierKind kind,
+QCoro::Task<SupplierSearchResult> timedSupplierRun(std::shared_ptr<Supplier> supplier, SupplierKind kind,
                                                 QString article, QFuture<QString> brandHint)
 {
     const QString name = SupplierTable::entry(kind).runName;
@@ -95,7 +93,7 @@ public:
     {}
 
     // Takes one supplier's result; its offers' readings, when they were read ahead, come along.
-    void take(SupplierKind kind, SupplierRunResult& result, std::optional<GuardReadings> readings)
+    void take(SupplierKind kind, SupplierSearchResult& result, std::optional<GuardReadings> readings)
     {
         SupplierOutcome outcome;
         outcome.supplier = kind;
@@ -191,9 +189,9 @@ struct SupplierRun {
     SupplierKind kind;
     // Its search waits for the brand hint of the others (phase 2) or does not (phase 1).
     bool waitsForBrandHint = false;
-    std::optional<QCoro::Task<SupplierRunResult>> running;
+    std::optional<QCoro::Task<SupplierSearchResult>> running;
     // Its result, once taken from the running task.
-    std::optional<SupplierRunResult> result;
+    std::optional<SupplierSearchResult> result;
 };
 
 // Every run starts here and they proceed concurrently. A search that waits for the brand hint is handed

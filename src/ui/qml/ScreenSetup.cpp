@@ -41,7 +41,8 @@ bool loadMainScreen(QQmlApplicationEngine& engine, ContentView* view)
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     engine.loadFromModule("Korvala", "Main");
 #else
-    // Qt 6.4 has no loadFromModule; the module's files sit under its resource prefix.
+    // Workaround for Qt 6.4, which has no loadFromModule (added in 6.5; this branch goes with the last 6.4
+    // build): the module's files sit under its resource prefix.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Korvala/Main.qml")));
 #endif

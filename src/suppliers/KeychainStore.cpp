@@ -60,8 +60,8 @@ constexpr StoreNames storeNames()
 #endif
 }
 
-// The Secret Service backends report a bus they cannot reach, or a store service that is not there, as
-// an "other" error with the D-Bus library's text.
+// The Secret Service backends report a bus they cannot reach, a bus address that is empty, or a store
+// service that is not there, as an "other" error with the D-Bus library's text.
 bool meansStoreUnreachable(const QString& message)
 {
     static const QLatin1String signs[] = {
@@ -76,10 +76,19 @@ bool meansStoreUnreachable(const QString& message)
         QLatin1String("Did not receive a reply"),
         QLatin1String("The connection is closed"),
         QLatin1String("Timeout was reached"),
+        QLatin1String("The given address is empty"),
     };
-    return std::any_of(std::cbegin(signs), std::cend(signs), [&message](QLatin1String sign) {
-        return message.contains(sign, Qt::CaseInsensitive);
-    });
+    if (std::any_of(std::cbegin(signs), std::cend(signs), [&message](QLatin1String sign) {
+            return message.contains(sign, Qt::CaseInsensitive);
+        }))
+        return true;
+#if !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID) && !defined(Q_OS_WIN)
+    // Without libsecret (libsecret-1-0 not installed) qtkeychain falls back to KWallet and, finding no
+    // wallet either, ends with nothing but this text: no store could be reached at all.
+    if (message.trimmed().compare(QLatin1String("Unknown error"), Qt::CaseInsensitive) == 0)
+        return true;
+#endif
+    return false;
 }
 
 QString describeStoreFailure(int status, const QString& backendMessage)

@@ -124,6 +124,44 @@ private Q_SLOTS:
         QCOMPARE(cli({QStringLiteral("suppliers")}).out, run.out);
     }
 
+    // No credential store to reach: no libsecret, so qtkeychain has no Secret Service backend, and a bus
+    // where nothing listens, or none at all. Saving and the status both say so in Russian, not with the
+    // backend's English ("Unknown error", "The given address is empty").
+    void saysTheCredentialStoreIsUnavailable_data()
+    {
+        QTest::addColumn<bool>("withoutLibsecret");
+        QTest::addColumn<QString>("busAddress");
+        QTest::addRow("no libsecret, no bus listening") << true << QStringLiteral("unix:path=%1/no-bus");
+        QTest::addRow("no libsecret, empty bus address") << true << QString();
+        QTest::addRow("empty bus address") << false << QString();
+    }
+    void saysTheCredentialStoreIsUnavailable()
+    {
+        QFETCH(bool, withoutLibsecret);
+        QFETCH(QString, busAddress);
+        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress.arg(m_profile->path()));
+        if (withoutLibsecret) {
+            m_environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KORVALA_HIDE_LIBSECRET_PATH));
+            // Under AddressSanitizer its runtime must otherwise come first among the preloaded libraries.
+            const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+            m_environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                                 asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("verify_asan_link_order=0"));
+        }
+        const QByteArray unavailable = "Хранилище паролей недоступно — Secret Service не отвечает.";
+
+        const Run saved = cli({QStringLiteral("credentials"), QStringLiteral("set"), QStringLiteral("autoeuro-api-key")},
+                              "key\n");
+        QCOMPARE(saved.exitCode, 1);
+        QCOMPARE(saved.out, "Не удалось сохранить autoeuro-api-key: " + unavailable + '\n');
+
+        const Run status = cli({QStringLiteral("credentials"), QStringLiteral("status")});
+        QCOMPARE(status.exitCode, 0);
+        const QList<QByteArray> lines = status.out.trimmed().split('\n');
+        QCOMPARE(lines.size(), 5);
+        for (const QByteArray& line : lines)
+            QVERIFY2(line.endsWith(": ошибка: " + unavailable), line.constData());
+    }
+
     void rejectsUsageErrors_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -210,6 +210,11 @@ private Q_SLOTS:
         QTest::addRow("no store service on the bus")
             << int(QKeychain::OtherError)
             << "The name org.freedesktop.secrets was not provided by any .service files" << unavailable;
+        QTest::addRow("empty bus address")
+            << int(QKeychain::OtherError) << "The given address is empty" << unavailable;
+#if !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID) && !defined(Q_OS_WIN)
+        QTest::addRow("no libsecret and no wallet") << int(QKeychain::OtherError) << "Unknown error" << unavailable;
+#endif
         QTest::addRow("locked") << int(QKeychain::AccessDenied)
                                 << "Cannot create an item in a locked collection"
                                 << QStringLiteral("Хранилище паролей заблокировано — разблокируйте ") +

@@ -18,6 +18,9 @@ packages=(
   # the window test: the app under Xvfb, input through xdotool, its accessibility tree read over AT-SPI,
   # screen grabs with ImageMagick
   xvfb libgl1-mesa-dri xdotool imagemagick at-spi2-core python3 python3-gi gir1.2-atspi-2.0
+  # installing and packaging: the checks of the desktop entry and metainfo, CPack's dpkg-shlibdeps, the
+  # icon's PNG from its SVG, and what the package's Depends name beyond the build's
+  desktop-file-utils appstream dpkg-dev librsvg2-bin qt6-wayland libsecret-1-0
 )
 
 missing=()

@@ -15,6 +15,8 @@ int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
     BuildSettings::applyApplicationIdentity();
+    // The Wayland app id, which the shell matches to the installed desktop entry (named after the id).
+    QGuiApplication::setDesktopFileName(BuildSettings::bundleId());
     ScreenSetup::loadBundledFonts();
     ScreenSetup::useControlsStyle();
 

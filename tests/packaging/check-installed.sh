@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Checks an installed Korvala under ROOT (a DESTDIR of `cmake --install`, or a package unpacked with
+# dpkg -x): the desktop entry and the metainfo validate, both icons are there, the installed korvala starts
+# (offscreen) and the installed korvala-cli runs in a profile of its own.
+#
+# Usage: check-installed.sh ROOT [--qml-only-from-root]
+# With --qml-only-from-root the app finds QML modules only under ROOT (a qt.conf beside it points Qt's QML
+# import path there), so a module that the package neither ships nor pulls in makes the start fail.
+set -euo pipefail
+root=$(realpath "$1")
+qml_only_from_root=${2:-}
+id=ru.korvala.app
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for file in usr/bin/korvala usr/bin/korvala-cli usr/share/applications/$id.desktop \
+            usr/share/metainfo/$id.metainfo.xml usr/share/icons/hicolor/scalable/apps/$id.svg \
+            usr/share/icons/hicolor/256x256/apps/$id.png; do
+  [ -e "$root/$file" ] || fail "not installed: /$file"
+done
+desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "desktop entry does not validate"
+appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo does not validate"
+grep -qx "X-Purism-FormFactor=Workstation;Mobile;" "$root/usr/share/applications/$id.desktop" ||
+  fail "desktop entry lacks the phone form factor"
+
+profile=$(mktemp -d)
+trap 'rm -rf "$profile"' EXIT
+export HOME="$profile/home" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data"
+export XDG_CACHE_HOME="$profile/cache" QT_QPA_PLATFORM=offscreen
+mkdir -p "$HOME"
+unset QML_IMPORT_PATH QML2_IMPORT_PATH
+
+if [ "$qml_only_from_root" = --qml-only-from-root ]; then
+  multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+  # Qt reads qt.conf from the program's folder; plugins and translations stay the system's.
+  cat >"$root/usr/bin/qt.conf" <<CONF
+[Paths]
+Prefix=$root/usr
+Plugins=/usr/lib/$multiarch/qt6/plugins
+QmlImports=lib/$multiarch/qt6/qml
+Qml2Imports=lib/$multiarch/qt6/qml
+CONF
+fi
+
+# The screen is loaded before the event loop starts and the app exits at once when that fails; one that
+# still runs after a few seconds has its screen.
+"$root/usr/bin/korvala" >"$profile/korvala.log" 2>&1 &
+app=$!
+for _ in $(seq 30); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+sleep 2
+if ! kill -0 "$app" 2>/dev/null; then
+  wait "$app" && status=0 || status=$?
+  cat "$profile/korvala.log" >&2
+  fail "the installed korvala did not start (exit $status)"
+fi
+kill "$app"
+wait "$app" 2>/dev/null || true
+if grep -E "is not installed|module .* not found|qrc:/.*Error" "$profile/korvala.log" >&2; then
+  fail "the installed korvala reported QML errors"
+fi
+
+suppliers=$("$root/usr/bin/korvala-cli" suppliers) || fail "korvala-cli suppliers exited $?"
+[ "$suppliers" = $'autoeuro  off\nautopiter off\nautoliga  off' ] || fail "korvala-cli suppliers printed: $suppliers"
+echo "installed korvala under $root: entries valid, app started, korvala-cli ran"

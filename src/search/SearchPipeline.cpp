@@ -211,30 +211,39 @@ std::vector<SupplierRun> startRuns(const SearchPipeline::Request& request, const
 
 // Phase 1: the suppliers that do not wait for the hint, awaited in table order; the brands of each one's
 // offers are counted as its result comes in, the first one's while the next still answers. The lists are
-// shared, not copied.
-QCoro::Task<QList<QList<SupplierOffer>>> awaitPhaseOne(std::vector<SupplierRun>& runs,
-                                                       SearchPipeline::BrandCount& brands)
-{
+// shared, not copied. The runs come in and go out by value: nothing of the caller's is referred to across
+// a suspension.
+struct PhaseOne {
+    std::vector<SupplierRun> runs;
     QList<QList<SupplierOffer>> offers;
-    for (SupplierRun& run : runs) {
+    QString brandHint;
+};
+
+QCoro::Task<PhaseOne> awaitPhaseOne(std::vector<SupplierRun> runs, QString article)
+{
+    PhaseOne phase{std::move(runs), {}, {}};
+    SearchPipeline::BrandCount brands(std::move(article));
+    for (SupplierRun& run : phase.runs) {
         if (run.waitsForBrandHint)
             continue;
         run.result = co_await *run.running;
         run.running.reset();
         if (const auto* success = std::get_if<SupplierSearchSuccess>(&*run.result)) {
             brands.count(success->offers);
-            offers.append(success->offers);
+            phase.offers.append(success->offers);
         }
     }
-    co_return offers;
+    phase.brandHint = brands.leader();
+    co_return phase;
 }
 
 // Phase 2 and the join: every result taken in table order, those of phase 1 with the guard's readings
 // made while phase 2 answered. One supplier per turn of the event loop: at tens of thousands of offers
-// each takes tens of milliseconds.
-QCoro::Task<> joinInTableOrder(std::vector<SupplierRun>& runs, QList<GuardReadings> phaseOneReadings,
-                               MergedResults& merged)
+// each takes tens of milliseconds. Everything comes in by value, and the merge goes out.
+QCoro::Task<MergedResults> joinInTableOrder(std::vector<SupplierRun> runs, QList<GuardReadings> phaseOneReadings,
+                                            QString article)
 {
+    MergedResults merged(std::move(article));
     for (SupplierRun& run : runs) {
         const bool readAhead = run.result.has_value();
         if (!run.result) {
@@ -248,6 +257,7 @@ QCoro::Task<> joinInTableOrder(std::vector<SupplierRun>& runs, QList<GuardReadin
         if (read)
             co_await nextEventLoopTurn();
     }
+    co_return merged;
 }
 
 QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
@@ -263,19 +273,17 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
     brandHint.start();
     std::vector<SupplierRun> runs = startRuns(request, brandHint.future());
 
-    SearchPipeline::BrandCount brands(article);
-    QList<QList<SupplierOffer>> phaseOneOffers = co_await awaitPhaseOne(runs, brands);
-    brandHint.addResult(brands.leader());
+    PhaseOne phaseOne = co_await awaitPhaseOne(std::move(runs), article);
+    brandHint.addResult(phaseOne.brandHint);
     brandHint.finish();
 
     // While phase 2 answers: phase 1's offers are read for the guard on a worker, then merged and
     // deduplicated here.
     auto guardReading = readOffThread(
         [article](QList<QList<SupplierOffer>> offerLists) { return readForGuard(std::move(offerLists), article); },
-        std::move(phaseOneOffers));
+        std::move(phaseOne.offers));
     QList<GuardReadings> phaseOneReadings = co_await guardReading;
-    MergedResults merged(article);
-    co_await joinInTableOrder(runs, std::move(phaseOneReadings), merged);
+    MergedResults merged = co_await joinInTableOrder(std::move(phaseOne.runs), std::move(phaseOneReadings), article);
     co_return co_await conclude(article, std::move(merged));
 }
 

@@ -18,7 +18,7 @@ article=${1:-OC90}
 build=${KORVALA_BUILD_DIR:-build}
 
 bash scripts/install-deps.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALA_UNITY_BUILD=ON >/dev/null
 cmake --build "$build"
 
 profile=$(realpath -m "${KORVALA_DEMO_PROFILE:-$build/demo-profile}")

@@ -2,9 +2,10 @@
 # Builds the Debian package of Korvala with CPack and leaves dist/korvala_<version>_<arch>.deb, then checks
 # it (tests/packaging/check-package.sh: its Depends, and that it starts from an unpacked root).
 #
-# Usage: scripts/package.sh ARCH      (amd64; arm64 is not built yet)
-# amd64 builds in build/ (KORVALA_BUILD_DIR picks another), with the same settings as scripts/test.sh, so
-# after a test run nothing is built again.
+# Usage: scripts/package.sh ARCH      (amd64, or arm64 for the Linux phones)
+# amd64 builds in build/ (KORVALA_BUILD_DIR picks another), arm64 cross-builds in build-arm64/ with the
+# toolchain file of the arm64 preset; both with the same settings as scripts/test.sh, so after a test run
+# nothing is built again. The arm64 package's checks start its programs under qemu.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 arch=${1:-}
@@ -15,12 +16,8 @@ case "$arch" in
     configure=()
     ;;
   arm64)
-    # The cross build goes here: Debian multiarch (dpkg --add-architecture arm64, the :arm64 -dev packages,
-    # g++-aarch64-linux-gnu) and a toolchain file, packaging/toolchain-arm64.cmake, with
-    # CMAKE_CROSSCOMPILING_EMULATOR set to qemu-aarch64 for the tests:
-    #   build=build-arm64; configure=(-DCMAKE_TOOLCHAIN_FILE=packaging/toolchain-arm64.cmake)
-    echo "package: arm64 is not supported yet (the cross build is still to come)" >&2
-    exit 2
+    build=${KORVALA_BUILD_DIR:-build-arm64}
+    configure=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/debian-arm64.toolchain.cmake" -DKORVALA_BUILD_BENCHMARKS=OFF)
     ;;
   *)
     echo "usage: scripts/package.sh amd64|arm64" >&2
@@ -28,8 +25,8 @@ case "$arch" in
     ;;
 esac
 
-bash scripts/install-deps.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALA_DEBIAN_ARCHITECTURE="$arch" \
+bash scripts/install-deps.sh "$arch"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALA_UNITY_BUILD=ON -DKORVALA_DEBIAN_ARCHITECTURE="$arch" \
   "${configure[@]}" >/dev/null
 cmake --build "$build"
 mkdir -p dist

@@ -67,7 +67,7 @@ void printItems(const CartStore& cart, bool json, bool withStatus)
     }
 }
 
-const char* const usage = "usage: korvala-cli cart [--json | --text] | cart quantity ID N | cart remove ID | "
+const char* const cartUsage = "usage: korvala-cli cart [--json | --text] | cart quantity ID N | cart remove ID | "
                           "cart check [--json | --text]";
 
 enum class Form { lines, json, text };
@@ -133,7 +133,7 @@ int runCartCommand(const QStringList& arguments)
     const bool json = arguments.contains(QStringLiteral("--json"));
     const bool text = arguments.contains(QStringLiteral("--text"));
     if (json && text)
-        throw UsageError(QString::fromLatin1(usage));
+        throw UsageError(QString::fromLatin1(cartUsage));
     const Form form = json ? Form::json : text ? Form::text : Form::lines;
     QStringList words = arguments;
     words.removeAll(QStringLiteral("--json"));
@@ -148,7 +148,7 @@ int runCartCommand(const QStringList& arguments)
     if (action == QLatin1String("check") && words.size() == 1)
         return runToCompletion(check(&view, form));
     if (form != Form::lines)
-        throw UsageError(QString::fromLatin1(usage));
+        throw UsageError(QString::fromLatin1(cartUsage));
     if (action == QLatin1String("quantity") && words.size() == 3) {
         const std::optional<int> quantity = clampedQuantityArgument(words[2]);
         if (!quantity)
@@ -176,5 +176,5 @@ int runCartCommand(const QStringList& arguments)
         standardOutput().flush();
         return CliExit::ran;
     }
-    throw UsageError(QString::fromLatin1(usage));
+    throw UsageError(QString::fromLatin1(cartUsage));
 }

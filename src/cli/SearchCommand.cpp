@@ -25,7 +25,7 @@
 
 namespace {
 
-const char* const usage =
+const char* const searchUsage =
     "usage: korvala-cli search ARTICLE [--json] [--supplier NAME] [--all] [--max-risk N] "
     "[--no-risk-filter] [--sort COLUMN[:asc|:desc][,...]] [--add ID]...";
 
@@ -108,7 +108,7 @@ SearchOptions parseOptions(const QStringList& arguments)
         }
     }
     if (!haveArticle)
-        throw UsageError(QString::fromLatin1(usage));
+        throw UsageError(QString::fromLatin1(searchUsage));
     return options;
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const usage = "usage: korvala-cli search ARTICLE [--json] | suppliers [--enable|--disable "
+const char* const commandsUsage = "usage: korvala-cli search ARTICLE [--json] | suppliers [--enable|--disable "
                           "NAME]... | credentials set ACCOUNT|status | cart [quantity ID N|remove ID|check] [--json]";
 
 using Command = std::function<int(const QStringList&)>;
@@ -38,12 +38,12 @@ int main(int argc, char* argv[])
     QStringList arguments = QCoreApplication::arguments().mid(1);
     try {
         if (arguments.isEmpty())
-            throw UsageError(QString::fromLatin1(usage));
+            throw UsageError(QString::fromLatin1(commandsUsage));
         const QString name = arguments.takeFirst();
         const auto command = commands().find(name);
         if (command == commands().end())
             throw UsageError(QStringLiteral("unknown command: ") + name + QStringLiteral("; ") +
-                             QString::fromLatin1(usage));
+                             QString::fromLatin1(commandsUsage));
         return command->second(arguments);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "korvala-cli: %s\n", error.what());

@@ -21,7 +21,6 @@
 #include <QTest>
 #include <QUuid>
 
-Q_DECLARE_METATYPE(SimulatedAnswer)
 
 // Runs the real korvala-cli in a fresh profile of its own.
 class KorvalaCliTest : public QObject {

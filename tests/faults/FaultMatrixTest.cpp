@@ -63,7 +63,11 @@ constexpr std::chrono::milliseconds wholeLimit = 3s;
 // A search meets at most one spoiled stage, whose requests run side by side: one whole-load limit, plus
 // the healthy requests before and after it. Far below this unless something hangs.
 constexpr std::chrono::milliseconds searchLimit = 12s;
-constexpr qint64 peakLimitKiB = 100 * 1024;
+// What one search may add to the resident memory it started with. Measured as growth, not as the process's
+// whole size, so that it means the same under qemu (whose translator adds some 80 MB to every process) as
+// on the phone: natively a search holds about 22 MiB at its start and grows by 2 to 5 MiB at most, even
+// when a supplier sends 200 MB or a gzip bomb.
+constexpr qint64 growthLimitKiB = 64 * 1024;
 
 const QString article = QStringLiteral("OC90");
 
@@ -301,15 +305,15 @@ Expected expectedFor(const Stage& stage, Fault fault)
     return text(QStringLiteral("(no expectation)"));
 }
 
-// Peak resident memory of the process since the last reset, in KiB.
-std::optional<qint64> peakResidentKiB()
+// A line of /proc/self/status in KiB: VmHWM (peak resident memory since the last reset) or VmRSS (now).
+std::optional<qint64> statusKiB(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return std::nullopt;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
     }
     return std::nullopt;
 }
@@ -391,6 +395,7 @@ struct Outcome {
     QString shown;
     qint64 milliseconds = 0;
     std::optional<qint64> peakKiB;
+    std::optional<qint64> growthKiB;
 };
 
 } // namespace
@@ -487,14 +492,16 @@ private Q_SLOTS:
     {
         // The table of outcomes, for whoever reads the log.
         QString table = QStringLiteral(
-            "\n| case | shown for the spoiled supplier | time to end | peak RSS |\n|---|---|---|---|\n");
+            "\n| case | shown for the spoiled supplier | time to end | peak RSS | growth |\n|---|---|---|---|---|\n");
         for (const Outcome& outcome : std::as_const(m_outcomes)) {
-            table += QStringLiteral("| %1 | %2 | %3 ms | %4 |\n")
+            const auto mebibytes = [](std::optional<qint64> kibibytes) {
+                return kibibytes ? QString::number(double(*kibibytes) / 1024.0, 'f', 1) + QStringLiteral(" MiB")
+                                 : QStringLiteral("n/a");
+            };
+            table += QStringLiteral("| %1 | %2 | %3 ms | %4 | %5 |\n")
                          .arg(outcome.label, outcome.shown.toHtmlEscaped())
                          .arg(outcome.milliseconds)
-                         .arg(outcome.peakKiB ? QString::number(double(*outcome.peakKiB) / 1024.0, 'f', 1) +
-                                                    QStringLiteral(" MiB")
-                                              : QStringLiteral("n/a"));
+                         .arg(mebibytes(outcome.peakKiB), mebibytes(outcome.growthKiB));
         }
         qInfo().noquote() << table;
     }
@@ -555,6 +562,8 @@ private Q_SLOTS:
         expectedText.replace(QStringLiteral("%FOREIGN%"), rig->foreignOrigin.url(QString()).toString());
 
         const bool measuresMemory = resetPeakResident();
+        const std::optional<qint64> start = measuresMemory ? statusKiB("VmRSS") : std::nullopt;
+        const qint64 startKiB = start.value_or(0);
         QElapsedTimer clock;
         clock.start();
         QSignalSpy finished(&search, &SearchViewModel::searchFinished);
@@ -562,7 +571,8 @@ private Q_SLOTS:
         QVERIFY(search.search());
         const bool endedInTime = finished.wait(int(searchLimit.count()));
         const qint64 milliseconds = clock.elapsed();
-        const std::optional<qint64> peak = measuresMemory ? peakResidentKiB() : std::nullopt;
+        const std::optional<qint64> peak = start ? statusKiB("VmHWM") : std::nullopt;
+        const std::optional<qint64> growth = peak ? std::optional(*peak - startKiB) : std::nullopt;
         if (!endedInTime) {
             // Its coroutines still refer to the clients: they are left alive rather than freed under them.
             (void)rig.release();
@@ -573,7 +583,7 @@ private Q_SLOTS:
         QString shown = partAfterCount(status);
         m_outcomes.append({QString::fromUtf8(QTest::currentDataTag()),
                            shown.isEmpty() ? QStringLiteral("(no failure text)") : shown, milliseconds,
-                           peak});
+                           peak, growth});
 
         // Ended within the limits, with its duration shown and the other suppliers' offers published.
         QVERIFY(!search.isLoading());
@@ -648,8 +658,9 @@ private Q_SLOTS:
             QVERIFY(originsAfter.size() > 1);
 
 #ifndef KORVALA_ADDRESS_SANITIZER
-        if (peak)
-            QVERIFY2(*peak < peakLimitKiB, qPrintable(QStringLiteral("peak %1 KiB").arg(*peak)));
+        if (growth)
+            QVERIFY2(*growth < growthLimitKiB,
+                     qPrintable(QStringLiteral("grew by %1 KiB, from %2 KiB").arg(*growth).arg(startKiB)));
         else
             qWarning("peak resident memory cannot be reset here; not checked");
 #endif

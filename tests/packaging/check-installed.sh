@@ -22,6 +22,15 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" || fa
 grep -qx "X-Purism-FormFactor=Workstation;Mobile;" "$root/usr/share/applications/$id.desktop" ||
   fail "desktop entry lacks the phone form factor"
 
+# The multiarch folder of the installed programs' architecture, which a cross build's is not the machine's.
+installed_multiarch() {
+  case "$(od -An -t x2 -j 18 -N 2 "$root/usr/bin/korvala" | tr -d ' ')" in
+    00b7) echo aarch64-linux-gnu ;;
+    003e) echo x86_64-linux-gnu ;;
+    *) fail "the installed korvala is neither an arm64 nor an amd64 program" ;;
+  esac
+}
+
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
 export HOME="$profile/home" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data"
@@ -30,7 +39,7 @@ mkdir -p "$HOME"
 unset QML_IMPORT_PATH QML2_IMPORT_PATH
 
 if [ "$qml_only_from_root" = --qml-only-from-root ]; then
-  multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+  multiarch=$(installed_multiarch)
   # Qt reads qt.conf from the program's folder; plugins and translations stay the system's.
   cat >"$root/usr/bin/qt.conf" <<CONF
 [Paths]
@@ -41,16 +50,20 @@ Qml2Imports=lib/$multiarch/qt6/qml
 CONF
 fi
 
-# The screen is loaded before the event loop starts and the app exits at once when that fails; one that
-# still runs after a few seconds has its screen.
-"$root/usr/bin/korvala" >"$profile/korvala.log" 2>&1 &
+# The screen is loaded before the event loop starts and the app exits at once when that fails. Once it has
+# loaded, the window is made and Qt Quick picks its scene graph backend, which its logging category says:
+# the app has started when that line is there and it still runs.
+QT_LOGGING_RULES=qt.scenegraph.general=true "$root/usr/bin/korvala" >"$profile/korvala.log" 2>&1 &
 app=$!
-for _ in $(seq 30); do
+started=0
+for _ in $(seq 600); do
+  if grep -q '^qt.scenegraph.general:' "$profile/korvala.log"; then started=1; break; fi
   kill -0 "$app" 2>/dev/null || break
   sleep 0.1
 done
-sleep 2
-if ! kill -0 "$app" 2>/dev/null; then
+sleep 0.5
+if [ "$started" = 0 ] || ! kill -0 "$app" 2>/dev/null; then
+  kill "$app" 2>/dev/null || true
   wait "$app" && status=0 || status=$?
   cat "$profile/korvala.log" >&2
   fail "the installed korvala did not start (exit $status)"

@@ -12,6 +12,7 @@ here=$(dirname "$(realpath "$0")")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
+arch=$(dpkg-deb -f "$deb" Architecture)
 recommends=$(dpkg-deb -f "$deb" Recommends)
 names=$(tr ',' '\n' <<<"$depends" | sed -E 's/^ *//; s/ *\(.*//; s/ *\|.*//')
 for needed in qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts \
@@ -34,9 +35,10 @@ make_root() {
   dpkg-deb -x "$deb" "$dir"
   local package
   for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-      fail "$package is not installed here, so its files cannot be laid into the test root"
-    dpkg -L "$package" | while read -r path; do
+    # The package's own architecture: a machine with arm64 added has both.
+    dpkg-query -W -f='${Status}' "$package:$arch" 2>/dev/null | grep -q 'install ok installed' ||
+      fail "$package:$arch is not installed here, so its files cannot be laid into the test root"
+    dpkg -L "$package:$arch" | while read -r path; do
       [ -f "$path" ] && [ ! -L "$path" ] || [ -L "$path" ] || continue
       mkdir -p "$dir$(dirname "$path")"
       cp -a "$path" "$dir$path"

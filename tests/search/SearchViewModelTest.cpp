@@ -124,6 +124,7 @@ private Q_SLOTS:
                                 SearchStandIns::portalAfterHint([this](QString article, QString hint) {
                                     return m_autoliga.answer(article, hint);
                                 }),
+                                {},
                             });
     }
 
@@ -590,6 +591,7 @@ private Q_SLOTS:
             *m_preferences, SearchStandIns{
                                 [](QString) -> QCoro::Task<QList<SupplierOffer>> { throw 42; },
                                 [this](QString article) { return m_autopiter.answer(article, QString()); },
+                                {},
                                 {},
                             });
         m_autopiter.offers = offersOf(QStringLiteral("autopiter"), {QStringLiteral("p")});

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QByteArray jsonType = QByteArrayLiteral("application/json; charset=utf-8");
+const QByteArray autoEuroJsonType = QByteArrayLiteral("application/json; charset=utf-8");
 
 } // namespace
 
@@ -89,7 +89,7 @@ void AutoEuroSimulator::serve(const QString& endpoint, const QHttpServerRequest&
 {
     const RecordedRequest recorded = m_server.record(request);
     if (recorded.header("key").value_or(QByteArray()) != m_acceptedKey.toUtf8()) {
-        m_server.answer(std::move(responder), failureAnswer(ServiceFailure::wrongKey), {}, jsonType);
+        m_server.answer(std::move(responder), failureAnswer(ServiceFailure::wrongKey), {}, autoEuroJsonType);
         return;
     }
     SimulatedAnswer answer = m_answers.value(endpoint);
@@ -100,7 +100,7 @@ void AutoEuroSimulator::serve(const QString& endpoint, const QHttpServerRequest&
     // Built only when needed: a replaced answer never touches the catalog.
     const QByteArray normalBody =
         answer.body || answer.hugeBodyBytes > 0 ? QByteArray() : catalogAnswer(endpoint, recorded);
-    m_server.answer(std::move(responder), answer, normalBody, jsonType);
+    m_server.answer(std::move(responder), answer, normalBody, autoEuroJsonType);
 }
 
 QByteArray AutoEuroSimulator::catalogAnswer(const QString& endpoint, const RecordedRequest& request) const

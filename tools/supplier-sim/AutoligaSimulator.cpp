@@ -9,7 +9,7 @@
 
 namespace {
 
-const QByteArray jsonType = QByteArrayLiteral("application/json; charset=utf-8");
+const QByteArray portalJsonType = QByteArrayLiteral("application/json; charset=utf-8");
 const QByteArray htmlType = QByteArrayLiteral("text/html; charset=utf-8");
 
 QByteArray newToken()
@@ -167,7 +167,7 @@ void AutoligaSimulator::serveLogin(const QHttpServerRequest& request, QHttpServe
             QJsonObject{{QStringLiteral("success"), true},
                         {QStringLiteral("data"), QJsonObject{{QStringLiteral("customer"), customer}}}})
             .toJson(QJsonDocument::Compact);
-    reply(std::move(responder), m_answers.value(loginEndpoint), normalBody, jsonType,
+    reply(std::move(responder), m_answers.value(loginEndpoint), normalBody, portalJsonType,
           cookieHeader(sessionCookie, session));
 }
 
@@ -189,7 +189,7 @@ void AutoligaSimulator::serveSearch(const QHttpServerRequest& request, QHttpServ
         const bool withAnalogs = recorded.queryItem(QStringLiteral("withAnalogs")) == QStringLiteral("1");
         normalBody = searchAnswer(m_catalog.groups(article, brand, withAnalogs));
     }
-    reply(std::move(responder), answer, normalBody, jsonType);
+    reply(std::move(responder), answer, normalBody, portalJsonType);
 }
 
 void AutoligaSimulator::reply(QHttpServerResponder&& responder, const SimulatedAnswer& answer,
@@ -214,5 +214,5 @@ void AutoligaSimulator::reply(QHttpServerResponder&& responder, const SimulatedA
 void AutoligaSimulator::refuse(QHttpServerResponder&& responder, int status, const QString& message)
 {
     m_server.answer(std::move(responder), SimulatedAnswer::httpStatus(status), failureBody(message),
-                    jsonType);
+                    portalJsonType);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <chrono>
 #include <optional>
 
@@ -56,3 +57,6 @@ struct SimulatedAnswer {
         return answer;
     }
 };
+
+// Tests pass answers as data rows.
+Q_DECLARE_METATYPE(SimulatedAnswer)

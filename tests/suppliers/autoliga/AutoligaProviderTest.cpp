@@ -27,7 +27,6 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(SimulatedAnswer)
 
 namespace {
 

@@ -21,7 +21,6 @@
 using namespace std::chrono_literals;
 
 using ActionAnswers = QList<std::pair<QString, SimulatedAnswer>>;
-Q_DECLARE_METATYPE(SimulatedAnswer)
 Q_DECLARE_METATYPE(ActionAnswers)
 
 namespace {

@@ -15,7 +15,6 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(SimulatedAnswer)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {

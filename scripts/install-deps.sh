@@ -31,6 +31,8 @@ packages=(
   # installing and packaging: the checks of the desktop entry and metainfo, CPack's dpkg-shlibdeps, the
   # icon's PNG from its SVG, and what the package's Depends name beyond the build's
   desktop-file-utils appstream dpkg-dev librsvg2-bin qt6-wayland libsecret-1-0
+  # the package installed into a clean Debian 12 root
+  mmdebstrap
 )
 
 sudo_cmd=()
@@ -39,7 +41,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 if [ "$target" = arm64 ]; then
   packages+=(
-    crossbuild-essential-arm64 qemu-user-static binfmt-support
+    crossbuild-essential-arm64 qemu-user-static binfmt-support arch-test
     qt6-base-dev:arm64 qt6-declarative-dev:arm64 qt6-httpserver-dev:arm64 qt6-websockets-dev:arm64
     qcoro-qt6-dev:arm64 qtkeychain-qt6-dev:arm64 libpugixml-dev:arm64 libgl-dev:arm64
     qml6-module-qtquick:arm64 qml6-module-qtquick-controls:arm64 qml6-module-qtquick-layouts:arm64

@@ -73,6 +73,7 @@ bool meansStoreUnreachable(const QString& message)
         QLatin1String("org.freedesktop.DBus.Error.NoReply"),
         QLatin1String("org.freedesktop.DBus.Error.Disconnected"),
         QLatin1String("was not provided by any .service files"),
+        QLatin1String("Failed to activate service"),
         QLatin1String("Did not receive a reply"),
         QLatin1String("The connection is closed"),
         QLatin1String("Timeout was reached"),

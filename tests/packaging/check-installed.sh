@@ -50,29 +50,9 @@ Qml2Imports=lib/$multiarch/qt6/qml
 CONF
 fi
 
-# The screen is loaded before the event loop starts and the app exits at once when that fails. Once it has
-# loaded, the window is made and Qt Quick picks its scene graph backend, which its logging category says:
-# the app has started when that line is there and it still runs.
-QT_LOGGING_RULES=qt.scenegraph.general=true "$root/usr/bin/korvala" >"$profile/korvala.log" 2>&1 &
-app=$!
-started=0
-for _ in $(seq 600); do
-  if grep -q '^qt.scenegraph.general:' "$profile/korvala.log"; then started=1; break; fi
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-sleep 0.5
-if [ "$started" = 0 ] || ! kill -0 "$app" 2>/dev/null; then
-  kill "$app" 2>/dev/null || true
-  wait "$app" && status=0 || status=$?
-  cat "$profile/korvala.log" >&2
-  fail "the installed korvala did not start (exit $status)"
-fi
-kill "$app"
-wait "$app" 2>/dev/null || true
-if grep -E "is not installed|module .* not found|qrc:/.*Error" "$profile/korvala.log" >&2; then
-  fail "the installed korvala reported QML errors"
-fi
+# shellcheck source=window-opens.sh
+. "$(dirname "$(realpath "$0")")/window-opens.sh"
+window_opens "$profile/korvala.log" "$root/usr/bin/korvala" || fail "the installed korvala did not start"
 
 suppliers=$("$root/usr/bin/korvala-cli" suppliers) || fail "korvala-cli suppliers exited $?"
 [ "$suppliers" = $'autoeuro  off\nautopiter off\nautoliga  off' ] || fail "korvala-cli suppliers printed: $suppliers"

@@ -2,8 +2,8 @@
 // emulated process sees it). Qt 6.4 starts a child with clone(CLONE_VM | CLONE_VFORK | CLONE_PIDFD) once
 // waitid(P_PIDFD) says the kernel has pidfds; qemu 7.2's user mode passes that waitid through to the host
 // kernel but refuses CLONE_PIDFD in clone with EINVAL, so every QProcess fails to start. Answering the probe
-// with ENOSYS sends Qt down its fork-and-SIGCHLD path, which qemu runs. Drop when the emulator is qemu 8.0
-// or later (its linux-user takes CLONE_PIDFD).
+// with ENOSYS sends Qt down its fork-and-SIGCHLD path, which qemu runs. Drop once the emulator's user mode
+// takes CLONE_PIDFD (Debian 12's qemu-user-static 7.2 does not).
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>

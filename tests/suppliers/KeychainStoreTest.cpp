@@ -210,6 +210,13 @@ private Q_SLOTS:
         QTest::addRow("no store service on the bus")
             << int(QKeychain::OtherError)
             << "The name org.freedesktop.secrets was not provided by any .service files" << unavailable;
+        // A Secret Service that the bus starts and that never registers (gnome-keyring without its
+        // runtime folder): the bus gives up after two minutes.
+        QTest::addRow("store service never came up")
+            << int(QKeychain::OtherError)
+            << "Error calling StartServiceByName for org.freedesktop.secrets: Failed to activate service "
+               "'org.freedesktop.secrets': timed out (service_start_timeout=120000ms)"
+            << unavailable;
         QTest::addRow("empty bus address")
             << int(QKeychain::OtherError) << "The given address is empty" << unavailable;
 #if !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID) && !defined(Q_OS_WIN)

@@ -65,7 +65,7 @@ fi
 
 # The arm64 programs started by the tests (and by the package's checks) run through binfmt_misc, which a
 # container may not have mounted.
-if [ "$target" = arm64 ] && [ ! -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]; then
+if [ "$target" = arm64 ] && ! head -n 1 /proc/sys/fs/binfmt_misc/qemu-aarch64 2>/dev/null | grep -qx enabled; then
   mountpoint -q /proc/sys/fs/binfmt_misc ||
     "${sudo_cmd[@]}" mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
   "${sudo_cmd[@]}" update-binfmts --enable qemu-aarch64

@@ -72,6 +72,14 @@ mmdebstrap --mode=root --variant=apt --arch="$arch" --include=dbus-daemon,dbus-b
   --customize-hook='chroot "$1" bash /root/in-clean-root.sh' \
   bookworm /dev/null "${mirrors[@]}" >"$work/mmdebstrap.log" 2>&1 || {
   tail -n 60 "$work/mmdebstrap.log" >&2
+  # A machine that cannot make a root at all says so before anything of the package is tried: no mirror
+  # to fetch from, or a container that may not mount /proc inside it.
+  if ! grep -q '^I: running --customize-hook' "$work/mmdebstrap.log" &&
+    grep -qE "Temporary failure resolving|Could not resolve|Could not connect to|mount.*(permission denied|must be superuser|not permitted)" \
+      "$work/mmdebstrap.log"; then
+    echo "check-clean-root: this machine cannot make a Debian root (no mirror or no mounts); skipped" >&2
+    exit 77
+  fi
   fail "installing $(basename "$deb") into a clean Debian 12 $arch root failed"
 }
 grep -E '^(installed:|in-clean-root:)' "$work/mmdebstrap.log"

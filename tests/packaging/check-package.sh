@@ -24,6 +24,19 @@ grep -qw gnome-keyring <<<"$recommends" || fail "Recommends lacks gnome-keyring:
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The programs are built for the package's architecture (a cross build that linked the build machine's
+# compiler would still make a package).
+dpkg-deb -x "$deb" "$work/contents"
+case "$arch" in
+  amd64) machine=003e ;;
+  arm64) machine=00b7 ;;
+  *) fail "unexpected package architecture $arch" ;;
+esac
+for program in korvala korvala-cli; do
+  [ "$(od -An -t x2 -j 18 -N 2 "$work/contents/usr/bin/$program" | tr -d ' ')" = "$machine" ] ||
+    fail "/usr/bin/$program is not an $arch program: $(file -b "$work/contents/usr/bin/$program" 2>/dev/null)"
+done
 qml_packages=$(grep -E '^qml6-module-' <<<"$names")
 loaded_from_library="qml6-module-qtquick qml6-module-qtquick-window"
 

@@ -25,9 +25,13 @@ bool SearchViewModel::search()
 {
     const QString normalized =
         TextNormalization::trimmedUpper(TextNormalization::withoutFormatCharacters(m_article));
-    if (normalized.isEmpty() || m_isLoading || m_searchActive)
+    if (normalized.isEmpty())
         return false;
+    // Whatever comes next, the running search is not the one on screen any more. Its loading state stays
+    // for the search that replaces it, which sets it again at its start.
+    forgetRunningSearch();
     if (std::optional<QString> refusal = TextNormalization::articleRefusal(normalized)) {
+        setIsLoading(false);
         setOffers({});
         setSupplierOutcomes({});
         setStatusMessage(std::nullopt);
@@ -36,14 +40,34 @@ bool SearchViewModel::search()
         return false;
     }
     m_searchActive = true;
+    const quint64 generation = m_generation;
     setArticle(normalized);
     setOffers({});
     setSupplierOutcomes({});
     setErrorMessage(std::nullopt);
     setStatusMessage(std::nullopt);
     setSearchDurationDisplay(std::nullopt);
-    QTimer::singleShot(0, this, [this, normalized] { begin(normalized); });
+    QTimer::singleShot(0, this, [this, normalized, generation] {
+        if (generation == m_generation)
+            begin(normalized, generation);
+    });
     return true;
+}
+
+void SearchViewModel::cancel()
+{
+    if (!m_searchActive)
+        return;
+    forgetRunningSearch();
+    setStatusMessage(m_article + QStringLiteral(" — поиск отменён"));
+    setIsLoading(false);
+    Q_EMIT searchCancelled();
+}
+
+void SearchViewModel::forgetRunningSearch()
+{
+    ++m_generation;
+    m_searchActive = false;
 }
 
 void SearchViewModel::preconnect()
@@ -56,7 +80,7 @@ void SearchViewModel::preconnect()
     }
 }
 
-void SearchViewModel::begin(const QString& article)
+void SearchViewModel::begin(const QString& article, quint64 generation)
 {
     setIsLoading(true);
     setErrorMessage(std::nullopt);
@@ -69,8 +93,10 @@ void SearchViewModel::begin(const QString& article)
     }
     request.suppliers = m_suppliers;
     // The pipeline holds nothing of ours; its outcome comes back only while this object lives.
-    QCoro::connect(SearchPipeline::run(std::move(request)), this,
-                   [this](SearchOutcome outcome) { publish(std::move(outcome)); });
+    QCoro::connect(SearchPipeline::run(std::move(request)), this, [this, generation](SearchOutcome outcome) {
+        if (generation == m_generation)
+            publish(std::move(outcome));
+    });
 }
 
 void SearchViewModel::publish(SearchOutcome outcome)

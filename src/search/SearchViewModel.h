@@ -14,7 +14,8 @@ class SupplierPreferences;
 
 // The search the main screen shows: runs the switched-on suppliers for one article, merges, filters and
 // publishes their offers with a status or error text, and leaves a timing record in the performance log.
-// Results are published once, when the search ends.
+// Results are published once, when the search ends. One search is shown at a time: a new one, or cancel(),
+// ends the wait for the running one, whose outcome is then dropped when it comes.
 class SearchViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString article READ article WRITE setArticle NOTIFY articleChanged)
@@ -46,11 +47,16 @@ public:
     [[nodiscard]] const QList<SupplierOutcome>& supplierOutcomes() const { return m_supplierOutcomes; }
 
     // Starts a search for the current article and returns at once; the search goes on in the event
-    // loop, and its outcome is published here unless this object has gone by then. False, and nothing
-    // changes, for an empty article and while a search is busy. False too for an article that cannot be
-    // sent (TextNormalization::articleRefusal): no supplier is asked, the last result is cleared and the
-    // reason becomes the error text.
+    // loop, and its outcome is published here unless this object has gone by then, or another search or
+    // cancel() came first. A search still running is given up first. False, and nothing changes, for an
+    // empty article. False too for an article that cannot be sent (TextNormalization::articleRefusal): no
+    // supplier is asked, the last result is cleared and the reason becomes the error text.
     Q_INVOKABLE bool search();
+
+    // Stops waiting for the running search: nothing of it is published, the status says it was cancelled
+    // and searchCancelled() follows. Nothing happens when no search runs. The suppliers' requests already
+    // sent run to their end in the background.
+    Q_INVOKABLE void cancel();
 
     // Opens the connections of the switched-on suppliers ahead of a search: the user is about to type one.
     void preconnect();
@@ -72,9 +78,13 @@ Q_SIGNALS:
     void supplierOutcomesChanged();
     // Emitted after the last field of a search is published.
     void searchFinished();
+    // Emitted once a search has been given up (cancel()), its texts set; searchFinished() does not follow.
+    void searchCancelled();
 
 private:
-    void begin(const QString& article);
+    void begin(const QString& article, quint64 generation);
+    // Ends the running search's claim on this object: whatever it still delivers is dropped.
+    void forgetRunningSearch();
     void publish(SearchOutcome outcome);
 
     void setOffers(QList<SupplierOffer> offers);
@@ -95,6 +105,8 @@ private:
     // Set from the moment a search is accepted until it ends, so that a second request made before the
     // first has reached the event loop is refused too.
     bool m_searchActive = false;
+    // Counts the searches started or given up; a search publishes only while its number is the latest.
+    quint64 m_generation = 0;
     Suppliers m_suppliers;
 
     QString m_article;

@@ -53,15 +53,27 @@ void SearchField::setFocused(bool focused)
 
 bool SearchField::canSearch() const
 {
-    return !m_search->isBusy() && !m_query.trimmed().isEmpty();
+    return !m_query.trimmed().isEmpty();
+}
+
+bool SearchField::offersCancel() const
+{
+    return m_search->isBusy() &&
+           TextNormalization::trimmedUpper(TextNormalization::withoutFormatCharacters(m_query)) ==
+               m_search->article();
+}
+
+void SearchField::cancelSearch()
+{
+    m_search->cancel();
+    Q_EMIT canSearchChanged();
 }
 
 void SearchField::runSearch()
 {
     setFocused(false);
-    // An accepted search counts as running before its isLoading turns true: a second tap in between
-    // must leave its rows and article alone, as a tap during the search does.
-    if (m_search->isBusy())
+    // The keyboard's key on an emptied field leaves a running search and its rows alone.
+    if (m_search->isBusy() && !canSearch())
         return;
     // What is searched for is what the field shows: invisible format characters go from both.
     if (const QString cleaned = TextNormalization::withoutFormatCharacters(m_query); cleaned != m_query)

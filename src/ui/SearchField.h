@@ -18,6 +18,7 @@ class SearchField : public QObject {
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool focused READ focused WRITE setFocused NOTIFY focusedChanged)
     Q_PROPERTY(bool canSearch READ canSearch NOTIFY canSearchChanged)
+    Q_PROPERTY(bool offersCancel READ offersCancel NOTIFY canSearchChanged)
     Q_PROPERTY(bool hasSearched READ hasSearched NOTIFY hasSearchedChanged)
     Q_PROPERTY(int moodIndex READ moodIndex NOTIFY moodChanged)
     Q_PROPERTY(QString moodPhrase READ moodPhrase NOTIFY moodChanged)
@@ -33,8 +34,13 @@ public:
     void setQuery(const QString& query);
     [[nodiscard]] bool focused() const { return m_focused; }
     void setFocused(bool focused);
-    // "Найти" is off while searching and for a query of white space; the keyboard's key is never off.
+    // "Найти" is off for a query of white space; the keyboard's key is never off. While a search runs, a
+    // new one (the button or the keyboard's key) takes its place.
     [[nodiscard]] bool canSearch() const;
+    // While a search runs and the field still shows its article, the button is "Отменить".
+    [[nodiscard]] bool offersCancel() const;
+    // The button's "Отменить": the running search is given up; the field keeps its text.
+    Q_INVOKABLE void cancelSearch();
     [[nodiscard]] bool hasSearched() const { return m_hasSearched; }
     // Starts a search for the query as typed; the search model trims it and refuses an empty one, but
     // the screen still counts it as searched and clears its rows.

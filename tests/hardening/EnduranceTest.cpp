@@ -17,7 +17,7 @@
 namespace {
 
 // What one search of the run meets.
-enum class Turn { succeeds, suppliersFail, screenClosedMidSearch, secondSearchRefused };
+enum class Turn { succeeds, suppliersFail, screenClosedMidSearch, secondSearchReplacesIt };
 
 Turn turnOf(int search)
 {
@@ -28,7 +28,7 @@ Turn turnOf(int search)
     case 5:
         return Turn::screenClosedMidSearch;
     case 9:
-        return Turn::secondSearchRefused;
+        return Turn::secondSearchReplacesIt;
     default:
         return Turn::succeeds;
     }
@@ -84,8 +84,8 @@ QByteArray logLines(int first, int count, int width)
 } // namespace
 
 // Many searches in one process through one screen, as a long session of the app makes them, with
-// failures, a screen closed mid-search and a search refused while one runs: each accepted search ends,
-// and none leaves a reply, an exchange, a session or a timer behind. Memory over the same run:
+// failures, a screen closed mid-search and a search that replaces a running one: each search ends or is
+// given up, and none leaves a reply, an exchange, a session or a timer behind. Memory over the same run:
 // korvala-endurance-bench.
 class EnduranceTest : public QObject {
     Q_OBJECT
@@ -117,7 +117,7 @@ private Q_SLOTS:
         int finishedWithErrors = 0;
         int closed = 0;
         int closedMidSearch = 0;
-        int refused = 0;
+        int replaced = 0;
         QRandomGenerator random(20240614);
         for (int search = 1; search <= 200; ++search) {
             const Turn turn = turnOf(search);
@@ -127,14 +127,12 @@ private Q_SLOTS:
             view->field()->runSearch();
             if (search == 1) // the count sees a search's exchanges, so a count of none below means none
                 QTRY_VERIFY(LiveObjects::census().value(QStringLiteral("HttpExchange")) > 0);
-            if (turn == Turn::secondSearchRefused) {
+            if (turn == Turn::secondSearchReplacesIt) {
                 QTRY_VERIFY(view->search()->isLoading());
-                const QString running = view->search()->article();
                 view->field()->setQuery(QStringLiteral("LX1566"));
                 view->field()->runSearch();
-                QVERIFY(!view->search()->search());
-                QCOMPARE(view->search()->article(), running);
-                ++refused;
+                QCOMPARE(view->search()->article(), QStringLiteral("LX1566"));
+                ++replaced;
             }
             if (turn == Turn::screenClosedMidSearch) {
                 // Mostly between the first request and the last answer (a search waits for several
@@ -145,6 +143,8 @@ private Q_SLOTS:
                 ++closed;
             } else {
                 QVERIFY2(finished.wait(30000), qPrintable(QString::number(search)));
+                if (turn == Turn::secondSearchReplacesIt) // the first one's end is never published
+                    QCOMPARE(view->search()->article(), QStringLiteral("LX1566"));
                 QVERIFY(!view->search()->isLoading());
                 QVERIFY(view->search()->searchDurationDisplay().has_value());
                 if (turn == Turn::suppliersFail) {
@@ -167,7 +167,7 @@ private Q_SLOTS:
         }
         QCOMPARE(closed, 20);
         QVERIFY(closedMidSearch > 0);
-        QCOMPARE(refused, 20);
+        QCOMPARE(replaced, 20);
         QCOMPARE(finishedWithErrors, 40);
         QCOMPARE(finishedWithOffers, 140);
 

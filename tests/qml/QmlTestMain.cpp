@@ -10,6 +10,7 @@
 #include "ui/OfferResults.h"
 #include "ui/RowFixtures.h"
 
+#include <QCoroTimer>
 #include <QQmlEngine>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -59,6 +60,26 @@ public:
                      QStringLiteral("F026"), 100, 5),
              makeRow(QStringLiteral("c"), QStringLiteral("AutoEuro"), QStringLiteral("KNECHT"),
                      QStringLiteral("OC90"), 200, 1)});
+        Q_EMIT viewChanged();
+    }
+
+    // A fresh screen with only AutoEuro on, answering every article after the given time with one offer
+    // of that article (key: the article), and no rows yet.
+    Q_INVOKABLE void useSlowAutoEuro(int milliseconds)
+    {
+        m_view.reset();
+        (void)m_preferences.setEnabled(SupplierKind::autoEuro, true);
+        SearchStandIns suppliers;
+        suppliers.autoEuro = [milliseconds](QString article) -> QCoro::Task<QList<SupplierOffer>> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(milliseconds));
+            SupplierOffer offer = makeTestOffer(QStringLiteral("autoeuro"), article, QStringLiteral("MANN"), article);
+            offer.supplierName = QStringLiteral("AutoEuro");
+            co_return QList<SupplierOffer>{offer};
+        };
+        SheetDependencies sheets;
+        sheets.credentials = m_store.get();
+        m_view = std::make_unique<ContentView>(m_preferences, std::move(suppliers), std::move(sheets));
+        m_view->ensureCartLoaded();
         Q_EMIT viewChanged();
     }
 

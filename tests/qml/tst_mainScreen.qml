@@ -324,6 +324,44 @@ Item {
 
         // The recent articles appear under the field while it has focus and is empty; a tap searches again
         // and "Очистить" forgets them.
+        // While a search runs, the button stops it; a new article entered takes its place, and only the
+        // new article's rows and status are shown when the first one's answer comes.
+        function test_aNewSearchReplacesTheRunningOne() {
+            loader.active = false
+            Fixture.useSlowAutoEuro(300)
+            loader.active = true
+            waitForRendering(loader.item)
+            const field = findChild(loader.item, "search-field")
+            const button = findChild(loader.item, "find-button")
+            verify(button, "find button")
+            Fixture.view.field.query = "OC90"
+            mouseClick(button)
+            tryCompare(button, "text", "Отменить")
+            mouseClick(button)
+            compare(Fixture.view.search.isLoading, false)
+            compare(button.text, "Найти")
+            compare(Fixture.view.field.statusText, "OC90 — поиск отменён")
+
+            mouseClick(button)
+            tryCompare(Fixture.view.search, "isLoading", true)
+            mouseClick(field)
+            keyClick(Qt.Key_Backspace)
+            keyClick(Qt.Key_Backspace)
+            keyClick(Qt.Key_Backspace)
+            keyClick(Qt.Key_Backspace)
+            keyClick(Qt.Key_W)
+            keyClick(Qt.Key_7)
+            compare(button.text, "Найти")
+            keyClick(Qt.Key_Return)
+            compare(Fixture.view.search.article, "W7")
+            tryCompare(Fixture.view.search, "isLoading", false, 3000)
+            tryVerify(() => findChild(loader.item, "summary-autoeuro|W7") !== null, 2000, "the new article's row")
+            wait(400) // the first search's answer comes and is dropped
+            verify(findChild(loader.item, "summary-autoeuro|OC90") === null, "no row of the replaced search")
+            compare(Fixture.view.search.article, "W7")
+            verify(Fixture.view.field.statusText.indexOf("W7") >= 0, Fixture.view.field.statusText)
+        }
+
         function test_recentSearchesUnderTheEmptyField() {
             Fixture.view.field.query = "oc90"
             Fixture.view.field.runSearch()

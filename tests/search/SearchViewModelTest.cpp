@@ -229,7 +229,9 @@ private Q_SLOTS:
         QCOMPARE(m_autoEuro.articles, QStringList{QStringLiteral("OC90")});
     }
 
-    void refusesASecondSearchWhileOneRuns()
+    // A second search, before the first has reached the event loop or while it runs, takes its place:
+    // the first one's offers never reach the screen, and only the last search finishes.
+    void aNewSearchReplacesTheRunningOne()
     {
         switchOn(true, false, false);
         m_autoEuro.delay = 100ms;
@@ -237,16 +239,47 @@ private Q_SLOTS:
         QSignalSpy finished(m_search.get(), &SearchViewModel::searchFinished);
         m_search->setArticle(QStringLiteral("first"));
         QVERIFY(m_search->search());
-        m_search->setArticle(QStringLiteral("second")); // before the search reached the event loop
-        QVERIFY(!m_search->search());
+        m_search->setArticle(QStringLiteral("second")); // before the first reached the event loop
+        QVERIFY(m_search->search());
         QTRY_VERIFY(m_search->isLoading());
-        const auto status = m_search->statusMessage();
-        QVERIFY(!m_search->search()); // while it runs
-        QCOMPARE(m_search->statusMessage(), status);
+        QTest::qWait(30);
+        m_search->setArticle(QStringLiteral("third")); // while the second runs
+        QVERIFY(m_search->search());
+        QVERIFY(m_search->isLoading());
         QVERIFY(finished.wait(5000));
-        QCOMPARE(m_autoEuro.articles, QStringList{QStringLiteral("FIRST")});
-        QTest::qWait(20);
+        QCOMPARE(m_search->article(), QStringLiteral("THIRD"));
+        QCOMPARE(m_autoEuro.articles, QStringList({QStringLiteral("SECOND"), QStringLiteral("THIRD")}));
+        QTest::qWait(150); // the second's answer comes and is dropped
         QCOMPARE(finished.count(), 1);
+        QCOMPARE(m_search->article(), QStringLiteral("THIRD"));
+        QVERIFY(!m_search->isLoading());
+    }
+
+    // Cancelling stops the wait at once: nothing of the search is published, the status says so, and a
+    // later search runs as usual.
+    void cancelGivesUpTheRunningSearch()
+    {
+        switchOn(true, false, false);
+        m_autoEuro.delay = 100ms;
+        m_autoEuro.offers = offersOf(QStringLiteral("autoeuro"), {QStringLiteral("a")});
+        QSignalSpy finished(m_search.get(), &SearchViewModel::searchFinished);
+        QSignalSpy cancelled(m_search.get(), &SearchViewModel::searchCancelled);
+        m_search->cancel(); // nothing runs: nothing happens
+        QCOMPARE(cancelled.count(), 0);
+        m_search->setArticle(QStringLiteral("oc90"));
+        QVERIFY(m_search->search());
+        QTRY_VERIFY(m_search->isLoading());
+        m_search->cancel();
+        QCOMPARE(cancelled.count(), 1);
+        QVERIFY(!m_search->isLoading());
+        QVERIFY(!m_search->isBusy());
+        QCOMPARE(m_search->statusMessage(), QStringLiteral("OC90 — поиск отменён"));
+        QTest::qWait(200);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(m_search->offers().isEmpty());
+        QCOMPARE(m_search->statusMessage(), QStringLiteral("OC90 — поиск отменён"));
+        searchAndWait(QStringLiteral("oc90"));
+        QCOMPARE(m_search->offers().size(), 1);
     }
 
     void allSwitchesOffContactsNobody()

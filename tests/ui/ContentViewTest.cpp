@@ -165,26 +165,45 @@ private Q_SLOTS:
         QCOMPARE(keysOf(view.results()->snapshot().displayed), QStringList({"7", "8"}));
     }
 
-    // Once "Найти" has started a search, a second tap before the search shows as loading changes nothing,
-    // as a tap while it loads: the running search keeps its article and the screen its state.
-    void aSecondTapBeforeTheSearchLoadsChangesNothing()
+    // While a search runs, the button offers to cancel it as long as the field shows its article; an
+    // edited article searched takes the running search's place, and only its rows and article are shown.
+    void aNewArticleReplacesTheRunningSearch()
     {
         const auto screen = makeView();
         ContentView& view = *screen;
         QSignalSpy finished(view.search(), &SearchViewModel::searchFinished);
         view.field()->setQuery(QStringLiteral(" oc90 "));
+        QVERIFY(!view.field()->offersCancel());
         view.field()->runSearch();
-        QVERIFY(!view.search()->isLoading()); // the search reaches the event loop only later
-        QVERIFY(!view.field()->canSearch());
-        view.filters()->setShowAllOffers(true);
+        QVERIFY(view.field()->offersCancel());
         view.field()->setQuery(QStringLiteral("w712"));
-        view.field()->runSearch();
-        QCOMPARE(view.search()->article(), QStringLiteral("OC90"));
-        QVERIFY(view.filters()->showAllOffers());
-        QVERIFY(finished.wait(5000));
-        QCOMPARE(finished.count(), 1);
-        QCOMPARE(view.search()->article(), QStringLiteral("OC90"));
+        QVERIFY(!view.field()->offersCancel());
         QVERIFY(view.field()->canSearch());
+        view.field()->runSearch();
+        QCOMPARE(view.search()->article(), QStringLiteral("W712"));
+        QVERIFY(finished.wait(5000));
+        QTest::qWait(50);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(view.search()->article(), QStringLiteral("W712"));
+        QVERIFY(!view.field()->offersCancel());
+    }
+
+    // "Отменить" gives the search up; the field keeps its text and searches it again on the next tap.
+    void cancelStopsTheSearchAndKeepsTheField()
+    {
+        const auto screen = makeView();
+        ContentView& view = *screen;
+        view.field()->setQuery(QStringLiteral("oc90"));
+        view.field()->runSearch();
+        QVERIFY(view.field()->offersCancel());
+        view.field()->cancelSearch();
+        QVERIFY(!view.search()->isBusy());
+        QVERIFY(!view.field()->offersCancel());
+        QCOMPARE(view.field()->query(), QStringLiteral("oc90"));
+        QCOMPARE(view.field()->statusText(), QStringLiteral("OC90 — поиск отменён"));
+        QSignalSpy finished(view.search(), &SearchViewModel::searchFinished);
+        view.field()->runSearch();
+        QVERIFY(finished.wait(5000));
     }
 
     // A query that cannot be sent is refused on the screen with its reason; nothing starts.

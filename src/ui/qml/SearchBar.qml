@@ -83,7 +83,10 @@ Item {
         Button {
             id: findButton
 
-            text: "Найти"
+            objectName: "find-button"
+            // While a search runs for the article in the field, the button stops it; an edited article
+            // is searched at once, in place of the running one.
+            text: searchBar.view.field.offersCancel ? "Отменить" : "Найти"
             enabled: searchBar.view.field.canSearch
             font.pixelSize: Theme.body
             font.weight: Theme.semibold
@@ -92,19 +95,37 @@ Item {
             topPadding: Theme.searchFieldPadding
             bottomPadding: Theme.searchFieldPadding
             Accessible.name: text
-            onClicked: searchBar.view.field.runSearch()
+            // As wide as its wider text, so that the field does not move when the text changes.
+            Layout.preferredWidth: Math.ceil(widestText.advanceWidth) + leftPadding + rightPadding
+            TextMetrics {
+                id: widestText
+
+                font: findButton.font
+                text: "Отменить"
+            }
+            onClicked: {
+                if (searchBar.view.field.offersCancel)
+                    searchBar.view.field.cancelSearch()
+                else
+                    searchBar.view.field.runSearch()
+            }
 
             contentItem: Text {
                 text: findButton.text
                 font: findButton.font
-                color: findButton.enabled ? Theme.textOnFill : Theme.tertiaryLabel
+                color: !findButton.enabled ? Theme.tertiaryLabel
+                       : searchBar.view.field.offersCancel ? Theme.accent : Theme.textOnFill
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
             background: Rectangle {
                 implicitHeight: Theme.findButtonHeight
                 radius: Theme.filledButtonRadius
-                color: findButton.enabled ? (findButton.down ? Theme.accentPressed : Theme.accent) : Theme.tertiaryFill
+                // "Отменить" is the lesser action: tinted, as the filter buttons, not filled.
+                color: !findButton.enabled ? Theme.tertiaryFill
+                       : searchBar.view.field.offersCancel
+                         ? Theme.withAlpha(findButton.down ? Theme.accentPressed : Theme.accent, Theme.tintedFillOpacity)
+                         : (findButton.down ? Theme.accentPressed : Theme.accent)
             }
         }
     }

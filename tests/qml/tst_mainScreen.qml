@@ -325,10 +325,11 @@ Item {
         // The recent articles appear under the field while it has focus and is empty; a tap searches again
         // and "Очистить" forgets them.
         // While a search runs, the button stops it; a new article entered takes its place, and only the
-        // new article's rows and status are shown when the first one's answer comes.
+        // new article's rows and status are shown, the first one's answer having come in between.
         function test_aNewSearchReplacesTheRunningOne() {
             loader.active = false
-            Fixture.useSlowAutoEuro(300)
+            // Long enough that the taps and keys below come before any answer, under emulation too.
+            Fixture.useSlowAutoEuro(1500)
             loader.active = true
             waitForRendering(loader.item)
             const field = findChild(loader.item, "search-field")
@@ -354,9 +355,10 @@ Item {
             compare(button.text, "Найти")
             keyClick(Qt.Key_Return)
             compare(Fixture.view.search.article, "W7")
-            tryCompare(Fixture.view.search, "isLoading", false, 3000)
+            verify(Fixture.view.search.isLoading)
+            // The first search's answer comes before the second's, and is dropped.
+            tryCompare(Fixture.view.search, "isLoading", false, 6000)
             tryVerify(() => findChild(loader.item, "summary-autoeuro|W7") !== null, 2000, "the new article's row")
-            wait(400) // the first search's answer comes and is dropped
             verify(findChild(loader.item, "summary-autoeuro|OC90") === null, "no row of the replaced search")
             compare(Fixture.view.search.article, "W7")
             verify(Fixture.view.field.statusText.indexOf("W7") >= 0, Fixture.view.field.statusText)

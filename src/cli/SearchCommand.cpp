@@ -139,6 +139,15 @@ void printJson(const SearchViewModel& search, const ContentView& view)
             {QStringLiteral("text"), outcome.data(SupplierOutcomes::TextRole).toString()},
         });
     }
+    // What the screen showed before the final table, each time a supplier answered while others were
+    // still asked.
+    QJsonArray progress;
+    for (const SearchViewModel::ProgressRecord& record : search.progressRecords())
+        progress.append(QJsonObject{
+            {QStringLiteral("seconds"), record.seconds},
+            {QStringLiteral("offerCount"), qint64(record.offerCount)},
+            {QStringLiteral("answered"), QJsonArray::fromStringList(record.answered)},
+        });
     const QJsonObject result{
         {QStringLiteral("article"), search.article()},
         {QStringLiteral("statusMessage"), optionalText(search.statusMessage())},
@@ -146,6 +155,7 @@ void printJson(const SearchViewModel& search, const ContentView& view)
         {QStringLiteral("searchDurationDisplay"), optionalText(search.searchDurationDisplay())},
         {QStringLiteral("suppliers"), suppliers},
         {QStringLiteral("offers"), offers},
+        {QStringLiteral("progress"), progress},
         {QStringLiteral("snapshot"),
          QJsonObject{
              {QStringLiteral("total"), snapshot.total},

@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPromise>
+#include <algorithm>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -84,6 +86,118 @@ QList<GuardReadings> readForGuard(QList<QList<SupplierOffer>> offerLists, const 
     return readings;
 }
 
+// How a supplier's result reads in the outcomes: its count, or its failure, and what it left out.
+SupplierOutcome outcomeOf(SupplierKind kind, const SupplierSearchResult& result)
+{
+    SupplierOutcome outcome;
+    outcome.supplier = kind;
+    if (const auto* success = std::get_if<SupplierSearchSuccess>(&result)) {
+        outcome.offerCount = success->offers.size();
+        outcome.problem = success->shortfall;
+        outcome.detail = success->shortfallDetail;
+    } else {
+        const auto& failure = std::get<SupplierSearchFailure>(result);
+        outcome.failed = true;
+        outcome.problem = failure.text;
+        outcome.detail = failure.detail;
+    }
+    return outcome;
+}
+
+// The offers of the suppliers that answered, given in table order, as the final result would have them
+// from those suppliers alone: merged, without duplicates, and guarded. It runs on a worker.
+QList<SupplierOffer> offersSoFar(QList<QList<SupplierOffer>> offerLists, const QString& article)
+{
+    OfferDeduplication::Deduplicator deduplicator;
+    QList<SupplierOffer> offers;
+    for (QList<SupplierOffer>& more : offerLists) {
+        const qsizetype from = offers.size();
+        const std::vector<bool> first = deduplicator.firstOccurrences(more);
+        offers.append(std::move(more));
+        keepMarked(offers, first, from);
+    }
+    const GuardReadings readings = OfferSemanticGuard::read(offers, article);
+    return OfferSemanticGuard::apply(std::move(offers), article, readings);
+}
+
+// The reports of a search's progress: each time a supplier answers while others are still asked, what
+// the search has then is made on a worker and handed to the caller's report. A report made after a later
+// one, or after the search ended, is dropped.
+class ProgressReports : public std::enable_shared_from_this<ProgressReports> {
+public:
+    ProgressReports(QString article, QList<SupplierKind> asked, std::function<void(SearchProgress)> report)
+        : m_article(std::move(article))
+        , m_asked(std::move(asked))
+        , m_report(std::move(report))
+        , m_answers(m_asked.size())
+    {
+        m_clock.start();
+    }
+
+    void answered(SupplierKind kind, const SupplierSearchResult& result)
+    {
+        const qsizetype position = m_asked.indexOf(kind);
+        if (m_ended || position < 0)
+            return;
+        m_answers[position] = result;
+        if (std::all_of(m_answers.cbegin(), m_answers.cend(), [](const auto& answer) { return answer.has_value(); })) {
+            // The search's own end follows: no report, and the lists are let go for its merge.
+            end();
+            return;
+        }
+        QList<QList<SupplierOffer>> offerLists;
+        SearchProgress progress;
+        for (qsizetype i = 0; i < m_asked.size(); ++i) {
+            if (!m_answers[i]) {
+                SupplierOutcome pending;
+                pending.supplier = m_asked[i];
+                pending.pending = true;
+                progress.suppliers.append(std::move(pending));
+                continue;
+            }
+            progress.suppliers.append(outcomeOf(m_asked[i], *m_answers[i]));
+            if (const auto* success = std::get_if<SupplierSearchSuccess>(&*m_answers[i]))
+                offerLists.append(success->offers);
+        }
+        (void)compose(shared_from_this(), ++m_made, std::move(offerLists), std::move(progress));
+    }
+
+    void end()
+    {
+        m_ended = true;
+        m_answers.assign(m_answers.size(), std::nullopt);
+    }
+
+private:
+    static QCoro::Task<> compose(std::shared_ptr<ProgressReports> self, int number,
+                                 QList<QList<SupplierOffer>> offerLists, SearchProgress progress)
+    {
+        try {
+            progress.offers = co_await readOffThread(
+                [article = self->m_article](QList<QList<SupplierOffer>> lists) {
+                    return offersSoFar(std::move(lists), article);
+                },
+                std::move(offerLists));
+        } catch (...) {
+            co_return; // the search's end reports whatever went wrong
+        }
+        if (self->m_ended || number <= self->m_reported || !self->m_report)
+            co_return;
+        self->m_reported = number;
+        progress.seconds = double(self->m_clock.nsecsElapsed()) / 1e9;
+        self->m_report(std::move(progress));
+    }
+
+    QString m_article;
+    QList<SupplierKind> m_asked;
+    std::function<void(SearchProgress)> m_report;
+    std::vector<std::optional<SupplierSearchResult>> m_answers;
+    QElapsedTimer m_clock;
+    int m_made = 0;
+    int m_reported = 0;
+    bool m_ended = false;
+};
+
 // The suppliers' results merged in supplier order, without duplicates, each offer with its reading for
 // the guard. The first two are merged while the portal still answers, the portal's when it has.
 class MergedResults {
@@ -95,22 +209,11 @@ public:
     // Takes one supplier's result; its offers' readings, when they were read ahead, come along.
     void take(SupplierKind kind, SupplierSearchResult& result, std::optional<GuardReadings> readings)
     {
-        SupplierOutcome outcome;
-        outcome.supplier = kind;
-        if (auto* success = std::get_if<SupplierSearchSuccess>(&result)) {
-            outcome.offerCount = success->offers.size();
-            outcome.problem = success->shortfall;
-            outcome.detail = std::move(success->shortfallDetail);
-            if (!success->shortfall.isEmpty())
-                m_failures.append(success->shortfall);
-            merge(std::move(success->offers), std::move(readings));
-        } else {
-            outcome.failed = true;
-            auto& failure = std::get<SupplierSearchFailure>(result);
-            outcome.problem = std::move(failure.text);
-            outcome.detail = std::move(failure.detail);
+        SupplierOutcome outcome = outcomeOf(kind, result);
+        if (!outcome.problem.isEmpty())
             m_failures.append(outcome.problem);
-        }
+        if (auto* success = std::get_if<SupplierSearchSuccess>(&result))
+            merge(std::move(success->offers), std::move(readings));
         m_outcomes.append(std::move(outcome));
     }
 
@@ -189,10 +292,19 @@ struct SupplierRun {
     SupplierKind kind;
     // Its search waits for the brand hint of the others (phase 2) or does not (phase 1).
     bool waitsForBrandHint = false;
-    std::optional<QCoro::Task<SupplierSearchResult>> running;
-    // Its result, once taken from the running task.
+    // Its answer, or the one it was given up with.
+    QFuture<SupplierSearchResult> answer;
+    // Its result, once taken from the answer.
     std::optional<SupplierSearchResult> result;
 };
+
+// Waits for a run's answer and takes it out of the future: a result read from the future would share its
+// records with the future's store, so that each later change to them would copy every record.
+QCoro::Task<SupplierSearchResult> takeAnswer(QFuture<SupplierSearchResult> answer)
+{
+    co_await QFuture<void>(answer);
+    co_return answer.takeResult();
+}
 
 // Every run starts here and they proceed concurrently. A search that waits for the brand hint is handed
 // the hint's future; its session, where it keeps one, gets under way at once.
@@ -202,11 +314,24 @@ std::vector<SupplierRun> startRuns(const SearchPipeline::Request& request, const
     for (const SupplierTableEntry& entry : SupplierTable::all()) {
         if (!request.switchedOn.contains(entry.kind))
             continue;
-        SupplierRun& run = runs.emplace_back(SupplierRun{entry.kind, entry.waitsForBrandHint, {}, {}});
-        run.running.emplace(
-            timedSupplierRun(request.suppliers.find(entry.kind), entry.kind, request.article, brandHint));
+        runs.push_back(SupplierRun{
+            entry.kind, entry.waitsForBrandHint,
+            request.answers->expect(entry.kind, timedSupplierRun(request.suppliers.find(entry.kind), entry.kind,
+                                                                 request.article, brandHint)),
+            {}});
     }
     return runs;
+}
+
+// The switched-on suppliers in the order they are asked.
+QList<SupplierKind> askedInOrder(const QList<SupplierKind>& switchedOn)
+{
+    QList<SupplierKind> asked;
+    for (const SupplierTableEntry& entry : SupplierTable::all()) {
+        if (switchedOn.contains(entry.kind))
+            asked.append(entry.kind);
+    }
+    return asked;
 }
 
 // Phase 1: the suppliers that do not wait for the hint, awaited in table order; the brands of each one's
@@ -226,8 +351,7 @@ QCoro::Task<PhaseOne> awaitPhaseOne(std::vector<SupplierRun> runs, QString artic
     for (SupplierRun& run : phase.runs) {
         if (run.waitsForBrandHint)
             continue;
-        run.result = co_await *run.running;
-        run.running.reset();
+        run.result = co_await takeAnswer(run.answer);
         if (const auto* success = std::get_if<SupplierSearchSuccess>(&*run.result)) {
             brands.count(success->offers);
             phase.offers.append(success->offers);
@@ -246,10 +370,8 @@ QCoro::Task<MergedResults> joinInTableOrder(std::vector<SupplierRun> runs, QList
     MergedResults merged(std::move(article));
     for (SupplierRun& run : runs) {
         const bool readAhead = run.result.has_value();
-        if (!run.result) {
-            run.result = co_await *run.running;
-            run.running.reset();
-        }
+        if (!run.result)
+            run.result = co_await takeAnswer(run.answer);
         const bool read = readAhead && std::holds_alternative<SupplierSearchSuccess>(*run.result);
         merged.take(run.kind, *run.result,
                     read ? std::optional<GuardReadings>(phaseOneReadings.takeFirst()) : std::nullopt);
@@ -267,6 +389,16 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
         SearchOutcome outcome;
         outcome.statusMessage = QStringLiteral("Включите хотя бы одного поставщика в настройках.");
         co_return outcome;
+    }
+
+    if (!request.answers)
+        request.answers = makeSupplierAnswers();
+    if (request.progress) {
+        auto reports = std::make_shared<ProgressReports>(article, askedInOrder(request.switchedOn),
+                                                         std::move(request.progress));
+        request.answers->setListener([reports](SupplierKind kind, const SupplierSearchResult& result) {
+            reports->answered(kind, result);
+        });
     }
 
     QPromise<QString> brandHint;

@@ -2,6 +2,7 @@
 
 #include "model/SupplierOffer.h"
 #include "model/SupplierTable.h"
+#include "search/SupplierAnswers.h"
 #include "suppliers/Supplier.h"
 
 #include <QCoroTask>
@@ -19,6 +20,7 @@ struct SupplierOutcome {
     bool failed = false;      // it gave nothing: `problem` says why
     QString problem;          // "run name: description" of a failure or of what it left out; else empty
     QString detail;           // the failing layer's own words under `problem`; often empty
+    bool pending = false;     // still being asked: nothing else is set yet
 };
 
 // What a search publishes when it ends.
@@ -28,6 +30,16 @@ struct SearchOutcome {
     QList<SupplierOutcome> suppliers;
     std::optional<QString> errorMessage;
     std::optional<QString> statusMessage;
+    double seconds = 0;
+};
+
+// What a search has while some of its suppliers are still being asked: the offers of those that have
+// answered, deduplicated and guarded as the final result would have them from those suppliers alone.
+struct SearchProgress {
+    QList<SupplierOffer> offers;
+    // One per switched-on supplier, in the order they are asked; those still asked are pending.
+    QList<SupplierOutcome> suppliers;
+    // Since the search began.
     double seconds = 0;
 };
 
@@ -42,6 +54,12 @@ struct Request {
     // The switched-on suppliers; they are asked, and their results taken, in the supplier table's order.
     QList<SupplierKind> switchedOn;
     SupplierList suppliers;
+    // Where the suppliers' answers are given; the caller keeps it to stop waiting for one. Made by the
+    // search when empty.
+    std::shared_ptr<SupplierAnswers> answers;
+    // Told, on the search's thread, of what the search has each time a supplier answers while others are
+    // still asked; never after the search ended, and a report never follows a later one. May be empty.
+    std::function<void(SearchProgress)> progress;
 };
 
 [[nodiscard]] QCoro::Task<SearchOutcome> run(Request request);

@@ -5,13 +5,20 @@
 
 #include <QCoroTask>
 #include <QLocale>
+#include <QPointer>
 #include <QTimer>
 
 SearchViewModel::SearchViewModel(SupplierPreferences& preferences, Suppliers suppliers, QObject* parent)
     : QObject(parent)
     , m_preferences(preferences)
     , m_suppliers(std::move(suppliers))
-{}
+{
+    m_waitingTicker.setInterval(1000);
+    connect(&m_waitingTicker, &QTimer::timeout, this, [this] {
+        updateProgressStatus();
+        Q_EMIT waitingTick();
+    });
+}
 
 void SearchViewModel::setArticle(const QString& article)
 {
@@ -32,6 +39,7 @@ bool SearchViewModel::search()
     forgetRunningSearch();
     if (std::optional<QString> refusal = TextNormalization::articleRefusal(normalized)) {
         setIsLoading(false);
+        m_offersExtendEarlier = false;
         setOffers({});
         setSupplierOutcomes({});
         setStatusMessage(std::nullopt);
@@ -42,6 +50,8 @@ bool SearchViewModel::search()
     m_searchActive = true;
     const quint64 generation = m_generation;
     setArticle(normalized);
+    m_offersExtendEarlier = false;
+    m_progressRecords.clear();
     setOffers({});
     setSupplierOutcomes({});
     setErrorMessage(std::nullopt);
@@ -59,15 +69,40 @@ void SearchViewModel::cancel()
     if (!m_searchActive)
         return;
     forgetRunningSearch();
-    setStatusMessage(m_article + QStringLiteral(" — поиск отменён"));
+    // What came before the cancel stays on screen, said to be incomplete; the suppliers not heard from
+    // say why they are missing.
+    QList<SupplierOutcome> outcomes = m_supplierOutcomes;
+    for (SupplierOutcome& outcome : outcomes) {
+        if (!outcome.pending)
+            continue;
+        outcome.pending = false;
+        outcome.failed = true;
+        outcome.problem = SupplierTable::entry(outcome.supplier).runName + QStringLiteral(": поиск отменён до ответа");
+    }
+    setSupplierOutcomes(std::move(outcomes));
+    setStatusMessage(m_article + QStringLiteral(" — поиск отменён") +
+                     (m_offers.isEmpty() ? QString()
+                                         : QStringLiteral(" · неполные результаты: ") + QString::number(m_offers.size())));
     setIsLoading(false);
     Q_EMIT searchCancelled();
+}
+
+bool SearchViewModel::stopWaitingFor(SupplierKind kind)
+{
+    return m_searchActive && m_answers && m_answers->stopWaitingFor(kind);
+}
+
+int SearchViewModel::secondsAsked() const
+{
+    return m_searchClock.isValid() ? int(m_searchClock.elapsed() / 1000) : 0;
 }
 
 void SearchViewModel::forgetRunningSearch()
 {
     ++m_generation;
     m_searchActive = false;
+    m_answers.reset();
+    m_waitingTicker.stop();
 }
 
 void SearchViewModel::preconnect()
@@ -92,15 +127,60 @@ void SearchViewModel::begin(const QString& article, quint64 generation)
             request.switchedOn.append(supplier.kind);
     }
     request.suppliers = m_suppliers;
-    // The pipeline holds nothing of ours; its outcome comes back only while this object lives.
+    m_answers = makeSupplierAnswers();
+    request.answers = m_answers;
+    m_searchClock.start();
+    // The pipeline holds nothing of ours; its reports and outcome come back only while this object lives.
+    request.progress = [self = QPointer<SearchViewModel>(this), generation](SearchProgress progress) {
+        if (self && generation == self->m_generation && self->m_searchActive)
+            self->publishProgress(std::move(progress));
+    };
     QCoro::connect(SearchPipeline::run(std::move(request)), this, [this, generation](SearchOutcome outcome) {
         if (generation == m_generation)
             publish(std::move(outcome));
     });
 }
 
+void SearchViewModel::publishProgress(SearchProgress progress)
+{
+    m_progressRecords.append({progress.seconds, progress.offers.size(), {}});
+    for (const SupplierOutcome& outcome : progress.suppliers) {
+        if (!outcome.pending)
+            m_progressRecords.last().answered.append(SupplierTable::entry(outcome.supplier).displayName);
+    }
+    m_progressOfferCount = progress.offers.size();
+    // The first rows of a search start its result; a later supplier's add to them.
+    const bool earlierShown = !m_offers.isEmpty();
+    m_offersExtendEarlier = earlierShown;
+    setOffers(std::move(progress.offers));
+    setSupplierOutcomes(std::move(progress.suppliers));
+    updateProgressStatus();
+    m_waitingTicker.start();
+}
+
+void SearchViewModel::updateProgressStatus()
+{
+    QStringList pending;
+    for (const SupplierOutcome& outcome : m_supplierOutcomes) {
+        if (outcome.pending)
+            pending.append(SupplierTable::entry(outcome.supplier).displayName);
+    }
+    if (pending.isEmpty())
+        return;
+    // With one supplier left, how long it has been asked; with more, who they are.
+    const QString waiting = pending.size() == 1 ? QStringLiteral("ещё отвечает: ") + pending.first() +
+                                                      QStringLiteral(" · ") + QString::number(secondsAsked()) +
+                                                      QStringLiteral(" с")
+                                                : QStringLiteral("ещё отвечают: ") + pending.join(QStringLiteral(", "));
+    setStatusMessage(m_article + QStringLiteral(" — найдено предложений: ") + QString::number(m_progressOfferCount) +
+                     QStringLiteral(" · ") + waiting);
+}
+
 void SearchViewModel::publish(SearchOutcome outcome)
 {
+    m_waitingTicker.stop();
+    m_answers.reset();
+    m_offersExtendEarlier = !m_offers.isEmpty();
     setOffers(std::move(outcome.offers));
     setErrorMessage(std::move(outcome.errorMessage));
     setStatusMessage(std::move(outcome.statusMessage));

@@ -4,18 +4,23 @@
 #include "search/SearchPipeline.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class SupplierPreferences;
 
 // The search the main screen shows: runs the switched-on suppliers for one article, merges, filters and
 // publishes their offers with a status or error text, and leaves a timing record in the performance log.
-// Results are published once, when the search ends. One search is shown at a time: a new one, or cancel(),
-// ends the wait for the running one, whose outcome is then dropped when it comes.
+// Results are published as they come: each time a supplier answers while others are still asked, the offers
+// so far with the outcomes so far, and the final result when the search ends. One search is shown at a
+// time: a new one, or cancel(), ends the wait for the running one, whose answers are then dropped.
 class SearchViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString article READ article WRITE setArticle NOTIFY articleChanged)
@@ -42,9 +47,24 @@ public:
     {
         return m_searchDurationDisplay;
     }
-    // How each switched-on supplier's run in the last finished search ended; empty before the first and
-    // while a search runs.
+    // How each switched-on supplier's run in the last search ended, those still asked pending; empty
+    // before the first search and while a search runs until its first supplier answered.
     [[nodiscard]] const QList<SupplierOutcome>& supplierOutcomes() const { return m_supplierOutcomes; }
+
+    // Whether the offers published last add to the ones before them in the same search (a later supplier
+    // answered), rather than starting a new result.
+    [[nodiscard]] bool offersExtendEarlier() const { return m_offersExtendEarlier; }
+
+    // One published result of the running or last search, before its final one.
+    struct ProgressRecord {
+        double seconds = 0;        // since the search began
+        qsizetype offerCount = 0;  // offers published
+        QStringList answered;      // display names of the suppliers that had answered, in table order
+    };
+    [[nodiscard]] const QList<ProgressRecord>& progressRecords() const { return m_progressRecords; }
+
+    // Whole seconds since the running search began: how long a pending supplier has been asked.
+    [[nodiscard]] int secondsAsked() const;
 
     // Starts a search for the current article and returns at once; the search goes on in the event
     // loop, and its outcome is published here unless this object has gone by then, or another search or
@@ -57,6 +77,10 @@ public:
     // and searchCancelled() follows. Nothing happens when no search runs. The suppliers' requests already
     // sent run to their end in the background.
     Q_INVOKABLE void cancel();
+
+    // Stops waiting for one supplier of the running search: it counts as "run name: не дождались ответа"
+    // and the search ends with the others. False when it was not being asked.
+    bool stopWaitingFor(SupplierKind kind);
 
     // Opens the connections of the switched-on suppliers ahead of a search: the user is about to type one.
     void preconnect();
@@ -78,6 +102,8 @@ Q_SIGNALS:
     void supplierOutcomesChanged();
     // Emitted after the last field of a search is published.
     void searchFinished();
+    // Emitted each second while a supplier of the running search is pending, for the time it is shown with.
+    void waitingTick();
     // Emitted once a search has been given up (cancel()), its texts set; searchFinished() does not follow.
     void searchCancelled();
 
@@ -86,6 +112,8 @@ private:
     // Ends the running search's claim on this object: whatever it still delivers is dropped.
     void forgetRunningSearch();
     void publish(SearchOutcome outcome);
+    void publishProgress(SearchProgress progress);
+    void updateProgressStatus();
 
     void setOffers(QList<SupplierOffer> offers);
     void setIsLoading(bool loading);
@@ -108,6 +136,13 @@ private:
     // Counts the searches started or given up; a search publishes only while its number is the latest.
     quint64 m_generation = 0;
     Suppliers m_suppliers;
+    // The running search's answers, to stop waiting for one of them.
+    std::shared_ptr<SupplierAnswers> m_answers;
+    QElapsedTimer m_searchClock;
+    QTimer m_waitingTicker;
+    bool m_offersExtendEarlier = false;
+    QList<ProgressRecord> m_progressRecords;
+    qsizetype m_progressOfferCount = 0;
 
     QString m_article;
     QList<SupplierOffer> m_offers;

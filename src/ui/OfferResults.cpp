@@ -13,8 +13,12 @@ OfferResults::OfferResults(SearchViewModel* search, SearchField* field, ResultFi
     , m_filters(filters)
     , m_rows(new ResultRowsModel(this, cart))
 {
-    connect(m_search, &SearchViewModel::offersChanged, this,
-            [this] { receiveSearchOffers(m_search->offers()); });
+    connect(m_search, &SearchViewModel::offersChanged, this, [this] {
+        if (m_search->offersExtendEarlier())
+            extendWithSearchOffers(m_search->offers(), QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
+        else
+            receiveSearchOffers(m_search->offers());
+    });
     for (const auto signal : {&SearchViewModel::isLoadingChanged, &SearchViewModel::errorMessageChanged,
                               &SearchViewModel::statusMessageChanged})
         connect(m_search, signal, this, &OfferResults::presentationChanged);
@@ -38,6 +42,12 @@ void OfferResults::receiveSearchOffers(const QList<SupplierOffer>& offers, const
     clearExpanded();
     m_filters->setShowAllOffers(false);
     setAllRealOffers(std::move(rows));
+}
+
+void OfferResults::extendWithSearchOffers(const QList<SupplierOffer>& offers, const QDateTime& now,
+                                          const QTimeZone& zone)
+{
+    setAllRealOffers(PartOffer::fromSupplierOffers(offers, now, zone));
 }
 
 void OfferResults::receiveSearchOffers(const QList<SupplierOffer>& offers)

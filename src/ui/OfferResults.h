@@ -57,6 +57,9 @@ public:
     // A result published by the search: its offers become the rows, and the useful rows are shown again.
     void receiveSearchOffers(const QList<SupplierOffer>& offers, const QDateTime& now, const QTimeZone& zone);
     void receiveSearchOffers(const QList<SupplierOffer>& offers);
+    // A later result of the same search, with more suppliers' offers: its offers become the rows, and
+    // the rows opened and the choice to show every offer stay as the user left them.
+    void extendWithSearchOffers(const QList<SupplierOffer>& offers, const QDateTime& now, const QTimeZone& zone);
     // A new search starts: its rows replace these, which go now; the useful rows will be shown.
     void clearForNewSearch();
     [[nodiscard]] int offerCount() const { return int(m_offers.size()); }
@@ -89,7 +92,8 @@ public:
     [[nodiscard]] QString emptyStateSymbol() const;
     [[nodiscard]] QString emptyStateDescription() const;
 
-    // Ids of the rows whose details are open; a new result closes them all.
+    // Ids of the rows whose details are open; a new result closes them all, a later one of the same
+    // search keeps them.
     [[nodiscard]] const QSet<QString>& expanded() const { return m_expanded; }
     [[nodiscard]] Q_INVOKABLE bool isExpanded(const QString& id) const { return m_expanded.contains(id); }
     Q_INVOKABLE void toggleExpanded(const QString& id);

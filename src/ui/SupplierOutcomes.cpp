@@ -4,16 +4,22 @@
 #include "search/SearchViewModel.h"
 #include "ui/RowStyle.h"
 
+#include <optional>
+
 SupplierOutcomes::SupplierOutcomes(SearchViewModel* search, QObject* parent)
     : QAbstractListModel(parent)
     , m_search(search)
 {
     connect(m_search, &SearchViewModel::supplierOutcomesChanged, this, &SupplierOutcomes::rebuild);
+    connect(m_search, &SearchViewModel::waitingTick, this, &SupplierOutcomes::refreshPending);
 }
 
 void SupplierOutcomes::rebuild()
 {
     const qsizetype countBefore = m_entries.size();
+    // The entry the user opened stays open while its search goes on, with its text brought up to date.
+    const std::optional<SupplierKind> opened =
+        m_opened >= 0 ? std::optional(m_entries.at(m_opened).kind) : std::nullopt;
     beginResetModel();
     m_entries.clear();
     for (const SupplierOutcome& outcome : m_search->supplierOutcomes()) {
@@ -22,16 +28,36 @@ void SupplierOutcomes::rebuild()
         const QString text = outcome.detail.isEmpty() || outcome.problem.isEmpty()
                                  ? outcome.problem
                                  : outcome.problem + u'\n' + outcome.detail;
-        m_entries.append({name, RowStyle::supplierColor(name), RowStyle::supplierItalic(name),
-                          int(outcome.offerCount), outcome.failed, text});
+        m_entries.append({outcome.supplier, outcome.pending, name, RowStyle::supplierColor(name),
+                          RowStyle::supplierItalic(name), int(outcome.offerCount), outcome.failed, text});
     }
     endResetModel();
     if (m_entries.size() != countBefore)
         Q_EMIT countChanged();
-    if (m_opened >= 0) {
-        m_opened = -1;
+    int reopened = -1;
+    for (int i = 0; opened && i < m_entries.size(); ++i) {
+        if (m_entries.at(i).kind == *opened)
+            reopened = i;
+    }
+    if (m_opened >= 0 || reopened >= 0) {
+        m_opened = reopened;
         Q_EMIT openedChanged();
     }
+}
+
+void SupplierOutcomes::refreshPending()
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).pending)
+            Q_EMIT dataChanged(index(i), index(i), {TextRole, SummaryRole, WaitedRole});
+    }
+    if (openedPending())
+        Q_EMIT openedChanged();
+}
+
+QString SupplierOutcomes::pendingText(const Entry& entry) const
+{
+    return entry.name + QStringLiteral(" · ") + QString::number(m_search->secondsAsked()) + QStringLiteral(" с");
 }
 
 int SupplierOutcomes::rowCount(const QModelIndex& parent) const
@@ -58,8 +84,14 @@ QVariant SupplierOutcomes::data(const QModelIndex& index, int role) const
     case WarningRole:
         return entry.failed || !entry.text.isEmpty();
     case TextRole:
-        return entry.text;
+        return textAt(index.row());
+    case PendingRole:
+        return entry.pending;
+    case WaitedRole:
+        return entry.pending ? QString::number(m_search->secondsAsked()) + QStringLiteral(" с") : QString();
     case SummaryRole:
+        if (entry.pending)
+            return pendingText(entry);
         return entry.name + QStringLiteral(": ") +
                (entry.failed ? QStringLiteral("ошибка") : QString::number(entry.offerCount));
     }
@@ -73,12 +105,26 @@ QHash<int, QByteArray> SupplierOutcomes::roleNames() const
         {ItalicRole, "italic"}, {OfferCountRole, "offerCount"},
         {FailedRole, "failed"}, {WarningRole, "warning"},
         {TextRole, "fullText"}, {SummaryRole, "summary"},
+        {PendingRole, "pending"}, {WaitedRole, "waited"},
     };
 }
 
 QString SupplierOutcomes::textAt(int row) const
 {
-    return row >= 0 && row < m_entries.size() ? m_entries.at(row).text : QString();
+    if (row < 0 || row >= m_entries.size())
+        return {};
+    const Entry& entry = m_entries.at(row);
+    return entry.pending ? QStringLiteral("ещё отвечает: ") + pendingText(entry) : entry.text;
+}
+
+bool SupplierOutcomes::openedPending() const
+{
+    return m_opened >= 0 && m_entries.at(m_opened).pending;
+}
+
+bool SupplierOutcomes::stopWaitingForOpened()
+{
+    return openedPending() && m_search->stopWaitingFor(m_entries.at(m_opened).kind);
 }
 
 void SupplierOutcomes::open(int index)

@@ -6,11 +6,13 @@
 #include <QList>
 #include <QString>
 
+#include "model/SupplierTable.h"
+
 class SearchViewModel;
 
-// Under the status line after every search: one compact outcome per switched-on supplier — its name and
-// how many offers it gave, or a warning mark when it failed or left something out — and the full text
-// of the one the user opened. The status line keeps only one elided line of all the suppliers' texts.
+// Under the status line once a supplier of a search has answered: one compact outcome per switched-on
+// supplier — its name and how many offers it gave, a warning mark when it failed or left something out, or
+// how long it has been asked while it is pending — and the full text of the one the user opened. The status line keeps only one elided line of all the suppliers' texts.
 // One row per outcome, in the order of the supplier table; a new search's outcomes reset the model.
 class SupplierOutcomes : public QAbstractListModel {
     Q_OBJECT
@@ -18,6 +20,7 @@ class SupplierOutcomes : public QAbstractListModel {
     Q_PROPERTY(int openedIndex READ openedIndex NOTIFY openedChanged)
     Q_PROPERTY(QString openedName READ openedName NOTIFY openedChanged)
     Q_PROPERTY(QString openedText READ openedText NOTIFY openedChanged)
+    Q_PROPERTY(bool openedPending READ openedPending NOTIFY openedChanged)
 
 public:
     // Names in QML are given by roleNames(), in brackets.
@@ -29,7 +32,9 @@ public:
         FailedRole,                  // (failed) bool
         WarningRole,                 // (warning) bool: failed or left something out
         TextRole,                    // (fullText) its full text; empty when it answered in full
-        SummaryRole,                 // (summary) "<name>: 12" or "<name>: ошибка"
+        SummaryRole,                 // (summary) "<name>: 12", "<name>: ошибка" or, pending, "<name> · 12 с"
+        PendingRole,                 // (pending) bool: still being asked
+        WaitedRole,                  // (waited) "12 с" while pending; else empty
     };
     Q_ENUM(Role)
 
@@ -46,6 +51,10 @@ public:
     // The entry whose full text is shown; -1 for none.
     [[nodiscard]] int openedIndex() const { return m_opened; }
     Q_INVOKABLE void open(int index);
+    // Whether the opened entry is still being asked.
+    [[nodiscard]] bool openedPending() const;
+    // Stops the search waiting for the opened entry's supplier; false when it answered meanwhile.
+    Q_INVOKABLE bool stopWaitingForOpened();
     [[nodiscard]] QString openedName() const;
     [[nodiscard]] QString openedText() const;
 
@@ -55,6 +64,8 @@ Q_SIGNALS:
 
 private:
     struct Entry {
+        SupplierKind kind{};
+        bool pending = false;
         QString name;
         QString color;
         bool italic = false;
@@ -64,6 +75,8 @@ private:
     };
 
     void rebuild();
+    void refreshPending();
+    [[nodiscard]] QString pendingText(const Entry& entry) const;
 
     SearchViewModel* m_search;
     QList<Entry> m_entries;

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Korvala
 
 // A supplier's full text from the last search, to read, select and copy, with the two ways on: search
-// again, or check the supplier's settings.
+// again, or check the supplier's settings. For a supplier still being asked: how long, and a way to stop
+// waiting for it.
 Flickable {
     id: panel
 
@@ -55,9 +56,37 @@ Flickable {
             background: Item {}
         }
         AbstractButton {
+            id: stopWaiting
+
+            objectName: "outcome-stop-waiting"
+            visible: panel.outcomes.openedPending
+            Layout.fillWidth: true
+            text: "Не ждать"
+            topPadding: Theme.listRowVerticalPadding
+            bottomPadding: Theme.listRowVerticalPadding
+            Accessible.role: Accessible.Button
+            Accessible.name: "Не ждать ответа: " + panel.outcomes.openedName
+            onClicked: {
+                panel.outcomes.stopWaitingForOpened()
+                panel.view.closePanel()
+            }
+            contentItem: Text {
+                text: stopWaiting.text
+                color: Theme.textOnFill
+                font.pixelSize: Theme.body
+                font.weight: Theme.semibold
+                horizontalAlignment: Text.AlignHCenter
+            }
+            background: Rectangle {
+                radius: Theme.filledButtonRadius
+                color: stopWaiting.down ? Theme.accentPressed : Theme.accent
+            }
+        }
+        AbstractButton {
             id: retry
 
             objectName: "outcome-retry"
+            visible: !panel.outcomes.openedPending
             Layout.fillWidth: true
             text: "Повторить поиск"
             topPadding: Theme.listRowVerticalPadding
@@ -84,6 +113,7 @@ Flickable {
             id: settings
 
             objectName: "outcome-settings"
+            visible: !panel.outcomes.openedPending
             Layout.fillWidth: true
             text: "Открыть настройки"
             topPadding: Theme.listRowVerticalPadding

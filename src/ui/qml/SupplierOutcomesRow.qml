@@ -2,15 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import Korvala
 
-// Under the status line after a search: each switched-on supplier's name in its colour with the number
-// of offers it gave, or a warning mark. Tapping a supplier with a warning opens its full text.
+// Under the status line once a supplier has answered: each switched-on supplier's name in its colour with
+// the number of offers it gave, a warning mark, or how long it has been asked while it still is. Tapping a
+// supplier with a warning opens its full text; tapping one still asked offers to stop waiting for it.
 Flow {
     id: row
 
     required property ContentView view
     readonly property SupplierOutcomes outcomes: view.field.outcomes
 
-    visible: outcomes.count > 0 && !view.search.isLoading
+    visible: outcomes.count > 0
     spacing: Theme.gapWide
 
     Repeater {
@@ -28,13 +29,15 @@ Flow {
             required property bool warning
             required property string fullText
             required property string summary
+            required property bool pending
+            required property string waited
 
             objectName: "outcome-" + index
-            enabled: warning
+            enabled: warning || pending
             topPadding: Theme.textButtonVerticalPadding
             bottomPadding: Theme.textButtonVerticalPadding
-            Accessible.role: warning ? Accessible.Button : Accessible.StaticText
-            Accessible.name: warning ? name + ": " + fullText : summary
+            Accessible.role: enabled ? Accessible.Button : Accessible.StaticText
+            Accessible.name: warning || pending ? fullText : summary
             onClicked: {
                 row.view.field.focused = false
                 row.outcomes.open(index)
@@ -57,9 +60,18 @@ Flow {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: !outcome.failed
-                    text: outcome.offerCount
+                    text: outcome.pending ? outcome.waited : outcome.offerCount
                     color: Theme.secondaryLabel
                     font.pixelSize: Theme.caption
+                    Accessible.ignored: true
+                }
+                BusyIndicator {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: outcome.pending
+                    running: visible
+                    implicitWidth: Theme.caption
+                    implicitHeight: Theme.caption
+                    padding: 0
                     Accessible.ignored: true
                 }
                 SymbolIcon {

@@ -1,9 +1,9 @@
 #include "ui/ResultRowsModel.h"
 
+#include "suppliers/SupplierPreferences.h"
 #include "support/SupplierStandIns.h"
 #include "support/TestRegistry.h"
 #include "ui/ContentView.h"
-#include "suppliers/SupplierPreferences.h"
 #include "ui/OfferResults.h"
 #include "ui/RowFixtures.h"
 
@@ -50,15 +50,17 @@ public:
         : m_model(model)
     {
         reload();
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
-            for (int row = first; row <= last; ++row)
-                rows.insert(row, valuesAt(*m_model, row));
-            logged(QStringLiteral("+%1..%2").arg(first).arg(last));
-        });
-        connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
-            rows.remove(first, last - first + 1);
-            logged(QStringLiteral("-%1..%2").arg(first).arg(last));
-        });
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex&, int first, int last) {
+                    for (int row = first; row <= last; ++row)
+                        rows.insert(row, valuesAt(*m_model, row));
+                    logged(QStringLiteral("+%1..%2").arg(first).arg(last));
+                });
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex&, int first, int last) {
+                    rows.remove(first, last - first + 1);
+                    logged(QStringLiteral("-%1..%2").arg(first).arg(last));
+                });
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
             reload();
             logged(QStringLiteral("reset"));
@@ -139,17 +141,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QStringList>("log");
-        QTest::addRow("inserted in the middle") << "a b c d" << "a b x y c d" << QStringList{"+2..3"};
-        QTest::addRow("inserted at both ends") << "a b c" << "x a b c y" << QStringList{"+0..0", "+4..4"};
-        QTest::addRow("removed") << "a b c d e" << "a c e" << QStringList{"-1..1", "-2..2"};
-        QTest::addRow("removed at both ends") << "a b c d" << "b c" << QStringList{"-0..0", "-2..2"};
+        QTest::addRow("inserted in the middle") << "a b c d"
+                                                << "a b x y c d" << QStringList{"+2..3"};
+        QTest::addRow("inserted at both ends") << "a b c"
+                                               << "x a b c y" << QStringList{"+0..0", "+4..4"};
+        QTest::addRow("removed") << "a b c d e"
+                                 << "a c e" << QStringList{"-1..1", "-2..2"};
+        QTest::addRow("removed at both ends") << "a b c d"
+                                              << "b c" << QStringList{"-0..0", "-2..2"};
         QTest::addRow("removed and inserted")
-            << "a b c d e" << "x a y c e z" << QStringList{"+0..0", "-2..2", "+2..2", "-4..4", "+5..5"};
-        QTest::addRow("a kept row's price changed") << "a b c" << "a b=150 c" << QStringList{};
-        QTest::addRow("kept rows in another order") << "a b c" << "b a c x" << QStringList{"reset"};
-        QTest::addRow("from none") << "" << "a b" << QStringList{"reset"};
-        QTest::addRow("to none") << "a b" << "" << QStringList{"reset"};
-        QTest::addRow("nothing kept") << "a b" << "x y" << QStringList{"reset"};
+            << "a b c d e"
+            << "x a y c e z" << QStringList{"+0..0", "-2..2", "+2..2", "-4..4", "+5..5"};
+        QTest::addRow("a kept row's price changed") << "a b c"
+                                                    << "a b=150 c" << QStringList{};
+        QTest::addRow("kept rows in another order") << "a b c"
+                                                    << "b a c x" << QStringList{"reset"};
+        QTest::addRow("from none") << ""
+                                   << "a b" << QStringList{"reset"};
+        QTest::addRow("to none") << "a b"
+                                 << "" << QStringList{"reset"};
+        QTest::addRow("nothing kept") << "a b"
+                                      << "x y" << QStringList{"reset"};
         QString many;
         QString interleaved;
         for (int row = 0; row <= ResultRowsModel::maxChangeRuns; ++row) {

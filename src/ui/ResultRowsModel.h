@@ -1,17 +1,25 @@
 #pragma once
 
+#include "ui/OfferDisplaySnapshot.h"
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
+#include <chrono>
+#include <optional>
 
 class CartStore;
 class OfferResults;
 
 // The rows the results table draws: the results' display snapshot, in display order, with every cell
-// text, colour and state of a row ready to draw. It follows the results: a new snapshot resets it, an
-// opened row or a cart change updates the rows concerned.
+// text, colour and state of a row ready to draw. The model keeps its own copy of the rows it has shown and
+// follows each new snapshot: when the rows it keeps stay in their order (offers of a later supplier joining
+// a sorted list) it removes and inserts rows where they changed, so a list over it keeps its place;
+// otherwise (another order, a first or an empty list, a change in too many places) it resets. While held
+// (the list under the user's finger) it stays as it is and takes the latest snapshot on release.
 class ResultRowsModel : public QAbstractListModel {
     Q_OBJECT
+    Q_PROPERTY(bool held READ held WRITE setHeld NOTIFY heldChanged)
 
 public:
     // Names in QML are given by roleNames(), in brackets.
@@ -34,8 +42,14 @@ public:
         ExpandedRole,                   // (expanded) bool: details open
         InCartRole,                     // (inCart) bool
         CartAccessibleNameRole,         // (cartAccessibleName) "Корзина: MANN, W712"
+        ArrivedRole, // (arrived) bool: inserted among shown rows a moment ago (arrivalMarkDuration)
     };
     Q_ENUM(Role)
+
+    // How long a row inserted into the shown rows is marked as arrived.
+    static constexpr std::chrono::milliseconds arrivalMarkDuration{800};
+    // A change in more places than this resets instead: a list handles each run of rows on its own.
+    static constexpr int maxChangeRuns = 512;
 
     // The cart tells which rows are in it; it must outlive the model.
     ResultRowsModel(OfferResults* results, CartStore* cart);
@@ -44,9 +58,42 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
+    [[nodiscard]] bool held() const { return m_held; }
+    void setHeld(bool held);
+
+Q_SIGNALS:
+    void heldChanged();
+
 private:
+    // A change being announced: the first `done` rows are the next snapshot's, the rest the shown ones'
+    // from `shownFrom` on.
+    struct Transition {
+        DisplayedRows next;
+        qsizetype done = 0;
+        qsizetype shownFrom = 0;
+    };
+
+    void follow();
+    void reset();
+    [[nodiscard]] bool changeInPlace(DisplayedRows next);
+    void clearArrived(quint64 batch);
     void rowsChanged(const QString& id, const QList<int>& roles);
+    void emitChangedRuns(const std::vector<bool>& changed, const QList<int>& roles);
+    [[nodiscard]] const PartOffer& rowAt(qsizetype position) const;
+    [[nodiscard]] qsizetype size() const;
+    void load() const;
 
     OfferResults* m_results;
     CartStore* m_cart;
+    // The rows the model has announced. Read from the snapshot when first asked after a reset, so a model
+    // nobody reads computes no snapshot.
+    mutable DisplayedRows m_shown;
+    mutable bool m_loaded = false;
+    std::optional<Transition> m_transition;
+    bool m_held = false;
+    bool m_pending = false;
+    bool m_announcing = false;
+    // Ids of rows marked as arrived, with the update that inserted them.
+    QHash<QString, quint64> m_arrived;
+    quint64 m_lastBatch = 0;
 };

@@ -83,6 +83,17 @@ public:
         Q_EMIT viewChanged();
     }
 
+    // Shows AutoEuro rows of a part each, keyed and in the order given, as one search's result: a later call
+    // with more keys is the same search's next result.
+    Q_INVOKABLE void showRows(const QStringList& keys)
+    {
+        QList<PartOffer> rows;
+        rows.reserve(keys.size());
+        for (const QString& key : keys)
+            rows.append(makeRow(key, QStringLiteral("AutoEuro"), QStringLiteral("MANN"), key));
+        m_view->results()->setAllRealOffers(std::move(rows));
+    }
+
     // Puts an offer of the given supplier into the cart.
     Q_INVOKABLE QString addToCart(const QString& supplierID, const QString& key)
     {

@@ -411,6 +411,120 @@ Item {
             compare(Fixture.view.panel, ContentView.Settings)
         }
 
+        function rowKeys(count) {
+            const keys = []
+            for (let i = 1; i <= count; ++i)
+                keys.push("k" + i * 10)
+            return keys
+        }
+
+        // The delegate drawn at a point of the list's viewport.
+        function rowAt(list, y) {
+            return list.itemAt(list.width / 2, list.contentY + y)
+        }
+
+        // A drag that stops before the finger lifts, so the list does not fly on.
+        function dragList(list, distance) {
+            const x = list.width / 2
+            const y = list.height * 0.8
+            mousePress(list, x, y)
+            for (let step = 1; step <= 10; ++step)
+                mouseMove(list, x, y - distance * step / 10, 20)
+            wait(250)
+            mouseRelease(list, x, y - distance)
+            tryVerify(() => !list.moving)
+        }
+
+        // Rows of a later answer join the table above and under the rows in view without moving them, and
+        // an opened row stays open.
+        function test_laterRowsLeaveTheRowsInViewInPlace_data() {
+            return [
+                {tag: "portrait", width: 390, height: 844, opens: true},
+                {tag: "landscape", width: 844, height: 390, opens: false},
+            ]
+        }
+
+        function test_laterRowsLeaveTheRowsInViewInPlace(data) {
+            const screen = loader.item
+            screen.anchors.fill = undefined
+            screen.width = data.width
+            screen.height = data.height
+            const keys = rowKeys(60)
+            Fixture.showRows(keys)
+            waitForRendering(screen)
+            const list = findChild(screen, "results-list")
+            verify(list, "results list")
+            if (data.opens) {
+                mouseClick(findChild(screen, "summary-autoeuro|k80"))
+                verify(Fixture.view.results.isExpanded("autoeuro|k80"))
+            }
+            while (keys.indexOf(rowAt(list, 1).offerId.split("|")[1]) < 5)
+                dragList(list, list.height * 0.4)
+            const top = rowAt(list, 1)
+            const topId = top.offerId
+            const topY = top.mapToItem(root, 0, 0).y
+            const bottomId = rowAt(list, list.height - 1).offerId
+            verify(keys.indexOf(topId.split("|")[1]) > 2, topId)
+
+            // New rows before the first, between two rows above the view, and far under it.
+            const later = ["k5"]
+            for (const key of keys) {
+                later.push(key)
+                if (key === "k20")
+                    later.push("k25", "k26")
+                if (key === "k550")
+                    later.push("k555")
+            }
+            Fixture.showRows(later)
+            waitForRendering(screen)
+            compare(list.count, 64)
+            const nowTop = rowAt(list, 1)
+            compare(nowTop.offerId, topId)
+            compare(nowTop.mapToItem(root, 0, 0).y, topY)
+            compare(rowAt(list, list.height - 1).offerId, bottomId)
+            if (data.opens) {
+                verify(Fixture.view.results.isExpanded("autoeuro|k80"))
+                const opened = findChild(screen, "cart-autoeuro|k80")
+                verify(opened && opened.visible, "the opened row's details")
+            }
+            // The rows above are there to scroll back to.
+            list.positionViewAtBeginning()
+            waitForRendering(screen)
+            compare(rowAt(list, 1).offerId, "autoeuro|k5")
+        }
+
+        // While a finger is on the list, rows that come wait for it to lift.
+        function test_aFingerOnTheListHoldsItsRows() {
+            const summary = findChild(loader.item, "summary-autoeuro|b")
+            const list = findChild(loader.item, "results-list")
+            const y = summary.mapToItem(root, 0, 0).y
+            mousePress(summary)
+            verify(Fixture.view.results.rows.held)
+            Fixture.showRows(["n", "a", "b", "c"])
+            waitForRendering(list)
+            compare(list.count, 3)
+            compare(summary.mapToItem(root, 0, 0).y, y)
+            mouseRelease(summary)
+            verify(!Fixture.view.results.rows.held)
+            compare(list.count, 4)
+        }
+
+        // A row that joins the table glows for a moment in the row's own height.
+        function test_anArrivedRowGlowsAndFades() {
+            Fixture.showRows(["a", "b"])
+            waitForRendering(loader.item)
+            Fixture.showRows(["a", "n", "b"])
+            tryVerify(() => findChild(loader.item, "arrival-autoeuro|n") !== null, 500, "glow of the new row")
+            const glow = findChild(loader.item, "arrival-autoeuro|n")
+            compare(glow.opacity, 1)
+            verify(glow.visible)
+            const row = findChild(loader.item, "summary-autoeuro|n")
+            compare(glow.height, findChild(loader.item, "summary-autoeuro|a").height)
+            compare(glow.mapToItem(root, 0, 0).y, row.mapToItem(root, 0, 0).y)
+            verify(!findChild(loader.item, "arrival-autoeuro|a").visible)
+            tryCompare(glow, "visible", false, 3000)
+        }
+
         function test_tableWidthFollowsTheScreen_data() {
             return [
                 {tag: "phone portrait", width: 390, height: 844, landscape: false, table: 366},

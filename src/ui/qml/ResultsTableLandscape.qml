@@ -18,6 +18,16 @@ Item {
     // Titles that sort; the others take no taps.
     readonly property var tappable: [true, true, true, true, true, true, true, false, false]
 
+    // The row under the finger while one is pressed (the reference clears itself if the row goes).
+    property Item pressedRow: null
+
+    function rowPressed(row, pressed) {
+        if (pressed)
+            pressedRow = row
+        else if (pressedRow === row)
+            pressedRow = null
+    }
+
     TapHandler {
         onTapped: table.view.field.focused = false
     }
@@ -85,6 +95,7 @@ Item {
         ListView {
             id: list
 
+            objectName: "results-list"
             anchors.top: header.bottom
             anchors.bottom: parent.bottom
             width: parent.width
@@ -95,6 +106,14 @@ Item {
             model: table.view.results.rows
             onMovementStarted: table.view.field.focused = false
             ScrollIndicator.vertical: ScrollIndicator {}
+
+            // A finger on the list or on one of its rows holds the rows where they are; what came meanwhile
+            // is shown when it lets go.
+            Binding {
+                target: table.view.results.rows
+                property: "held"
+                value: table.pressedRow !== null || list.dragging || list.flicking || list.moving
+            }
             ScrollIndicator.horizontal: ScrollIndicator {}
 
             delegate: Rectangle {
@@ -115,6 +134,7 @@ Item {
                 required property string background
                 required property string textColor
                 required property bool inCart
+                required property bool arrived
                 required property string cartAccessibleName
 
                 width: Math.max(ListView.view.width, table.rowWidth)
@@ -126,9 +146,25 @@ Item {
                 TapHandler {
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     onLongPressed: copyToast.copy(row.manufacturer + " " + row.article)
+                    onPressedChanged: table.rowPressed(row, pressed)
                     onTapped: (eventPoint, button) => {
                         if (button === Qt.RightButton)
                             copyToast.copy(row.manufacturer + " " + row.article)
+                    }
+                }
+
+                // Over the background and under the cells, the size of the row: a row that joined the table
+                // a moment ago glows and fades, and nothing moves for it.
+                Rectangle {
+                    objectName: "arrival-" + row.offerId
+                    anchors.fill: parent
+                    color: Theme.arrivalGlow
+                    opacity: row.arrived ? 1 : 0
+                    visible: opacity > 0
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: Theme.arrivalFadeDuration
+                        }
                     }
                 }
 
@@ -171,6 +207,7 @@ Item {
                                 table.view.field.focused = false
                                 table.view.toggleCart(row.offerId)
                             }
+                            onPressedChanged: table.rowPressed(row, pressed)
                         }
                     }
                 }

@@ -13,6 +13,16 @@ Item {
     readonly property var widths: Theme.portraitColumnShares.map(share => share * tableWidth)
     readonly property real rowWidth: tableWidth + 2 * Theme.screenMargin
 
+    // The row under the finger while one is pressed (the reference clears itself if the row goes).
+    property Item pressedRow: null
+
+    function rowPressed(row, pressed) {
+        if (pressed)
+            pressedRow = row
+        else if (pressedRow === row)
+            pressedRow = null
+    }
+
     TapHandler {
         onTapped: table.view.field.focused = false
     }
@@ -68,6 +78,7 @@ Item {
         ListView {
             id: list
 
+            objectName: "results-list"
             anchors.top: header.bottom
             anchors.bottom: parent.bottom
             width: parent.width
@@ -80,6 +91,14 @@ Item {
             model: table.view.results.rows
             onMovementStarted: table.view.field.focused = false
             ScrollIndicator.vertical: ScrollIndicator {}
+
+            // A finger on the list or on one of its rows holds the rows where they are; what came meanwhile
+            // is shown when it lets go.
+            Binding {
+                target: table.view.results.rows
+                property: "held"
+                value: table.pressedRow !== null || list.dragging || list.flicking || list.moving
+            }
 
             delegate: Rectangle {
                 id: row
@@ -102,10 +121,26 @@ Item {
                 required property string textColor
                 required property bool expanded
                 required property bool inCart
+                required property bool arrived
 
                 width: Math.max(ListView.view.width, table.rowWidth)
                 height: rowColumn.implicitHeight
                 color: background
+
+                // Over the background and under the cells, the size of the row: a row that joined the table
+                // a moment ago glows and fades, and nothing moves for it.
+                Rectangle {
+                    objectName: "arrival-" + row.offerId
+                    anchors.fill: parent
+                    color: Theme.arrivalGlow
+                    opacity: row.arrived ? 1 : 0
+                    visible: opacity > 0
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: Theme.arrivalFadeDuration
+                        }
+                    }
+                }
 
                 Column {
                     id: rowColumn
@@ -128,6 +163,7 @@ Item {
                         }
                         // A long press copies "BRAND ARTICLE" instead of opening the row.
                         onPressAndHold: copyToast.copy(row.manufacturer + " " + row.article)
+                        onPressedChanged: table.rowPressed(row, pressed)
                         background: Rectangle {
                             color: summary.down ? Theme.pressedOverlay : Theme.clear
                         }
@@ -250,6 +286,7 @@ Item {
                                         table.view.field.focused = false
                                         table.view.toggleCart(row.offerId)
                                     }
+                                    onPressedChanged: table.rowPressed(row, pressed)
                                     contentItem: RowLayout {
                                         spacing: Theme.gapSmall
                                         opacity: cartButton.down ? Theme.pressedPlateOpacity : 1

@@ -204,6 +204,7 @@ QtObject {
     readonly property color pressedOverlay: Qt.rgba(0, 0, 0, 0.06)
     readonly property color dimming: Qt.rgba(0, 0, 0, 0.3) // behind an open sheet
     readonly property color toastFill: withAlpha(label, 0.8)
+    readonly property color arrivalGlow: withAlpha(accent, 0.16) // over a row that joined the table a moment ago
 
     // Opacities of pressed and disabled controls.
     readonly property real pressedTextOpacity: 0.4 // borderless text and icon buttons
@@ -220,6 +221,7 @@ QtObject {
     readonly property int sheetOpenDuration: 250
     readonly property int sheetCloseDuration: 200
     readonly property int toastDuration: 1800 // how long "Скопировано" stays
+    readonly property int arrivalFadeDuration: 600 // a row that joined the table losing its glow
 
     // Controls.
     readonly property real tintedFillOpacity: 0.12 // a tinted button's fill, of its tint

@@ -100,15 +100,45 @@ QString filePath()
     return logDirectory() + QLatin1String("/Korvala-PERFORMANCE.log");
 }
 
-void append(const QString& message)
+namespace {
+
+QByteArray stampedLine(const QString& message)
 {
     const QString line =
         u'[' + QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1String("] ") +
         TextNormalization::escapedControls(TextNormalization::excerpt(message, messageLimit)) + u'\n';
+    return line.toUtf8();
+}
+
+void writeOrKeep(const QByteArray& lines)
+{
     if (openBatches > 0)
-        pending += line.toUtf8();
+        pending += lines;
     else
-        write(line.toUtf8());
+        write(lines);
+}
+
+} // namespace
+
+void append(const QString& message)
+{
+    writeOrKeep(stampedLine(message));
+}
+
+void Record::append(const QString& message)
+{
+    if (m_written)
+        writeOrKeep(stampedLine(message));
+    else
+        m_lines += stampedLine(message);
+}
+
+void Record::write()
+{
+    if (m_written)
+        return;
+    m_written = true;
+    writeOrKeep(std::exchange(m_lines, {}));
 }
 
 Batch::Batch()

@@ -30,6 +30,19 @@ inline constexpr qsizetype messageLimit = 1000;
 // the batch's others.
 void append(const QString& message);
 
+// The lines of one search, stamped and shaped as append() does when they are added and written in one go by
+// write(). A line added after that (a supplier's run that was not waited for ends late) is written on its
+// own. Searches that overlap, one given up and one running, so never mix their lines.
+class Record {
+public:
+    void append(const QString& message);
+    void write();
+
+private:
+    QByteArray m_lines;
+    bool m_written = false;
+};
+
 // Keeps the lines appended during its life and writes them in one go when the last batch ends, so a
 // search opens the file once instead of a dozen times on the interface thread. Batches nest.
 class Batch {

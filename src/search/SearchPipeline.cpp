@@ -32,12 +32,13 @@ QString secondsText(qint64 nanoseconds)
 // One supplier's run: its own timing lines, and its outcome as a value; a failure never escapes. The
 // supplier is held for as long as its search runs.
 QCoro::Task<SupplierSearchResult> timedSupplierRun(std::shared_ptr<Supplier> supplier, SupplierKind kind,
-                                                QString article, QFuture<QString> brandHint)
+                                                QString article, QFuture<QString> brandHint,
+                                                std::shared_ptr<PerformanceLog::Record> log)
 {
     const QString name = SupplierTable::entry(kind).runName;
     QElapsedTimer clock;
     clock.start();
-    PerformanceLog::append(QStringLiteral("▶️ ") + name + QStringLiteral(": старт"));
+    log->append(QStringLiteral("▶️ ") + name + QStringLiteral(": старт"));
     QString description;
     QString detail;
     try {
@@ -45,13 +46,13 @@ QCoro::Task<SupplierSearchResult> timedSupplierRun(std::shared_ptr<Supplier> sup
             throwNotConnectedToSearch();
         auto pending = supplier->search(std::move(article), std::move(brandHint));
         QList<SupplierOffer> offers = co_await pending;
-        PerformanceLog::append(QStringLiteral("✅ ") + name + QStringLiteral(": ") +
+        log->append(QStringLiteral("✅ ") + name + QStringLiteral(": ") +
                                secondsText(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
                                QString::number(offers.size()) + QStringLiteral(" предложений"));
         co_return SupplierSearchSuccess{std::move(offers), {}, {}};
     } catch (const PartialOffersError& partial) {
         // What did come is shown; what did not is said, never lost in silence.
-        PerformanceLog::append(QStringLiteral("✅ ") + name + QStringLiteral(": ") +
+        log->append(QStringLiteral("✅ ") + name + QStringLiteral(": ") +
                                secondsText(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
                                QString::number(partial.offers().size()) + QStringLiteral(" предложений · ") +
                                partial.description());
@@ -61,7 +62,7 @@ QCoro::Task<SupplierSearchResult> timedSupplierRun(std::shared_ptr<Supplier> sup
         description = describeFailure(std::current_exception());
         detail = failureDetail(std::current_exception());
     }
-    PerformanceLog::append(QStringLiteral("❌ ") + name + QStringLiteral(": ") +
+    log->append(QStringLiteral("❌ ") + name + QStringLiteral(": ") +
                            secondsText(clock.nsecsElapsed()) + QStringLiteral(" с · ") + description);
     co_return SupplierSearchFailure{name + QStringLiteral(": ") + description, std::move(detail)};
 }
@@ -173,11 +174,14 @@ private:
                                  QList<QList<SupplierOffer>> offerLists, SearchProgress progress)
     {
         try {
-            progress.offers = co_await readOffThread(
+            // Workaround for GCC 12 (12.2): a lambda written as an argument inside the awaited expression
+            // is destroyed twice (see FanOut.h); built apart, it is not.
+            auto composing = readOffThread(
                 [article = self->m_article](QList<QList<SupplierOffer>> lists) {
                     return offersSoFar(std::move(lists), article);
                 },
                 std::move(offerLists));
+            progress.offers = co_await composing;
         } catch (...) {
             co_return; // the search's end reports whatever went wrong
         }
@@ -251,10 +255,11 @@ private:
 };
 
 // Logs the deduplication, applies the guard, and words the outcome.
-QCoro::Task<SearchOutcome> conclude(QString article, MergedResults merged)
+QCoro::Task<SearchOutcome> conclude(QString article, MergedResults merged,
+                                    std::shared_ptr<PerformanceLog::Record> log)
 {
     QList<SupplierOffer> unique = std::move(merged.offers);
-    PerformanceLog::append(QStringLiteral("🧹 Дедупликация: ") +
+    log->append(QStringLiteral("🧹 Дедупликация: ") +
                            secondsText(merged.deduplicationNanoseconds) + QStringLiteral(" с · ") +
                            QString::number(merged.offersBeforeDeduplication) + QStringLiteral(" → ") +
                            QString::number(unique.size()));
@@ -266,7 +271,7 @@ QCoro::Task<SearchOutcome> conclude(QString article, MergedResults merged)
     SearchOutcome outcome;
     outcome.suppliers = merged.takeOutcomes();
     outcome.offers = OfferSemanticGuard::apply(std::move(unique), article, merged.readings);
-    PerformanceLog::append(QStringLiteral("🧠 Semantic Guard: ") + secondsText(step.nsecsElapsed()) +
+    log->append(QStringLiteral("🧠 Semantic Guard: ") + secondsText(step.nsecsElapsed()) +
                            QStringLiteral(" с · ") + QString::number(beforeGuard) + QStringLiteral(" → ") +
                            QString::number(outcome.offers.size()));
 
@@ -317,7 +322,7 @@ std::vector<SupplierRun> startRuns(const SearchPipeline::Request& request, const
         runs.push_back(SupplierRun{
             entry.kind, entry.waitsForBrandHint,
             request.answers->expect(entry.kind, timedSupplierRun(request.suppliers.find(entry.kind), entry.kind,
-                                                                 request.article, brandHint)),
+                                                                 request.article, brandHint, request.log)),
             {}});
     }
     return runs;
@@ -351,7 +356,8 @@ QCoro::Task<PhaseOne> awaitPhaseOne(std::vector<SupplierRun> runs, QString artic
     for (SupplierRun& run : phase.runs) {
         if (run.waitsForBrandHint)
             continue;
-        run.result = co_await takeAnswer(run.answer);
+        auto taking = takeAnswer(run.answer); // built apart for GCC 12 (12.2), see compose()
+        run.result = co_await taking;
         if (const auto* success = std::get_if<SupplierSearchSuccess>(&*run.result)) {
             brands.count(success->offers);
             phase.offers.append(success->offers);
@@ -370,8 +376,10 @@ QCoro::Task<MergedResults> joinInTableOrder(std::vector<SupplierRun> runs, QList
     MergedResults merged(std::move(article));
     for (SupplierRun& run : runs) {
         const bool readAhead = run.result.has_value();
-        if (!run.result)
-            run.result = co_await takeAnswer(run.answer);
+        if (!run.result) {
+            auto taking = takeAnswer(run.answer); // built apart for GCC 12 (12.2), as above
+            run.result = co_await taking;
+        }
         const bool read = readAhead && std::holds_alternative<SupplierSearchSuccess>(*run.result);
         merged.take(run.kind, *run.result,
                     read ? std::optional<GuardReadings>(phaseOneReadings.takeFirst()) : std::nullopt);
@@ -416,7 +424,7 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
         std::move(phaseOne.offers));
     QList<GuardReadings> phaseOneReadings = co_await guardReading;
     MergedResults merged = co_await joinInTableOrder(std::move(phaseOne.runs), std::move(phaseOneReadings), article);
-    co_return co_await conclude(article, std::move(merged));
+    co_return co_await conclude(article, std::move(merged), request.log);
 }
 
 } // namespace
@@ -425,13 +433,14 @@ namespace SearchPipeline {
 
 QCoro::Task<SearchOutcome> run(Request request)
 {
-    // The record of the whole search goes to the file in one write, when this frame ends.
-    PerformanceLog::Batch logBatch;
+    // The record of the whole search goes to the file in one write, when the search ends.
+    request.log = std::make_shared<PerformanceLog::Record>();
+    const std::shared_ptr<PerformanceLog::Record> log = request.log;
     QElapsedTimer clock;
     clock.start();
-    PerformanceLog::append(QString());
-    PerformanceLog::append(QStringLiteral("⏱️ ===== KORVALA iOS PERFORMANCE ====="));
-    PerformanceLog::append(QStringLiteral("🔎 Артикул: ") + request.article);
+    log->append(QString());
+    log->append(QStringLiteral("⏱️ ===== KORVALA iOS PERFORMANCE ====="));
+    log->append(QStringLiteral("🔎 Артикул: ") + request.article);
 
     SearchOutcome outcome;
     try {
@@ -443,10 +452,11 @@ QCoro::Task<SearchOutcome> run(Request request)
     }
 
     outcome.seconds = double(clock.nsecsElapsed()) / 1e9;
-    PerformanceLog::append(QStringLiteral("🏁 ВСЕГО: ") + secondsText(clock.nsecsElapsed()) +
+    log->append(QStringLiteral("🏁 ВСЕГО: ") + secondsText(clock.nsecsElapsed()) +
                            QStringLiteral(" с"));
-    PerformanceLog::append(QStringLiteral("⏱️ ================================"));
-    PerformanceLog::append(QString());
+    log->append(QStringLiteral("⏱️ ================================"));
+    log->append(QString());
+    log->write();
     co_return outcome;
 }
 

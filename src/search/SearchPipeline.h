@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/PerformanceLog.h"
 #include "model/SupplierOffer.h"
 #include "model/SupplierTable.h"
 #include "search/SupplierAnswers.h"
@@ -60,6 +61,8 @@ struct Request {
     // Told, on the search's thread, of what the search has each time a supplier answers while others are
     // still asked; never after the search ended, and a report never follows a later one. May be empty.
     std::function<void(SearchProgress)> progress;
+    // Where the search's lines go; set by the search.
+    std::shared_ptr<PerformanceLog::Record> log;
 };
 
 [[nodiscard]] QCoro::Task<SearchOutcome> run(Request request);

@@ -101,7 +101,10 @@ void SearchViewModel::forgetRunningSearch()
 {
     ++m_generation;
     m_searchActive = false;
-    m_answers.reset();
+    // The search given up ends now, instead of holding its log's record and its offers until its slowest
+    // supplier answers; their requests still run to their end.
+    if (const std::shared_ptr<SupplierAnswers> answers = std::exchange(m_answers, nullptr))
+        answers->stopWaitingForAll();
     m_waitingTicker.stop();
 }
 

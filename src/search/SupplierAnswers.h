@@ -31,19 +31,27 @@ public:
     // changes, when it has answered already or was never asked.
     bool stopWaitingFor(SupplierKind kind);
 
+    // Stops waiting for every supplier still being asked: the search then ends at once with what came.
+    void stopWaitingForAll();
+
     // Asked and not answered yet.
     [[nodiscard]] bool isAsked(SupplierKind kind) const;
 
 private:
     using Promise = std::shared_ptr<QPromise<SupplierSearchResult>>;
+    struct Expected {
+        Promise promise;
+        // Kept here: the future's own state cannot tell, as taking its result resets it.
+        bool answered = false;
+    };
 
-    static QCoro::Task<> deliver(std::weak_ptr<SupplierAnswers> self, SupplierKind kind, Promise promise,
+    static QCoro::Task<> deliver(std::weak_ptr<SupplierAnswers> self, SupplierKind kind,
                                  QCoro::Task<SupplierSearchResult> run);
-    void answer(SupplierKind kind, const Promise& promise, SupplierSearchResult result);
+    void answer(SupplierKind kind, SupplierSearchResult result);
 
     // Set by expect(): the object must be held by a shared pointer for its runs to reach it.
     std::weak_ptr<SupplierAnswers> m_self;
-    QMap<SupplierKind, Promise> m_promises;
+    QMap<SupplierKind, Expected> m_expected;
     Listener m_listener;
 
     friend std::shared_ptr<SupplierAnswers> makeSupplierAnswers();

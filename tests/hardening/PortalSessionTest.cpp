@@ -61,7 +61,7 @@ private Q_SLOTS:
             return noteEnd(inner, std::move(article), portal, autopiterEnd);
         };
         const QString article = QStringLiteral("OC90");
-        const auto outcome = runTask(SearchPipeline::run({article, {SupplierKind::autoEuro, SupplierKind::autopiter, SupplierKind::autoliga}, calls, {}, {}}));
+        const auto outcome = runTask(SearchPipeline::run({article, {SupplierKind::autoEuro, SupplierKind::autopiter, SupplierKind::autoliga}, calls, {}, {}, {}}));
         QVERIFY(!outcome.failed());
         QVERIFY(!outcome.value->errorMessage);
 

@@ -282,6 +282,130 @@ private Q_SLOTS:
         QCOMPARE(m_search->offers().size(), 1);
     }
 
+    // Each supplier that answers while others are still asked publishes the offers so far, merged in table
+    // order as the final result would have them; the final result is the one a search without reports had.
+    void publishesWhatHasComeAsSuppliersAnswer_data()
+    {
+        QTest::addColumn<int>("autoEuroMs");
+        QTest::addColumn<int>("autopiterMs");
+        QTest::addColumn<QList<QStringList>>("published");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<QList<QList<bool>>>("pending");
+        QTest::newRow("in table order")
+            << 20 << 120
+            << QList<QStringList>{{"autoeuro|e1", "autoeuro|e2"},
+                                  {"autoeuro|e1", "autoeuro|e2", "autopiter|p1"},
+                                  {"autoeuro|e1", "autoeuro|e2", "autopiter|p1", "autoliga|l1"}}
+            << QStringList{"OC90 — найдено предложений: 2 · ещё отвечают: Autopiter, Автолига",
+                           "OC90 — найдено предложений: 3 · ещё отвечает: Автолига · 0 с",
+                           "OC90 — найдено предложений: 4"}
+            << QList<QList<bool>>{{false, true, true}, {false, false, true}, {false, false, false}};
+        QTest::newRow("Autopiter first")
+            << 120 << 20
+            << QList<QStringList>{{"autopiter|p1"},
+                                  {"autoeuro|e1", "autoeuro|e2", "autopiter|p1"},
+                                  {"autoeuro|e1", "autoeuro|e2", "autopiter|p1", "autoliga|l1"}}
+            << QStringList{"OC90 — найдено предложений: 1 · ещё отвечают: AutoEuro, Автолига",
+                           "OC90 — найдено предложений: 3 · ещё отвечает: Автолига · 0 с",
+                           "OC90 — найдено предложений: 4"}
+            << QList<QList<bool>>{{true, false, true}, {false, false, true}, {false, false, false}};
+    }
+
+    void publishesWhatHasComeAsSuppliersAnswer()
+    {
+        QFETCH(int, autoEuroMs);
+        QFETCH(int, autopiterMs);
+        QFETCH(QList<QStringList>, published);
+        QFETCH(QStringList, statuses);
+        QFETCH(QList<QList<bool>>, pending);
+        switchOn(true, true, true);
+        m_autoEuro.delay = std::chrono::milliseconds(autoEuroMs);
+        m_autopiter.delay = std::chrono::milliseconds(autopiterMs);
+        m_autoliga.delay = 100ms; // asked once both others answered
+        m_autoEuro.offers = offersOf(QStringLiteral("autoeuro"), {QStringLiteral("e1"), QStringLiteral("e2")});
+        m_autopiter.offers = offersOf(QStringLiteral("autopiter"), {QStringLiteral("p1")});
+        m_autoliga.offers = offersOf(QStringLiteral("autoliga"), {QStringLiteral("l1")});
+        m_autoliga.offers += offersOf(QStringLiteral("autoeuro"), {QStringLiteral("e1")}); // a repeat
+        QList<QStringList> seen;
+        QStringList seenStatuses;
+        QList<QList<bool>> seenPending;
+        connect(m_search.get(), &SearchViewModel::offersChanged, this, [&] {
+            if (!m_search->offers().isEmpty())
+                seen.append(idsOf(m_search->offers()));
+        });
+        connect(m_search.get(), &SearchViewModel::supplierOutcomesChanged, this, [&] {
+            QList<bool> flags;
+            for (const SupplierOutcome& outcome : m_search->supplierOutcomes())
+                flags.append(outcome.pending);
+            if (!flags.isEmpty())
+                seenPending.append(flags);
+        });
+        connect(m_search.get(), &SearchViewModel::statusMessageChanged, this, [&] {
+            if (m_search->statusMessage() && m_search->statusMessage()->contains(u'—'))
+                seenStatuses.append(*m_search->statusMessage());
+        });
+        searchAndWait(QStringLiteral("oc90"));
+        QCOMPARE(seen, published);
+        QCOMPARE(seenStatuses, statuses);
+        QCOMPARE(seenPending, pending);
+        QCOMPARE(m_search->progressRecords().size(), 2);
+        QCOMPARE(m_search->progressRecords().last().answered, QStringList({"AutoEuro", "Autopiter"}));
+        QCOMPARE(m_search->progressRecords().first().offerCount, published.first().size());
+        QVERIFY(m_search->offersExtendEarlier());
+    }
+
+    // A pending supplier can be given up on: the search ends with the others, and says whom it did not wait
+    // for; its late answer is dropped.
+    void stopsWaitingForAPendingSupplier()
+    {
+        switchOn(true, true, true);
+        m_autoliga.delay = 500ms;
+        m_autoEuro.offers = offersOf(QStringLiteral("autoeuro"), {QStringLiteral("e1")});
+        m_autopiter.offers = offersOf(QStringLiteral("autopiter"), {QStringLiteral("p1")});
+        m_autoliga.offers = offersOf(QStringLiteral("autoliga"), {QStringLiteral("l1")});
+        QVERIFY(!m_search->stopWaitingFor(SupplierKind::autoliga)); // no search runs
+        QSignalSpy finished(m_search.get(), &SearchViewModel::searchFinished);
+        m_search->setArticle(QStringLiteral("oc90"));
+        QVERIFY(m_search->search());
+        QTRY_COMPARE(m_search->offers().size(), 2);
+        QVERIFY(m_search->isLoading());
+        QVERIFY(!m_search->stopWaitingFor(SupplierKind::autoEuro)); // it has answered
+        QVERIFY(m_search->stopWaitingFor(SupplierKind::autoliga));
+        QVERIFY(finished.wait(1000));
+        QCOMPARE(idsOf(m_search->offers()), QStringList({"autoeuro|e1", "autopiter|p1"}));
+        QCOMPARE(m_search->statusMessage(),
+                 QStringLiteral("OC90 — найдено предложений: 2. Автолига (портал): не дождались ответа"));
+        const SupplierOutcome portal = m_search->supplierOutcomes().value(2);
+        QVERIFY(portal.failed && !portal.pending);
+        QCOMPARE(portal.problem, QStringLiteral("Автолига (портал): не дождались ответа"));
+        QVERIFY(!m_search->stopWaitingFor(SupplierKind::autoliga));
+        QTest::qWait(600); // the portal's answer comes and changes nothing
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(m_search->offers().size(), 2);
+    }
+
+    // Cancelling after some suppliers answered keeps their offers, said to be incomplete, and tells which
+    // suppliers were not heard from.
+    void cancelKeepsWhatCame()
+    {
+        switchOn(true, true, false);
+        m_autopiter.delay = 300ms;
+        m_autoEuro.offers = offersOf(QStringLiteral("autoeuro"), {QStringLiteral("e1"), QStringLiteral("e2")});
+        m_search->setArticle(QStringLiteral("oc90"));
+        QVERIFY(m_search->search());
+        QTRY_COMPARE(m_search->offers().size(), 2);
+        m_search->cancel();
+        QCOMPARE(m_search->statusMessage(), QStringLiteral("OC90 — поиск отменён · неполные результаты: 2"));
+        QCOMPARE(m_search->offers().size(), 2);
+        QCOMPARE(m_search->supplierOutcomes().size(), 2);
+        QCOMPARE(m_search->supplierOutcomes()[0].offerCount, 2);
+        QVERIFY(m_search->supplierOutcomes()[1].failed);
+        QCOMPARE(m_search->supplierOutcomes()[1].problem, QStringLiteral("Autopiter: поиск отменён до ответа"));
+        QTest::qWait(400); // Autopiter's late answer changes nothing
+        QCOMPARE(m_search->offers().size(), 2);
+        QCOMPARE(m_search->statusMessage(), QStringLiteral("OC90 — поиск отменён · неполные результаты: 2"));
+    }
+
     void allSwitchesOffContactsNobody()
     {
         switchOn(false, false, false);

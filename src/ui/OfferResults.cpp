@@ -96,7 +96,7 @@ QStringList OfferResults::countersParts(const OfferDisplaySnapshot& snapshot)
 
 bool OfferResults::countersVisible() const
 {
-    return m_field->hasSearched() && !m_search->isLoading() && !m_offers.isEmpty();
+    return m_field->hasSearched() && !m_offers.isEmpty();
 }
 
 OfferResults::ContentCase OfferResults::contentCase() const

@@ -83,7 +83,8 @@ public:
     // when they hide anything.
     [[nodiscard]] QStringList countersParts() const { return countersParts(snapshot()); }
     [[nodiscard]] static QStringList countersParts(const OfferDisplaySnapshot& snapshot);
-    // Shown once a search has rows and has ended.
+    // Shown once a search has rows, from its first supplier's on: the table below does not move when the
+    // search ends.
     [[nodiscard]] bool countersVisible() const;
 
     [[nodiscard]] ContentCase contentCase() const;

@@ -177,6 +177,7 @@ bool ResultRowsModel::changeInPlace(DisplayedRows next)
     // rowCount and data answer for what has been announced at every step.
     // The transition owns the next rows: the snapshot may be recomputed meanwhile by whoever the signals
     // reach.
+    Q_EMIT rowsAboutToShift();
     m_transition = Transition{std::move(next), 0, 0};
     Transition& step = *m_transition;
     const quint64 batch = ++m_lastBatch;
@@ -225,9 +226,19 @@ bool ResultRowsModel::changeInPlace(DisplayedRows next)
         emitChangedRuns(moved, {BackgroundRole});
     }
     emitChangedRuns(contentChanged, {});
+    Q_EMIT rowsShifted();
     if (arrived)
         QTimer::singleShot(arrivalMarkDuration, this, [this, batch] { clearArrived(batch); });
     return true;
+}
+
+int ResultRowsModel::rowOf(const QString& id) const
+{
+    for (qsizetype position = 0; position < size(); ++position) {
+        if (rowAt(position).id == id)
+            return int(position);
+    }
+    return -1;
 }
 
 void ResultRowsModel::clearArrived(quint64 batch)

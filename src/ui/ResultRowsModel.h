@@ -61,8 +61,14 @@ public:
     [[nodiscard]] bool held() const { return m_held; }
     void setHeld(bool held);
 
+    // The position of the row with this id; -1 when it is not shown.
+    [[nodiscard]] Q_INVOKABLE int rowOf(const QString& id) const;
+
 Q_SIGNALS:
     void heldChanged();
+    // Around the rows removed and inserted in place: a list keeps the row at its top where it was.
+    void rowsAboutToShift();
+    void rowsShifted();
 
 private:
     // A change being announced: the first `done` rows are the next snapshot's, the rest the shown ones'

@@ -20,7 +20,8 @@ SearchField::SearchField(SearchViewModel* search, RecentSearches* recent, QObjec
         Q_EMIT statusTextChanged();
     });
     for (const auto signal :
-         {&SearchViewModel::statusMessageChanged, &SearchViewModel::searchDurationDisplayChanged})
+         {&SearchViewModel::statusMessageChanged, &SearchViewModel::searchDurationDisplayChanged,
+          &SearchViewModel::offersChanged})
         connect(m_search, signal, this, &SearchField::statusTextChanged);
     connect(m_mood, &SearchMood::indexChanged, this, [this] {
         Q_EMIT moodChanged();
@@ -114,7 +115,8 @@ QString SearchField::moodPhrase() const
 
 QString SearchField::statusText() const
 {
-    if (m_search->isLoading())
+    // The waiting phrases stay until the first rows come; then the status says who is still answering.
+    if (m_search->isLoading() && (m_search->offers().isEmpty() || !m_search->statusMessage()))
         return m_mood->phrase();
     QString text;
     if (const auto& duration = m_search->searchDurationDisplay())

@@ -10,6 +10,7 @@
 #include "ui/OfferResults.h"
 #include "ui/RowFixtures.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QQmlEngine>
 #include <QSettings>
@@ -83,6 +84,43 @@ public:
         Q_EMIT viewChanged();
     }
 
+    // A fresh screen with AutoEuro and Autopiter on and no rows: AutoEuro answers after the given time with
+    // 40 offers, Autopiter once releaseAutopiter() is called with 10 more whose prices fall between
+    // AutoEuro's. Each offer is a part of its own (brand "E01"…, "P01"…), so that every one is shown.
+    Q_INVOKABLE void usePacedSuppliers(int autoEuroMilliseconds)
+    {
+        m_view.reset();
+        (void)m_preferences.setEnabled(SupplierKind::autoEuro, true);
+        (void)m_preferences.setEnabled(SupplierKind::autopiter, true);
+        const auto paced = [this](int milliseconds, QString supplier, QString prefix, int count, int firstPrice) {
+            return [=, this](QString article) -> QCoro::Task<QList<SupplierOffer>> {
+                if (milliseconds >= 0)
+                    co_await QCoro::sleepFor(std::chrono::milliseconds(milliseconds));
+                else
+                    co_await qCoro(this, &Fixture::autopiterReleased);
+                QList<SupplierOffer> offers;
+                for (int i = 1; i <= count; ++i) {
+                    const QString key = prefix + QString::number(i).rightJustified(2, u'0');
+                    SupplierOffer offer = makeTestOffer(supplier.toLower(), key, key, article);
+                    offer.supplierName = supplier;
+                    offer.price = Decimal::fromInteger(firstPrice + 20 * i);
+                    offers.append(offer);
+                }
+                co_return offers;
+            };
+        };
+        SearchStandIns suppliers;
+        suppliers.autoEuro = paced(autoEuroMilliseconds, QStringLiteral("AutoEuro"), QStringLiteral("E"), 40, 100);
+        suppliers.autopiter = paced(-1, QStringLiteral("Autopiter"), QStringLiteral("P"), 10, 110);
+        SheetDependencies sheets;
+        sheets.credentials = m_store.get();
+        m_view = std::make_unique<ContentView>(m_preferences, std::move(suppliers), std::move(sheets));
+        m_view->ensureCartLoaded();
+        Q_EMIT viewChanged();
+    }
+
+    Q_INVOKABLE void releaseAutopiter() { Q_EMIT autopiterReleased(); }
+
     // Shows AutoEuro rows of a part each, keyed and in the order given, as one search's result: a later call
     // with more keys is the same search's next result.
     Q_INVOKABLE void showRows(const QStringList& keys)
@@ -128,6 +166,7 @@ public:
 
 Q_SIGNALS:
     void viewChanged();
+    void autopiterReleased();
 
 private:
     QTemporaryDir m_profile;

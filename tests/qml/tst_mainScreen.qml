@@ -364,6 +364,74 @@ Item {
             verify(Fixture.view.field.statusText.indexOf("W7") >= 0, Fixture.view.field.statusText)
         }
 
+        // AutoEuro's rows show while Autopiter is still asked: the status says so, its outcome counts the
+        // seconds and offers to stop waiting. Its rows then join the table without moving the rows in view
+        // or closing the one opened.
+        function test_aLaterSuppliersRowsJoinTheTableInPlace() {
+            loader.active = false
+            Fixture.usePacedSuppliers(50)
+            loader.active = true
+            waitForRendering(loader.item)
+            Fixture.view.field.query = "OC90"
+            Fixture.view.field.runSearch()
+            tryVerify(() => findChild(loader.item, "summary-autoeuro|E10") !== null, 3000, "AutoEuro's rows")
+            verify(Fixture.view.search.isLoading)
+            compare(Fixture.view.results.contentCase, OfferResults.Table)
+            verify(Fixture.view.field.statusText.startsWith("OC90 — найдено предложений: 40 · ещё отвечает: Autopiter · "),
+                   Fixture.view.field.statusText)
+            const pending = findChild(loader.item, "outcome-1")
+            verify(pending && pending.visible && pending.enabled, "Autopiter's pending outcome")
+            verify(pending.summary.startsWith("Autopiter · "), pending.summary)
+
+            const list = findChild(loader.item, "results-list")
+            mouseClick(findChild(loader.item, "summary-autoeuro|E10"))
+            verify(Fixture.view.results.isExpanded("autoeuro|E10"))
+            dragList(list, list.height * 0.3)
+            waitForRendering(list)
+            const top = rowAt(list, 1)
+            const topId = top.offerId
+            const topY = top.mapToItem(root, 0, 0).y
+
+            Fixture.releaseAutopiter()
+            tryCompare(Fixture.view.search, "isLoading", false, 5000)
+            waitForRendering(list)
+            compare(list.count, 50)
+            compare(rowAt(list, 1).offerId, topId)
+            compare(rowAt(list, 1).mapToItem(root, 0, 0).y, topY)
+            verify(Fixture.view.results.isExpanded("autoeuro|E10"))
+            verify(Fixture.view.field.statusText.endsWith(" с · OC90 — найдено предложений: 50"), Fixture.view.field.statusText)
+        }
+
+        // A supplier still asked can be given up on from its outcome: the search ends with the others' rows.
+        function test_stopWaitingForASupplier() {
+            loader.active = false
+            Fixture.usePacedSuppliers(50)
+            loader.active = true
+            waitForRendering(loader.item)
+            Fixture.view.field.query = "OC90"
+            Fixture.view.field.runSearch()
+            tryVerify(() => findChild(loader.item, "outcome-1") !== null && findChild(loader.item, "outcome-1").enabled,
+                      3000, "Autopiter's pending outcome")
+            mouseClick(findChild(loader.item, "outcome-1"))
+            compare(Fixture.view.panel, ContentView.SupplierOutcome)
+            const sheet = findChild(loader.item, "sheet-" + ContentView.SupplierOutcome)
+            tryVerify(() => sheet.opened)
+            const text = findChild(sheet.contentItem, "outcome-text")
+            verify(text.text.startsWith("ещё отвечает: Autopiter · "), text.text)
+            const stop = findChild(sheet.contentItem, "outcome-stop-waiting")
+            verify(stop && stop.visible, "the stop-waiting button")
+            verify(!findChild(sheet.contentItem, "outcome-retry").visible)
+            mouseClick(stop)
+            compare(Fixture.view.panel, ContentView.None)
+            tryCompare(Fixture.view.search, "isLoading", false, 2000)
+            compare(Fixture.view.results.offerCount, 40)
+            Fixture.releaseAutopiter() // its late answer changes nothing
+            wait(50)
+            compare(Fixture.view.results.offerCount, 40)
+            verify(Fixture.view.field.statusText.endsWith(" с · OC90 — найдено предложений: 40. Autopiter: не дождались ответа"),
+                   Fixture.view.field.statusText)
+        }
+
         function test_recentSearchesUnderTheEmptyField() {
             Fixture.view.field.query = "oc90"
             Fixture.view.field.runSearch()

@@ -107,6 +107,10 @@ Item {
             onMovementStarted: table.view.field.focused = false
             ScrollIndicator.vertical: ScrollIndicator {}
 
+            KeepsTopRowInPlace {
+                list: list
+            }
+
             // A finger on the list or on one of its rows holds the rows where they are; what came meanwhile
             // is shown when it lets go.
             Binding {

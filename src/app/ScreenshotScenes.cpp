@@ -250,7 +250,7 @@ SupplierList CannedSuppliers::calls()
 QCoro::Task<QList<SupplierOffer>> CannedSuppliers::answer(SupplierKind kind)
 {
     const Answers given = answers;
-    if (given == Answers::never)
+    if (given == Answers::never || (given == Answers::portalLate && kind == SupplierKind::autoliga))
         co_await qCoro(this, &CannedSuppliers::released);
     co_await QCoro::sleepFor(20ms);
     if (given == Answers::failure)
@@ -292,6 +292,16 @@ const QList<Scene>& all()
              view.toggleCart(QStringLiteral("autoliga|al-2"));
              view.cart()->setCartQuantity(QStringLiteral("autoeuro|ae-1"), 2);
              view.results()->toggleExpanded(QStringLiteral("autoeuro|ae-1"));
+         }},
+        {QStringLiteral("results-portal-pending"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             // The first two suppliers' rows while the portal is still asked.
+             suppliers.answers = Answers::portalLate;
+             view.field()->setQuery(QStringLiteral("OC90"));
+             view.field()->runSearch();
+             // Polled: QCoro 0.8's signal awaiter, resumed in a loop like this, outlives its own frame.
+             while (view.search()->progressRecords().size() < 2)
+                 co_await QCoro::sleepFor(10ms);
          }},
         {QStringLiteral("all-offers-sorted"),
          [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {

@@ -21,7 +21,8 @@ namespace ScreenshotScenes {
 // What the canned suppliers answer to the next search; firstSupplierOnly is the catalog of the table's
 // first supplier with the others finding nothing, twoCurrencies the catalog with the second supplier's
 // BOSCH offer quoted in euros, portalRefused the catalog with the portal refusing the login,
-// firstSupplierInPart the catalog with one of the first supplier's brands refused by its request limit.
+// firstSupplierInPart the catalog with one of the first supplier's brands refused by its request limit,
+// portalLate the catalog with the portal never answering.
 enum class Answers {
     catalog,
     firstSupplierOnly,
@@ -29,7 +30,8 @@ enum class Answers {
     never,
     twoCurrencies,
     portalRefused,
-    firstSupplierInPart
+    firstSupplierInPart,
+    portalLate
 };
 
 // A credential store in memory that answers after a moment, as the platform's does; it can refuse

@@ -65,14 +65,22 @@ Flow {
                     font.pixelSize: Theme.caption
                     Accessible.ignored: true
                 }
-                BusyIndicator {
+                SymbolIcon {
+                    id: waiting
+
                     anchors.verticalCenter: parent.verticalCenter
                     visible: outcome.pending
-                    running: visible
-                    implicitWidth: Theme.caption
-                    implicitHeight: Theme.caption
-                    padding: 0
-                    Accessible.ignored: true
+                    symbol: "arrow.clockwise"
+                    size: Theme.caption
+                    color: Theme.secondaryLabel
+
+                    RotationAnimation on rotation {
+                        running: waiting.visible
+                        from: 0
+                        to: 360
+                        duration: 1200
+                        loops: Animation.Infinite
+                    }
                 }
                 SymbolIcon {
                     anchors.verticalCenter: parent.verticalCenter

@@ -261,6 +261,11 @@ struct Measured {
     qsizetype published = 0;
     qsizetype displayed = 0;
     std::array<double, 3> finishedMs{};
+    // From search() until the first rows the table can draw: the first supplier's, published while the
+    // others are asked.
+    double firstRowsMs = 0;
+    // Results published before the final one.
+    qsizetype reports = 0;
     QString status;
     // Through the TLS front only.
     int replies = 0;
@@ -294,9 +299,20 @@ QCoro::Task<Measured> searchOnce(ContentView& view, Capture& capture, QString ar
     const double processCpuStart = processCpuMs();
     capture.clock.start();
     heartbeat.start();
-    if (!view.search()->search())
+    const QMetaObject::Connection firstRows =
+        QObject::connect(view.search(), &SearchViewModel::offersChanged, view.search(), [&view, &capture, &result] {
+            if (result.firstRowsMs > 0 || view.search()->offers().isEmpty())
+                return;
+            (void)view.results()->snapshot(); // what the table reads to draw them
+            result.firstRowsMs = double(capture.clock.nsecsElapsed()) / 1e6;
+        });
+    if (!view.search()->search()) {
+        QObject::disconnect(firstRows);
         co_return result;
+    }
     co_await qCoro(view.search(), &SearchViewModel::searchFinished);
+    QObject::disconnect(firstRows);
+    result.reports = view.search()->progressRecords().size();
     const OfferDisplaySnapshot& snapshot = view.results()->snapshot();
     result.wallMs = double(capture.clock.nsecsElapsed()) / 1e6;
     const Heartbeat::Stall stall = heartbeat.stop();
@@ -451,6 +467,8 @@ Measured medianRun(const QList<Measured>& measured)
         median.finishedMs[i] = finished[finished.size() / 2];
     }
     median.handshakes = medianOf(measured, &Measured::handshakes);
+    median.firstRowsMs = medianOf(measured, &Measured::firstRowsMs);
+    median.reports = medianOf(measured, &Measured::reports);
     median.replies = medianOf(measured, &Measured::replies);
     median.http2 = medianOf(measured, &Measured::http2);
     return median;
@@ -519,6 +537,10 @@ void printRow(const char* label, int offers, int latencyMs, const Measured& m, c
         m.stall.cpuMs, m.stall.waits, m.stall.preemptions, worstStallMs, qPrintable(optional(m.dedupGuardMs)),
         qPrintable(optional(m.snapshotMs)), m.finishedMs[0], rounds.autoEuro * latencyMs, m.finishedMs[1],
         rounds.autopiter * latencyMs, m.finishedMs[2], rounds.total() * latencyMs);
+    const double firstBound = double(rounds.autoEuro * latencyMs);
+    std::printf("   %5.0f/%d %5.3f %s %lld", m.firstRowsMs, int(firstBound), m.firstRowsMs / firstBound,
+                latencyMs >= 100 && offers == 5000 ? verdict(m.firstRowsMs / firstBound, 1.10) : "      ",
+                qlonglong(m.reports));
     if (replyWatcher)
         std::printf("   %3d/%-3d %3d", m.http2, m.replies, m.handshakes);
     std::printf("\n");
@@ -572,12 +594,12 @@ QCoro::Task<int> run(Options options)
         "Targets: wall / 5-round bound <= 1.10 at 100 ms per request, 1.25 at 50,000 offers, 1.5 at 20 ms "
         "per request (the 7-round ratio for comparison only); pipeline "
         "(main-thread CPU) <= 25 ms at 5,000 offers; longest stall <= 16 ms at 5,000 offers, <= 50 ms "
-        "at 50,000.\n\n");
+        "at 50,000; first rows <= 1.10 x AutoEuro's rounds at 100 ms per request and 5,000 offers.\n\n");
     std::printf(
         "search  offers answer publ.  shown   wall ms  7-round bound   ratio          5-round bound   "
         "ratio          UI CPU ms      all CPU  stall ms        (CPU wait/pre.) worst  dedup+g snapshot  "
         "finished "
-        "ms/bound: AutoEuro Autopiter portal%s\n",
+        "ms/bound: AutoEuro Autopiter portal   first rows ms/bound ratio    reports%s\n",
         replyWatcher ? "   h2/replies TLS-handshakes" : "");
     QStringList ports = simulatorPorts(options.simPorts);
     int failures = 0;

@@ -206,7 +206,7 @@ private Q_SLOTS:
         request.carriesCredential = carriesCredential;
         const auto outcome = runTask(session.send(request));
         QVERIFY2(outcome.failed(), qPrintable(QStringLiteral("an answer with status %1 after %2 requests")
-                                                  .arg(outcome.value->statusCode.value_or(-1))
+                                                  .arg(outcome.value ? outcome.value->statusCode.value_or(-1) : -1)
                                                   .arg(server.requests().size())));
         const auto error = outcome.errorAs<TransportError>();
         QVERIFY2(error, qPrintable(outcome.errorDescription()));

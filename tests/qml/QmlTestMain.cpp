@@ -86,12 +86,14 @@ public:
 
     // A fresh screen with AutoEuro and Autopiter on and no rows: AutoEuro answers after the given time with
     // 40 offers, Autopiter once releaseAutopiter() is called with 10 more whose prices fall between
-    // AutoEuro's. Each offer is a part of its own (brand "E01"…, "P01"…), so that every one is shown.
-    Q_INVOKABLE void usePacedSuppliers(int autoEuroMilliseconds)
+    // AutoEuro's. Each offer is a part of its own (brand "E01"…, "P01"…), so that every one is shown. With
+    // the portal on, Autopiter answers after the same time and the portal is the one that waits.
+    Q_INVOKABLE void usePacedSuppliers(int autoEuroMilliseconds, bool portalToo = false)
     {
         m_view.reset();
         (void)m_preferences.setEnabled(SupplierKind::autoEuro, true);
         (void)m_preferences.setEnabled(SupplierKind::autopiter, true);
+        (void)m_preferences.setEnabled(SupplierKind::autoliga, portalToo);
         const auto paced = [this](int milliseconds, QString supplier, QString prefix, int count, int firstPrice) {
             return [=, this](QString article) -> QCoro::Task<QList<SupplierOffer>> {
                 if (milliseconds >= 0)
@@ -111,7 +113,14 @@ public:
         };
         SearchStandIns suppliers;
         suppliers.autoEuro = paced(autoEuroMilliseconds, QStringLiteral("AutoEuro"), QStringLiteral("E"), 40, 100);
-        suppliers.autopiter = paced(-1, QStringLiteral("Autopiter"), QStringLiteral("P"), 10, 110);
+        suppliers.autopiter =
+            paced(portalToo ? autoEuroMilliseconds : -1, QStringLiteral("Autopiter"), QStringLiteral("P"), 10, 110);
+        if (portalToo) {
+            suppliers.autoliga = SearchStandIns::portalAfterHint(
+                [later = paced(-1, QStringLiteral("Autoliga"), QStringLiteral("L"), 3, 115)](QString article, QString) {
+                    return later(std::move(article));
+                });
+        }
         SheetDependencies sheets;
         sheets.credentials = m_store.get();
         m_view = std::make_unique<ContentView>(m_preferences, std::move(suppliers), std::move(sheets));

@@ -402,34 +402,45 @@ Item {
             verify(Fixture.view.field.statusText.endsWith(" с · OC90 — найдено предложений: 50"), Fixture.view.field.statusText)
         }
 
-        // A supplier still asked can be given up on from its outcome: the search ends with the others' rows.
-        function test_stopWaitingForASupplier() {
+        // A supplier still asked can be given up on from its outcome, also once its seconds have ticked: the
+        // search ends with the others' rows.
+        function test_stopWaitingForASupplier_data() {
+            return [
+                {tag: "Autopiter", portal: false, pending: "outcome-1", name: "Autopiter", offers: 40,
+                 status: "OC90 — найдено предложений: 40. Autopiter: не дождались ответа"},
+                {tag: "the portal", portal: true, pending: "outcome-2", name: "Автолига", offers: 50,
+                 status: "OC90 — найдено предложений: 50. Автолига (портал): не дождались ответа"},
+            ]
+        }
+
+        function test_stopWaitingForASupplier(data) {
             loader.active = false
-            Fixture.usePacedSuppliers(50)
+            Fixture.usePacedSuppliers(50, data.portal)
             loader.active = true
             waitForRendering(loader.item)
             Fixture.view.field.query = "OC90"
-            Fixture.view.field.runSearch()
-            tryVerify(() => findChild(loader.item, "outcome-1") !== null && findChild(loader.item, "outcome-1").enabled,
-                      3000, "Autopiter's pending outcome")
-            mouseClick(findChild(loader.item, "outcome-1"))
+            mouseClick(findChild(loader.item, "search-field"))
+            keyClick(Qt.Key_Return)
+            tryVerify(() => findChild(loader.item, data.pending) !== null && findChild(loader.item, data.pending).enabled
+                      && Fixture.view.results.offerCount === data.offers, 3000, "the pending outcome")
+            wait(1200) // its seconds tick
+            mouseClick(findChild(loader.item, data.pending))
             compare(Fixture.view.panel, ContentView.SupplierOutcome)
             const sheet = findChild(loader.item, "sheet-" + ContentView.SupplierOutcome)
             tryVerify(() => sheet.opened)
             const text = findChild(sheet.contentItem, "outcome-text")
-            verify(text.text.startsWith("ещё отвечает: Autopiter · "), text.text)
+            verify(text.text.startsWith("ещё отвечает: " + data.name + " · "), text.text)
             const stop = findChild(sheet.contentItem, "outcome-stop-waiting")
             verify(stop && stop.visible, "the stop-waiting button")
             verify(!findChild(sheet.contentItem, "outcome-retry").visible)
             mouseClick(stop)
             compare(Fixture.view.panel, ContentView.None)
             tryCompare(Fixture.view.search, "isLoading", false, 2000)
-            compare(Fixture.view.results.offerCount, 40)
+            compare(Fixture.view.results.offerCount, data.offers)
             Fixture.releaseAutopiter() // its late answer changes nothing
             wait(50)
-            compare(Fixture.view.results.offerCount, 40)
-            verify(Fixture.view.field.statusText.endsWith(" с · OC90 — найдено предложений: 40. Autopiter: не дождались ответа"),
-                   Fixture.view.field.statusText)
+            compare(Fixture.view.results.offerCount, data.offers)
+            verify(Fixture.view.field.statusText.endsWith(" с · " + data.status), Fixture.view.field.statusText)
         }
 
         function test_recentSearchesUnderTheEmptyField() {

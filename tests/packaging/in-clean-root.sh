@@ -36,11 +36,12 @@ export -f session
 dbus-run-session -- bash -c session || fail "korvala-cli search $ARTICLE exited $?"
 
 # Every supplier answered with offers, through the clients installed from the package (no JSON tool in the
-# root: the --json output has one key and value per line).
+# root: the --json output has one key and value per line, in key order, so a supplier's "offerCount" is
+# followed by its "supplier"; the progress reports' counts are not).
 if grep -q '"failed": *true' "$profile/search.json"; then
   fail "a supplier failed: $(grep -o '"text": *"[^"]*"' "$profile/search.json" | head -3)"
 fi
-answered=$(grep -c '"offerCount": *[1-9]' "$profile/search.json" || true)
+answered=$(awk '/"offerCount": *[1-9]/ { counted = 1; next } counted && /"supplier":/ { ++n } { counted = 0 } END { print n + 0 }' "$profile/search.json")
 [ "$answered" = 3 ] || fail "$answered of 3 suppliers had offers: $(head -c 800 "$profile/search.json")"
 echo "in-clean-root: korvala-cli search $ARTICLE: offers from all three suppliers"
 

@@ -14,8 +14,11 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QDateTime>
 #include <QPromise>
+#include <QTimeZone>
 #include <algorithm>
+#include <tuple>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -160,7 +163,16 @@ public:
             if (const auto* success = std::get_if<SupplierSearchSuccess>(&*m_answers[i]))
                 offerLists.append(success->offers);
         }
+        const auto pending = std::count(m_answers.cbegin(), m_answers.cend(), std::nullopt);
         (void)compose(shared_from_this(), ++m_made, std::move(offerLists), std::move(progress));
+        // With one supplier left, its answer ends the search and no report follows: the lists go now, so
+        // that the search's merge moves them instead of copying every offer.
+        if (pending <= 1) {
+            for (auto& answer : m_answers) {
+                if (answer)
+                    answer = SupplierSearchResult(SupplierSearchFailure{});
+            }
+        }
     }
 
     void end()
@@ -178,10 +190,13 @@ private:
             // is destroyed twice (see FanOut.h); built apart, it is not.
             auto composing = readOffThread(
                 [article = self->m_article](QList<QList<SupplierOffer>> lists) {
-                    return offersSoFar(std::move(lists), article);
+                    QList<SupplierOffer> offers = offersSoFar(std::move(lists), article);
+                    QList<PartOffer> rows = PartOffer::fromSupplierOffers(offers, QDateTime::currentDateTime(),
+                                                                          QTimeZone::systemTimeZone());
+                    return std::pair(std::move(offers), std::move(rows));
                 },
                 std::move(offerLists));
-            progress.offers = co_await composing;
+            std::tie(progress.offers, progress.rows) = co_await composing;
         } catch (...) {
             co_return; // the search's end reports whatever went wrong
         }
@@ -288,7 +303,14 @@ QCoro::Task<SearchOutcome> conclude(QString article, MergedResults merged,
         outcome.statusMessage =
             QStringLiteral("По артикулу ") + article + QStringLiteral(" предложения не найдены.");
     }
-    co_await nextEventLoopTurn();
+    // The table's rows are made on workers while this thread draws; built apart for GCC 12 (12.2), see
+    // compose().
+    auto makingRows = readOffThread(
+        [](QList<SupplierOffer> offers) {
+            return PartOffer::fromSupplierOffers(offers, QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
+        },
+        outcome.offers);
+    outcome.rows = co_await makingRows;
     co_return outcome;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/PartOffer.h"
 #include "model/PerformanceLog.h"
 #include "model/SupplierOffer.h"
 #include "model/SupplierTable.h"
@@ -27,6 +28,8 @@ struct SupplierOutcome {
 // What a search publishes when it ends.
 struct SearchOutcome {
     QList<SupplierOffer> offers;
+    // The offers as table rows, made on a worker, as at the time they were made; empty when not made.
+    std::optional<QList<PartOffer>> rows;
     // One per switched-on supplier, in the order they are asked.
     QList<SupplierOutcome> suppliers;
     std::optional<QString> errorMessage;
@@ -38,6 +41,8 @@ struct SearchOutcome {
 // answered, deduplicated and guarded as the final result would have them from those suppliers alone.
 struct SearchProgress {
     QList<SupplierOffer> offers;
+    // The offers as table rows, made on the worker too, as at the time they were made.
+    QList<PartOffer> rows;
     // One per switched-on supplier, in the order they are asked; those still asked are pending.
     QList<SupplierOutcome> suppliers;
     // Since the search began.

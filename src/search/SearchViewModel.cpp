@@ -1,5 +1,6 @@
 #include "search/SearchViewModel.h"
 
+#include "model/FreedOffThread.h"
 #include "model/TextNormalization.h"
 #include "suppliers/SupplierPreferences.h"
 
@@ -155,6 +156,7 @@ void SearchViewModel::publishProgress(SearchProgress progress)
     // The first rows of a search start its result; a later supplier's add to them.
     const bool earlierShown = !m_offers.isEmpty();
     m_offersExtendEarlier = earlierShown;
+    m_offerRows = std::move(progress.rows);
     setOffers(std::move(progress.offers));
     setSupplierOutcomes(std::move(progress.suppliers));
     updateProgressStatus();
@@ -184,6 +186,7 @@ void SearchViewModel::publish(SearchOutcome outcome)
     m_waitingTicker.stop();
     m_answers.reset();
     m_offersExtendEarlier = !m_offers.isEmpty();
+    m_offerRows = std::move(outcome.rows);
     setOffers(std::move(outcome.offers));
     setErrorMessage(std::move(outcome.errorMessage));
     setStatusMessage(std::move(outcome.statusMessage));
@@ -212,10 +215,16 @@ void SearchViewModel::setSupplierOutcomes(QList<SupplierOutcome> outcomes)
 
 void SearchViewModel::setOffers(QList<SupplierOffer> offers)
 {
+    // Rows made ahead belong to the offers published with them only.
+    const bool rowsMadeAhead = m_offerRows && m_offerRows->size() == offers.size();
+    std::optional<QList<PartOffer>> rows = rowsMadeAhead ? std::exchange(m_offerRows, std::nullopt) : std::nullopt;
+    m_offerRows.reset();
     if (offers.isEmpty() && m_offers.isEmpty())
         return;
-    m_offers = std::move(offers);
+    freeOffThread(std::exchange(m_offers, std::move(offers)));
+    m_offerRows = std::move(rows);
     Q_EMIT offersChanged();
+    m_offerRows.reset();
 }
 
 void SearchViewModel::setIsLoading(bool loading)

@@ -54,6 +54,8 @@ public:
     // Whether the offers published last add to the ones before them in the same search (a later supplier
     // answered), rather than starting a new result.
     [[nodiscard]] bool offersExtendEarlier() const { return m_offersExtendEarlier; }
+    // The published offers as table rows, when the search made them ahead (on a worker); empty otherwise.
+    [[nodiscard]] const std::optional<QList<PartOffer>>& offerRows() const { return m_offerRows; }
 
     // One published result of the running or last search, before its final one.
     struct ProgressRecord {
@@ -141,6 +143,7 @@ private:
     QElapsedTimer m_searchClock;
     QTimer m_waitingTicker;
     bool m_offersExtendEarlier = false;
+    std::optional<QList<PartOffer>> m_offerRows;
     QList<ProgressRecord> m_progressRecords;
     qsizetype m_progressOfferCount = 0;
 

@@ -1,5 +1,6 @@
 #include "ui/OfferResults.h"
 
+#include "model/FreedOffThread.h"
 #include "search/SearchViewModel.h"
 #include "ui/ResultFilters.h"
 #include "ui/ResultRowsModel.h"
@@ -14,8 +15,12 @@ OfferResults::OfferResults(SearchViewModel* search, SearchField* field, ResultFi
     , m_rows(new ResultRowsModel(this, cart))
 {
     connect(m_search, &SearchViewModel::offersChanged, this, [this] {
-        if (m_search->offersExtendEarlier())
+        if (m_search->offersExtendEarlier() && m_search->offerRows())
+            setAllRealOffers(*m_search->offerRows());
+        else if (m_search->offersExtendEarlier())
             extendWithSearchOffers(m_search->offers(), QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
+        else if (m_search->offerRows())
+            receiveSearchRows(*m_search->offerRows());
         else
             receiveSearchOffers(m_search->offers());
     });
@@ -30,7 +35,7 @@ OfferResults::OfferResults(SearchViewModel* search, SearchField* field, ResultFi
 void OfferResults::setAllRealOffers(QList<PartOffer> rows)
 {
     // Every published result counts as new, even when it equals the last one.
-    m_offers = std::move(rows);
+    freeOffThread(std::exchange(m_offers, std::move(rows)));
     Q_EMIT offersChanged();
     invalidate();
 }
@@ -38,7 +43,11 @@ void OfferResults::setAllRealOffers(QList<PartOffer> rows)
 void OfferResults::receiveSearchOffers(const QList<SupplierOffer>& offers, const QDateTime& now,
                                        const QTimeZone& zone)
 {
-    QList<PartOffer> rows = PartOffer::fromSupplierOffers(offers, now, zone);
+    receiveSearchRows(PartOffer::fromSupplierOffers(offers, now, zone));
+}
+
+void OfferResults::receiveSearchRows(QList<PartOffer> rows)
+{
     clearExpanded();
     m_filters->setShowAllOffers(false);
     setAllRealOffers(std::move(rows));

@@ -57,6 +57,8 @@ public:
     // A result published by the search: its offers become the rows, and the useful rows are shown again.
     void receiveSearchOffers(const QList<SupplierOffer>& offers, const QDateTime& now, const QTimeZone& zone);
     void receiveSearchOffers(const QList<SupplierOffer>& offers);
+    // The same with the offers' rows made already.
+    void receiveSearchRows(QList<PartOffer> rows);
     // A later result of the same search, with more suppliers' offers: its offers become the rows, and
     // the rows opened and the choice to show every offer stay as the user left them.
     void extendWithSearchOffers(const QList<SupplierOffer>& offers, const QDateTime& now, const QTimeZone& zone);

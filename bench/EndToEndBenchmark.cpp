@@ -227,7 +227,8 @@ struct Capture {
 };
 
 QCoro::Task<QList<SupplierOffer>> captured(std::shared_ptr<Supplier> inner, QString article,
-                                           QFuture<QString> brandHint, std::shared_ptr<Capture> capture, int slot)
+                                           QFuture<QString> brandHint, std::shared_ptr<Capture> capture,
+                                           int slot)
 {
     co_return capture->record(slot, co_await inner->search(std::move(article), std::move(brandHint)));
 }
@@ -299,8 +300,8 @@ QCoro::Task<Measured> searchOnce(ContentView& view, Capture& capture, QString ar
     const double processCpuStart = processCpuMs();
     capture.clock.start();
     heartbeat.start();
-    const QMetaObject::Connection firstRows =
-        QObject::connect(view.search(), &SearchViewModel::offersChanged, view.search(), [&view, &capture, &result] {
+    const QMetaObject::Connection firstRows = QObject::connect(
+        view.search(), &SearchViewModel::offersChanged, view.search(), [&view, &capture, &result] {
             if (result.firstRowsMs > 0 || view.search()->offers().isEmpty())
                 return;
             (void)view.results()->snapshot(); // what the table reads to draw them

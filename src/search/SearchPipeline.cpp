@@ -12,19 +12,18 @@
 
 #include <QCoroFuture>
 #include <QCoroTimer>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QDateTime>
 #include <QPromise>
 #include <QTimeZone>
 #include <algorithm>
-#include <tuple>
 #include <memory>
+#include <tuple>
 
 using namespace std::chrono_literals;
 
 namespace {
-
 
 // Seconds with three decimals, as every timing line of the log shows them.
 QString secondsText(qint64 nanoseconds)
@@ -35,8 +34,8 @@ QString secondsText(qint64 nanoseconds)
 // One supplier's run: its own timing lines, and its outcome as a value; a failure never escapes. The
 // supplier is held for as long as its search runs.
 QCoro::Task<SupplierSearchResult> timedSupplierRun(std::shared_ptr<Supplier> supplier, SupplierKind kind,
-                                                QString article, QFuture<QString> brandHint,
-                                                std::shared_ptr<PerformanceLog::Record> log)
+                                                   QString article, QFuture<QString> brandHint,
+                                                   std::shared_ptr<PerformanceLog::Record> log)
 {
     const QString name = SupplierTable::entry(kind).runName;
     QElapsedTimer clock;
@@ -49,24 +48,23 @@ QCoro::Task<SupplierSearchResult> timedSupplierRun(std::shared_ptr<Supplier> sup
             throwNotConnectedToSearch();
         auto pending = supplier->search(std::move(article), std::move(brandHint));
         QList<SupplierOffer> offers = co_await pending;
-        log->append(QStringLiteral("✅ ") + name + QStringLiteral(": ") +
-                               secondsText(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
-                               QString::number(offers.size()) + QStringLiteral(" предложений"));
+        log->append(QStringLiteral("✅ ") + name + QStringLiteral(": ") + secondsText(clock.nsecsElapsed()) +
+                    QStringLiteral(" с · ") + QString::number(offers.size()) +
+                    QStringLiteral(" предложений"));
         co_return SupplierSearchSuccess{std::move(offers), {}, {}};
     } catch (const PartialOffersError& partial) {
         // What did come is shown; what did not is said, never lost in silence.
-        log->append(QStringLiteral("✅ ") + name + QStringLiteral(": ") +
-                               secondsText(clock.nsecsElapsed()) + QStringLiteral(" с · ") +
-                               QString::number(partial.offers().size()) + QStringLiteral(" предложений · ") +
-                               partial.description());
+        log->append(QStringLiteral("✅ ") + name + QStringLiteral(": ") + secondsText(clock.nsecsElapsed()) +
+                    QStringLiteral(" с · ") + QString::number(partial.offers().size()) +
+                    QStringLiteral(" предложений · ") + partial.description());
         co_return SupplierSearchSuccess{partial.offers(), name + QStringLiteral(": ") + partial.description(),
                                         partial.detail()};
     } catch (...) {
         description = describeFailure(std::current_exception());
         detail = failureDetail(std::current_exception());
     }
-    log->append(QStringLiteral("❌ ") + name + QStringLiteral(": ") +
-                           secondsText(clock.nsecsElapsed()) + QStringLiteral(" с · ") + description);
+    log->append(QStringLiteral("❌ ") + name + QStringLiteral(": ") + secondsText(clock.nsecsElapsed()) +
+                QStringLiteral(" с · ") + description);
     co_return SupplierSearchFailure{name + QStringLiteral(": ") + description, std::move(detail)};
 }
 
@@ -144,7 +142,8 @@ public:
         if (m_ended || position < 0)
             return;
         m_answers[position] = result;
-        if (std::all_of(m_answers.cbegin(), m_answers.cend(), [](const auto& answer) { return answer.has_value(); })) {
+        if (std::all_of(m_answers.cbegin(), m_answers.cend(),
+                        [](const auto& answer) { return answer.has_value(); })) {
             // The search's own end follows: no report, and the lists are let go for its merge.
             end();
             return;
@@ -191,8 +190,8 @@ private:
             auto composing = readOffThread(
                 [article = self->m_article](QList<QList<SupplierOffer>> lists) {
                     QList<SupplierOffer> offers = offersSoFar(std::move(lists), article);
-                    QList<PartOffer> rows = PartOffer::fromSupplierOffers(offers, QDateTime::currentDateTime(),
-                                                                          QTimeZone::systemTimeZone());
+                    QList<PartOffer> rows = PartOffer::fromSupplierOffers(
+                        offers, QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
                     return std::pair(std::move(offers), std::move(rows));
                 },
                 std::move(offerLists));
@@ -275,9 +274,9 @@ QCoro::Task<SearchOutcome> conclude(QString article, MergedResults merged,
 {
     QList<SupplierOffer> unique = std::move(merged.offers);
     log->append(QStringLiteral("🧹 Дедупликация: ") +
-                           secondsText(merged.deduplicationNanoseconds) + QStringLiteral(" с · ") +
-                           QString::number(merged.offersBeforeDeduplication) + QStringLiteral(" → ") +
-                           QString::number(unique.size()));
+                secondsText(merged.deduplicationNanoseconds) + QStringLiteral(" с · ") +
+                QString::number(merged.offersBeforeDeduplication) + QStringLiteral(" → ") +
+                QString::number(unique.size()));
 
     co_await nextEventLoopTurn();
     QElapsedTimer step;
@@ -287,8 +286,8 @@ QCoro::Task<SearchOutcome> conclude(QString article, MergedResults merged,
     outcome.suppliers = merged.takeOutcomes();
     outcome.offers = OfferSemanticGuard::apply(std::move(unique), article, merged.readings);
     log->append(QStringLiteral("🧠 Semantic Guard: ") + secondsText(step.nsecsElapsed()) +
-                           QStringLiteral(" с · ") + QString::number(beforeGuard) + QStringLiteral(" → ") +
-                           QString::number(outcome.offers.size()));
+                QStringLiteral(" с · ") + QString::number(beforeGuard) + QStringLiteral(" → ") +
+                QString::number(outcome.offers.size()));
 
     const QStringList& failures = merged.failures();
     const auto count = outcome.offers.size();
@@ -307,7 +306,8 @@ QCoro::Task<SearchOutcome> conclude(QString article, MergedResults merged,
     // compose().
     auto makingRows = readOffThread(
         [](QList<SupplierOffer> offers) {
-            return PartOffer::fromSupplierOffers(offers, QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
+            return PartOffer::fromSupplierOffers(offers, QDateTime::currentDateTime(),
+                                                 QTimeZone::systemTimeZone());
         },
         outcome.offers);
     outcome.rows = co_await makingRows;
@@ -341,11 +341,13 @@ std::vector<SupplierRun> startRuns(const SearchPipeline::Request& request, const
     for (const SupplierTableEntry& entry : SupplierTable::all()) {
         if (!request.switchedOn.contains(entry.kind))
             continue;
-        runs.push_back(SupplierRun{
-            entry.kind, entry.waitsForBrandHint,
-            request.answers->expect(entry.kind, timedSupplierRun(request.suppliers.find(entry.kind), entry.kind,
-                                                                 request.article, brandHint, request.log)),
-            {}});
+        runs.push_back(
+            SupplierRun{entry.kind,
+                        entry.waitsForBrandHint,
+                        request.answers->expect(
+                            entry.kind, timedSupplierRun(request.suppliers.find(entry.kind), entry.kind,
+                                                         request.article, brandHint, request.log)),
+                        {}});
     }
     return runs;
 }
@@ -392,8 +394,8 @@ QCoro::Task<PhaseOne> awaitPhaseOne(std::vector<SupplierRun> runs, QString artic
 // Phase 2 and the join: every result taken in table order, those of phase 1 with the guard's readings
 // made while phase 2 answered. One supplier per turn of the event loop: at tens of thousands of offers
 // each takes tens of milliseconds. Everything comes in by value, and the merge goes out.
-QCoro::Task<MergedResults> joinInTableOrder(std::vector<SupplierRun> runs, QList<GuardReadings> phaseOneReadings,
-                                            QString article)
+QCoro::Task<MergedResults> joinInTableOrder(std::vector<SupplierRun> runs,
+                                            QList<GuardReadings> phaseOneReadings, QString article)
 {
     MergedResults merged(std::move(article));
     for (SupplierRun& run : runs) {
@@ -442,10 +444,13 @@ QCoro::Task<SearchOutcome> searchSuppliers(SearchPipeline::Request request)
     // While phase 2 answers: phase 1's offers are read for the guard on a worker, then merged and
     // deduplicated here.
     auto guardReading = readOffThread(
-        [article](QList<QList<SupplierOffer>> offerLists) { return readForGuard(std::move(offerLists), article); },
+        [article](QList<QList<SupplierOffer>> offerLists) {
+            return readForGuard(std::move(offerLists), article);
+        },
         std::move(phaseOne.offers));
     QList<GuardReadings> phaseOneReadings = co_await guardReading;
-    MergedResults merged = co_await joinInTableOrder(std::move(phaseOne.runs), std::move(phaseOneReadings), article);
+    MergedResults merged =
+        co_await joinInTableOrder(std::move(phaseOne.runs), std::move(phaseOneReadings), article);
     co_return co_await conclude(article, std::move(merged), request.log);
 }
 
@@ -474,8 +479,7 @@ QCoro::Task<SearchOutcome> run(Request request)
     }
 
     outcome.seconds = double(clock.nsecsElapsed()) / 1e9;
-    log->append(QStringLiteral("🏁 ВСЕГО: ") + secondsText(clock.nsecsElapsed()) +
-                           QStringLiteral(" с"));
+    log->append(QStringLiteral("🏁 ВСЕГО: ") + secondsText(clock.nsecsElapsed()) + QStringLiteral(" с"));
     log->append(QStringLiteral("⏱️ ================================"));
     log->append(QString());
     log->write();

@@ -78,12 +78,14 @@ void SearchViewModel::cancel()
             continue;
         outcome.pending = false;
         outcome.failed = true;
-        outcome.problem = SupplierTable::entry(outcome.supplier).runName + QStringLiteral(": поиск отменён до ответа");
+        outcome.problem =
+            SupplierTable::entry(outcome.supplier).runName + QStringLiteral(": поиск отменён до ответа");
     }
     setSupplierOutcomes(std::move(outcomes));
     setStatusMessage(m_article + QStringLiteral(" — поиск отменён") +
-                     (m_offers.isEmpty() ? QString()
-                                         : QStringLiteral(" · неполные результаты: ") + QString::number(m_offers.size())));
+                     (m_offers.isEmpty()
+                          ? QString()
+                          : QStringLiteral(" · неполные результаты: ") + QString::number(m_offers.size())));
     setIsLoading(false);
     Q_EMIT searchCancelled();
 }
@@ -173,12 +175,12 @@ void SearchViewModel::updateProgressStatus()
     if (pending.isEmpty())
         return;
     // With one supplier left, how long it has been asked; with more, who they are.
-    const QString waiting = pending.size() == 1 ? QStringLiteral("ещё отвечает: ") + pending.first() +
-                                                      QStringLiteral(" · ") + QString::number(secondsAsked()) +
-                                                      QStringLiteral(" с")
-                                                : QStringLiteral("ещё отвечают: ") + pending.join(QStringLiteral(", "));
-    setStatusMessage(m_article + QStringLiteral(" — найдено предложений: ") + QString::number(m_progressOfferCount) +
-                     QStringLiteral(" · ") + waiting);
+    const QString waiting = pending.size() == 1
+                                ? QStringLiteral("ещё отвечает: ") + pending.first() + QStringLiteral(" · ") +
+                                      QString::number(secondsAsked()) + QStringLiteral(" с")
+                                : QStringLiteral("ещё отвечают: ") + pending.join(QStringLiteral(", "));
+    setStatusMessage(m_article + QStringLiteral(" — найдено предложений: ") +
+                     QString::number(m_progressOfferCount) + QStringLiteral(" · ") + waiting);
 }
 
 void SearchViewModel::publish(SearchOutcome outcome)
@@ -217,7 +219,8 @@ void SearchViewModel::setOffers(QList<SupplierOffer> offers)
 {
     // Rows made ahead belong to the offers published with them only.
     const bool rowsMadeAhead = m_offerRows && m_offerRows->size() == offers.size();
-    std::optional<QList<PartOffer>> rows = rowsMadeAhead ? std::exchange(m_offerRows, std::nullopt) : std::nullopt;
+    std::optional<QList<PartOffer>> rows =
+        rowsMadeAhead ? std::exchange(m_offerRows, std::nullopt) : std::nullopt;
     m_offerRows.reset();
     if (offers.isEmpty() && m_offers.isEmpty())
         return;

@@ -59,9 +59,9 @@ public:
 
     // One published result of the running or last search, before its final one.
     struct ProgressRecord {
-        double seconds = 0;        // since the search began
-        qsizetype offerCount = 0;  // offers published
-        QStringList answered;      // display names of the suppliers that had answered, in table order
+        double seconds = 0;       // since the search began
+        qsizetype offerCount = 0; // offers published
+        QStringList answered;     // display names of the suppliers that had answered, in table order
     };
     [[nodiscard]] const QList<ProgressRecord>& progressRecords() const { return m_progressRecords; }
 

@@ -7,7 +7,8 @@ std::shared_ptr<SupplierAnswers> makeSupplierAnswers()
     return answers;
 }
 
-QFuture<SupplierSearchResult> SupplierAnswers::expect(SupplierKind kind, QCoro::Task<SupplierSearchResult> run)
+QFuture<SupplierSearchResult> SupplierAnswers::expect(SupplierKind kind,
+                                                      QCoro::Task<SupplierSearchResult> run)
 {
     auto promise = std::make_shared<QPromise<SupplierSearchResult>>();
     promise->start();
@@ -19,7 +20,7 @@ QFuture<SupplierSearchResult> SupplierAnswers::expect(SupplierKind kind, QCoro::
 }
 
 QCoro::Task<> SupplierAnswers::deliver(std::weak_ptr<SupplierAnswers> self, SupplierKind kind,
-                                      QCoro::Task<SupplierSearchResult> run)
+                                       QCoro::Task<SupplierSearchResult> run)
 {
     SupplierSearchResult result = co_await run;
     // The answers may have gone with their search once nobody waited for this run any more.
@@ -45,8 +46,8 @@ bool SupplierAnswers::stopWaitingFor(SupplierKind kind)
     if (!isAsked(kind))
         return false;
     answer(kind, SupplierSearchFailure{SupplierTable::entry(kind).runName + QStringLiteral(": ") +
-                                     QString::fromUtf16(notWaitedFor),
-                                 {}});
+                                           QString::fromUtf16(notWaitedFor),
+                                       {}});
     return true;
 }
 

@@ -25,7 +25,8 @@ public:
     void setListener(Listener listener) { m_listener = std::move(listener); }
 
     // Waits for the supplier's run; its answer, or the one it is given up with, comes in the future.
-    [[nodiscard]] QFuture<SupplierSearchResult> expect(SupplierKind kind, QCoro::Task<SupplierSearchResult> run);
+    [[nodiscard]] QFuture<SupplierSearchResult> expect(SupplierKind kind,
+                                                       QCoro::Task<SupplierSearchResult> run);
 
     // Answers for a supplier still being asked with "run name: не дождались ответа"; false, and nothing
     // changes, when it has answered already or was never asked.

@@ -18,7 +18,8 @@ OfferResults::OfferResults(SearchViewModel* search, SearchField* field, ResultFi
         if (m_search->offersExtendEarlier() && m_search->offerRows())
             setAllRealOffers(*m_search->offerRows());
         else if (m_search->offersExtendEarlier())
-            extendWithSearchOffers(m_search->offers(), QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
+            extendWithSearchOffers(m_search->offers(), QDateTime::currentDateTime(),
+                                   QTimeZone::systemTimeZone());
         else if (m_search->offerRows())
             receiveSearchRows(*m_search->offerRows());
         else

@@ -61,7 +61,8 @@ public:
     void receiveSearchRows(QList<PartOffer> rows);
     // A later result of the same search, with more suppliers' offers: its offers become the rows, and
     // the rows opened and the choice to show every offer stay as the user left them.
-    void extendWithSearchOffers(const QList<SupplierOffer>& offers, const QDateTime& now, const QTimeZone& zone);
+    void extendWithSearchOffers(const QList<SupplierOffer>& offers, const QDateTime& now,
+                                const QTimeZone& zone);
     // A new search starts: its rows replace these, which go now; the useful rows will be shown.
     void clearForNewSearch();
     [[nodiscard]] int offerCount() const { return int(m_offers.size()); }

@@ -57,7 +57,8 @@ void SupplierOutcomes::refreshPending()
 
 QString SupplierOutcomes::pendingText(const Entry& entry) const
 {
-    return entry.name + QStringLiteral(" · ") + QString::number(m_search->secondsAsked()) + QStringLiteral(" с");
+    return entry.name + QStringLiteral(" · ") + QString::number(m_search->secondsAsked()) +
+           QStringLiteral(" с");
 }
 
 int SupplierOutcomes::rowCount(const QModelIndex& parent) const
@@ -101,10 +102,10 @@ QVariant SupplierOutcomes::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> SupplierOutcomes::roleNames() const
 {
     return {
-        {NameRole, "name"},     {ColorRole, "color"},
-        {ItalicRole, "italic"}, {OfferCountRole, "offerCount"},
-        {FailedRole, "failed"}, {WarningRole, "warning"},
-        {TextRole, "fullText"}, {SummaryRole, "summary"},
+        {NameRole, "name"},       {ColorRole, "color"},
+        {ItalicRole, "italic"},   {OfferCountRole, "offerCount"},
+        {FailedRole, "failed"},   {WarningRole, "warning"},
+        {TextRole, "fullText"},   {SummaryRole, "summary"},
         {PendingRole, "pending"}, {WaitedRole, "waited"},
     };
 }

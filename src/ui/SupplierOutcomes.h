@@ -1,19 +1,20 @@
 #pragma once
 
+#include "model/SupplierTable.h"
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 
-#include "model/SupplierTable.h"
-
 class SearchViewModel;
 
 // Under the status line once a supplier of a search has answered: one compact outcome per switched-on
 // supplier — its name and how many offers it gave, a warning mark when it failed or left something out, or
-// how long it has been asked while it is pending — and the full text of the one the user opened. The status line keeps only one elided line of all the suppliers' texts.
-// One row per outcome, in the order of the supplier table; a new search's outcomes reset the model.
+// how long it has been asked while it is pending — and the full text of the one the user opened. The status
+// line keeps only one elided line of all the suppliers' texts. One row per outcome, in the order of the
+// supplier table; a new search's outcomes reset the model.
 class SupplierOutcomes : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -32,9 +33,9 @@ public:
         FailedRole,                  // (failed) bool
         WarningRole,                 // (warning) bool: failed or left something out
         TextRole,                    // (fullText) its full text; empty when it answered in full
-        SummaryRole,                 // (summary) "<name>: 12", "<name>: ошибка" or, pending, "<name> · 12 с"
-        PendingRole,                 // (pending) bool: still being asked
-        WaitedRole,                  // (waited) "12 с" while pending; else empty
+        SummaryRole, // (summary) "<name>: 12", "<name>: ошибка" or, pending, "<name> · 12 с"
+        PendingRole, // (pending) bool: still being asked
+        WaitedRole,  // (waited) "12 с" while pending; else empty
     };
     Q_ENUM(Role)
 

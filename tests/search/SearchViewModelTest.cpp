@@ -1,4 +1,3 @@
-#include "support/SupplierStandIns.h"
 #include "search/SearchViewModel.h"
 
 #include "model/KorvalaError.h"
@@ -6,6 +5,7 @@
 #include "model/PerformanceLog.h"
 #include "suppliers/SupplierPreferences.h"
 #include "support/OfferFixtures.h"
+#include "support/SupplierStandIns.h"
 #include "support/TestRegistry.h"
 
 #include <QCoroTimer>
@@ -322,7 +322,8 @@ private Q_SLOTS:
         m_autoEuro.delay = std::chrono::milliseconds(autoEuroMs);
         m_autopiter.delay = std::chrono::milliseconds(autopiterMs);
         m_autoliga.delay = 100ms; // asked once both others answered
-        m_autoEuro.offers = offersOf(QStringLiteral("autoeuro"), {QStringLiteral("e1"), QStringLiteral("e2")});
+        m_autoEuro.offers =
+            offersOf(QStringLiteral("autoeuro"), {QStringLiteral("e1"), QStringLiteral("e2")});
         m_autopiter.offers = offersOf(QStringLiteral("autopiter"), {QStringLiteral("p1")});
         m_autoliga.offers = offersOf(QStringLiteral("autoliga"), {QStringLiteral("l1")});
         m_autoliga.offers += offersOf(QStringLiteral("autoeuro"), {QStringLiteral("e1")}); // a repeat
@@ -390,7 +391,8 @@ private Q_SLOTS:
     {
         switchOn(true, true, false);
         m_autopiter.delay = 300ms;
-        m_autoEuro.offers = offersOf(QStringLiteral("autoeuro"), {QStringLiteral("e1"), QStringLiteral("e2")});
+        m_autoEuro.offers =
+            offersOf(QStringLiteral("autoeuro"), {QStringLiteral("e1"), QStringLiteral("e2")});
         m_search->setArticle(QStringLiteral("oc90"));
         QVERIFY(m_search->search());
         QTRY_COMPARE(m_search->offers().size(), 2);
@@ -400,7 +402,8 @@ private Q_SLOTS:
         QCOMPARE(m_search->supplierOutcomes().size(), 2);
         QCOMPARE(m_search->supplierOutcomes()[0].offerCount, 2);
         QVERIFY(m_search->supplierOutcomes()[1].failed);
-        QCOMPARE(m_search->supplierOutcomes()[1].problem, QStringLiteral("Autopiter: поиск отменён до ответа"));
+        QCOMPARE(m_search->supplierOutcomes()[1].problem,
+                 QStringLiteral("Autopiter: поиск отменён до ответа"));
         QTest::qWait(400); // Autopiter's late answer changes nothing
         QCOMPARE(m_search->offers().size(), 2);
         QCOMPARE(m_search->statusMessage(), QStringLiteral("OC90 — поиск отменён · неполные результаты: 2"));

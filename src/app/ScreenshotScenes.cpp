@@ -300,7 +300,13 @@ const QList<Scene>& all()
              view.field()->setQuery(QStringLiteral("OC90"));
              view.field()->runSearch();
              // Polled: QCoro 0.8's signal awaiter, resumed in a loop like this, outlives its own frame.
-             while (view.search()->progressRecords().size() < 2)
+             // Until a report has both first suppliers: when they answer together, the report of the first
+             // can be overtaken by the second's and dropped.
+             const auto bothAnswered = [&view] {
+                 const auto& records = view.search()->progressRecords();
+                 return !records.isEmpty() && records.last().answered.size() >= 2;
+             };
+             while (!bothAnswered())
                  co_await QCoro::sleepFor(10ms);
          }},
         {QStringLiteral("all-offers-sorted"),

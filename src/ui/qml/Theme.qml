@@ -2,7 +2,8 @@ pragma Singleton
 import QtQuick
 
 // The one place where the platform's look is spelled out: sizes are points (device-independent
-// pixels), colours those of the light appearance. Screens use only these names. The suppliers' own
+// pixels), colours those of the light or the dark appearance, as the system prefers. Screens use only
+// these names. The suppliers' own
 // colours are not here: they are in the supplier table, which rows, the filter menu, the cart and the
 // settings sheet read through their models and the screen's supplierColor.
 QtObject {
@@ -27,10 +28,9 @@ QtObject {
     readonly property int portraitHeader: 10 // column titles of the portrait table, semibold
     readonly property int detailTitle: 14 // the part name in an opened portrait row, medium
 
-    // How far table cells may shrink their text to fit the column, and the counters line its content.
+    // How far table cells may shrink their text to fit the column.
     readonly property real tableTextMinimumScale: 0.7
     readonly property real portraitCellMinimumScale: 0.8
-    readonly property real countersMinimumScale: 0.72
 
     // Symbol sizes in points; a symbol next to text takes the text's size unless named here.
     readonly property int symbol: 17 // a symbol with no size of its own
@@ -180,30 +180,40 @@ QtObject {
     readonly property int semibold: Font.DemiBold
     readonly property int bold: Font.Bold
 
-    readonly property color background: "#ffffff"
-    readonly property color groupedBackground: "#f2f2f7"
-    readonly property color label: "#000000"
-    readonly property color secondaryLabel: Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.60)
-    readonly property color tertiaryLabel: Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.30)
-    readonly property color placeholderText: Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.30)
-    readonly property color separator: Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.29)
+    // Colours come from the palette of the appearance in use (ScreenAppearance, in C++), where a test holds
+    // every text colour to a readable contrast on its backgrounds.
+    readonly property bool dark: ScreenAppearance.dark
+    readonly property var palette: ScreenAppearance.colors
+
+    readonly property color background: palette.background
+    readonly property color groupedBackground: palette.groupedBackground
+    readonly property color label: palette.label
+    readonly property color secondaryLabel: palette.secondaryLabel
+    readonly property color tertiaryLabel: palette.tertiaryLabel
+    readonly property color placeholderText: palette.placeholderText
+    readonly property color separator: palette.separator
     // Fills of shapes that sit on the background: slider track, switch off, disabled button.
-    readonly property color fill: Qt.rgba(120 / 255, 120 / 255, 128 / 255, 0.20)
-    readonly property color secondaryFill: Qt.rgba(120 / 255, 120 / 255, 128 / 255, 0.16)
-    readonly property color tertiaryFill: Qt.rgba(120 / 255, 120 / 255, 128 / 255, 0.12)
-    readonly property color red: "#ff3b30"
-    readonly property color green: "#34c759"
-    readonly property color blue: "#007aff"
-    readonly property color orange: "#ff9500"
+    readonly property color fill: palette.fill
+    readonly property color secondaryFill: palette.secondaryFill
+    readonly property color tertiaryFill: palette.tertiaryFill
+    readonly property color red: palette.red
+    readonly property color green: palette.green
+    readonly property color blue: palette.blue
+    readonly property color orange: palette.orange
     readonly property color clear: "transparent"
 
-    readonly property color accent: Qt.rgba(0.02, 0.45, 0.60, 1)
+    readonly property color accent: palette.accent
+    readonly property color accentTint: palette.accentTint // a tinted plate's fill under accent text
+    // Filled shapes under white text: "Найти", the outcome panel's buttons, "Поделиться списком", the badge.
+    readonly property color accentFill: palette.accentFill
+    readonly property color accentFillPressed: Qt.darker(accentFill, 1.2)
     readonly property color accentPressed: Qt.darker(accent, 1.2)
+    readonly property color redFill: palette.redFill
     readonly property color textSelection: withAlpha(accent, 0.3)
-    readonly property color textOnFill: "#ffffff" // text on a filled accent or red shape
-    readonly property color pressedOverlay: Qt.rgba(0, 0, 0, 0.06)
-    readonly property color dimming: Qt.rgba(0, 0, 0, 0.3) // behind an open sheet
-    readonly property color toastFill: withAlpha(label, 0.8)
+    readonly property color textOnFill: palette.textOnFill // text on a filled accent or red shape
+    readonly property color pressedOverlay: palette.pressedOverlay
+    readonly property color dimming: palette.dimming // behind an open sheet
+    readonly property color toastFill: palette.toastFill
     readonly property color arrivalGlow: withAlpha(accent, 0.16) // over a row that joined the table a moment ago
 
     // Opacities of pressed and disabled controls.
@@ -225,15 +235,20 @@ QtObject {
 
     // Controls.
     readonly property real tintedFillOpacity: 0.12 // a tinted button's fill, of its tint
-    readonly property color fieldBorder: Qt.rgba(0, 0, 0, 0.15)
-    readonly property color knob: "#ffffff" // slider thumb and switch knob
-    readonly property color sliderKnobBorder: Qt.rgba(0, 0, 0, 0.12)
-    readonly property color switchKnobBorder: Qt.rgba(0, 0, 0, 0.04)
-    readonly property color saveButtonFill: Qt.rgba(0, 0, 0, 0.055)
+    readonly property color fieldBorder: palette.fieldBorder
+    readonly property color knob: palette.knob // slider thumb and switch knob
+    readonly property color sliderKnobBorder: palette.sliderKnobBorder
+    readonly property color switchKnobBorder: palette.switchKnobBorder
+    readonly property color saveButtonFill: palette.saveButtonFill
     readonly property real saveButtonBorderOpacity: 0.24 // of the section's accent
-    readonly property color popoverBorder: Qt.rgba(0, 0, 0, 0.12)
-    readonly property color supplierMenuTop: Qt.rgba(0.97, 0.99, 1.0, 1)
-    readonly property color supplierMenuBottom: Qt.rgba(0.78, 0.99, 0.99, 1)
+    readonly property color popoverBorder: palette.popoverBorder
+    readonly property color supplierMenuTop: palette.supplierMenuTop
+    readonly property color supplierMenuBottom: palette.supplierMenuBottom
+
+    // A colour of the supplier table or the rows, which the models give for each appearance.
+    function pick(lightColour, darkColour) {
+        return dark ? darkColour : lightColour
+    }
 
     // A colour with its opacity replaced, for fills and borders tinted by a control's colour.
     function withAlpha(colour, alpha) {

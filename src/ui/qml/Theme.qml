@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Korvala
 
 // The one place where the platform's look is spelled out: sizes are points (device-independent
 // pixels), colours those of the light or the dark appearance, as the system prefers. Screens use only
@@ -183,37 +184,37 @@ QtObject {
     // Colours come from the palette of the appearance in use (ScreenAppearance, in C++), where a test holds
     // every text colour to a readable contrast on its backgrounds.
     readonly property bool dark: ScreenAppearance.dark
-    readonly property var palette: ScreenAppearance.colors
+    readonly property var colours: ScreenAppearance.colors
 
-    readonly property color background: palette.background
-    readonly property color groupedBackground: palette.groupedBackground
-    readonly property color label: palette.label
-    readonly property color secondaryLabel: palette.secondaryLabel
-    readonly property color tertiaryLabel: palette.tertiaryLabel
-    readonly property color placeholderText: palette.placeholderText
-    readonly property color separator: palette.separator
+    readonly property color background: colours.background
+    readonly property color groupedBackground: colours.groupedBackground
+    readonly property color label: colours.label
+    readonly property color secondaryLabel: colours.secondaryLabel
+    readonly property color tertiaryLabel: colours.tertiaryLabel
+    readonly property color placeholderText: colours.placeholderText
+    readonly property color separator: colours.separator
     // Fills of shapes that sit on the background: slider track, switch off, disabled button.
-    readonly property color fill: palette.fill
-    readonly property color secondaryFill: palette.secondaryFill
-    readonly property color tertiaryFill: palette.tertiaryFill
-    readonly property color red: palette.red
-    readonly property color green: palette.green
-    readonly property color blue: palette.blue
-    readonly property color orange: palette.orange
+    readonly property color fill: colours.fill
+    readonly property color secondaryFill: colours.secondaryFill
+    readonly property color tertiaryFill: colours.tertiaryFill
+    readonly property color red: colours.red
+    readonly property color green: colours.green
+    readonly property color blue: colours.blue
+    readonly property color orange: colours.orange
     readonly property color clear: "transparent"
 
-    readonly property color accent: palette.accent
-    readonly property color accentTint: palette.accentTint // a tinted plate's fill under accent text
+    readonly property color accent: colours.accent
+    readonly property color accentTint: colours.accentTint // a tinted plate's fill under accent text
     // Filled shapes under white text: "Найти", the outcome panel's buttons, "Поделиться списком", the badge.
-    readonly property color accentFill: palette.accentFill
+    readonly property color accentFill: colours.accentFill
     readonly property color accentFillPressed: Qt.darker(accentFill, 1.2)
     readonly property color accentPressed: Qt.darker(accent, 1.2)
-    readonly property color redFill: palette.redFill
+    readonly property color redFill: colours.redFill
     readonly property color textSelection: withAlpha(accent, 0.3)
-    readonly property color textOnFill: palette.textOnFill // text on a filled accent or red shape
-    readonly property color pressedOverlay: palette.pressedOverlay
-    readonly property color dimming: palette.dimming // behind an open sheet
-    readonly property color toastFill: palette.toastFill
+    readonly property color textOnFill: colours.textOnFill // text on a filled accent or red shape
+    readonly property color pressedOverlay: colours.pressedOverlay
+    readonly property color dimming: colours.dimming // behind an open sheet
+    readonly property color toastFill: colours.toastFill
     readonly property color arrivalGlow: withAlpha(accent, 0.16) // over a row that joined the table a moment ago
 
     // Opacities of pressed and disabled controls.
@@ -235,15 +236,15 @@ QtObject {
 
     // Controls.
     readonly property real tintedFillOpacity: 0.12 // a tinted button's fill, of its tint
-    readonly property color fieldBorder: palette.fieldBorder
-    readonly property color knob: palette.knob // slider thumb and switch knob
-    readonly property color sliderKnobBorder: palette.sliderKnobBorder
-    readonly property color switchKnobBorder: palette.switchKnobBorder
-    readonly property color saveButtonFill: palette.saveButtonFill
+    readonly property color fieldBorder: colours.fieldBorder
+    readonly property color knob: colours.knob // slider thumb and switch knob
+    readonly property color sliderKnobBorder: colours.sliderKnobBorder
+    readonly property color switchKnobBorder: colours.switchKnobBorder
+    readonly property color saveButtonFill: colours.saveButtonFill
     readonly property real saveButtonBorderOpacity: 0.24 // of the section's accent
-    readonly property color popoverBorder: palette.popoverBorder
-    readonly property color supplierMenuTop: palette.supplierMenuTop
-    readonly property color supplierMenuBottom: palette.supplierMenuBottom
+    readonly property color popoverBorder: colours.popoverBorder
+    readonly property color supplierMenuTop: colours.supplierMenuTop
+    readonly property color supplierMenuBottom: colours.supplierMenuBottom
 
     // A colour of the supplier table or the rows, which the models give for each appearance.
     function pick(lightColour, darkColour) {

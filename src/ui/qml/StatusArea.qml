@@ -82,6 +82,7 @@ Item {
         Flow {
             id: counters
 
+            objectName: "counters"
             visible: area.view.results.countersVisible
             Layout.fillWidth: true
             spacing: Theme.gapSmall

@@ -42,51 +42,51 @@ QCoro::Task<int> renderAll(QDir output, QString profile, QList<Appearance> appea
     int failures = 0;
     int file = 0;
     for (const Appearance appearance : appearances) {
-    // Each screen's Theme takes the appearance as it is made.
-    ScreenAppearance::fix(appearance);
-    const QString suffix = appearance == Appearance::dark ? QStringLiteral("-dark") : QString();
-    for (const ScreenshotScenes::Scene& scene : ScreenshotScenes::all()) {
-        for (const Orientation& orientation : orientations) {
-            // A fresh screen and store per picture, so no scene sees what another one did.
-            const QString name = scene.name + u'-' + QLatin1String(orientation.name) + suffix;
-            // Each in a folder of its own: the last search is kept beside the settings file.
-            const QString folder = profile + u'/' + QString::number(++file);
-            QDir().mkpath(folder);
-            QSettings settings(folder + QStringLiteral("/Korvala.conf"), SettingsFileFormat::format());
-            SupplierPreferences preferences(settings);
-            for (const SupplierTableEntry& supplier : SupplierTable::all()) {
-                if (const std::optional<QString> failure = preferences.setEnabled(supplier.kind, true))
-                    qFatal("%s", qPrintable(*failure));
-            }
-            // A search left waiting refers to its suppliers until the end of the program.
-            auto* suppliers = new ScreenshotScenes::CannedSuppliers;
-            suppliers->setParent(QCoreApplication::instance());
-            SheetDependencies sheets;
-            sheets.freshness = suppliers->freshnessCalls();
-            sheets.credentials = &suppliers->credentials;
-            ContentView view(preferences, suppliers->calls(), std::move(sheets));
-            {
-                QQmlApplicationEngine engine;
-                if (!ScreenSetup::loadMainScreen(engine, &view)) {
-                    std::fprintf(stderr, "korvala-screenshots: the screen did not load\n");
-                    co_return 1;
+        // Each screen's Theme takes the appearance as it is made.
+        ScreenAppearance::fix(appearance);
+        const QString suffix = appearance == Appearance::dark ? QStringLiteral("-dark") : QString();
+        for (const ScreenshotScenes::Scene& scene : ScreenshotScenes::all()) {
+            for (const Orientation& orientation : orientations) {
+                // A fresh screen and store per picture, so no scene sees what another one did.
+                const QString name = scene.name + u'-' + QLatin1String(orientation.name) + suffix;
+                // Each in a folder of its own: the last search is kept beside the settings file.
+                const QString folder = profile + u'/' + QString::number(++file);
+                QDir().mkpath(folder);
+                QSettings settings(folder + QStringLiteral("/Korvala.conf"), SettingsFileFormat::format());
+                SupplierPreferences preferences(settings);
+                for (const SupplierTableEntry& supplier : SupplierTable::all()) {
+                    if (const std::optional<QString> failure = preferences.setEnabled(supplier.kind, true))
+                        qFatal("%s", qPrintable(*failure));
                 }
-                auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-                window->resize(orientation.size);
-                co_await scene.enter(view, *suppliers);
-                // Let transitions end and a frame of the final state be drawn.
-                co_await QCoro::sleepFor(700ms);
-                const QImage image = window->grabWindow();
-                const QString path = output.filePath(name + QStringLiteral(".png"));
-                if (image.isNull() || !image.save(path)) {
-                    std::fprintf(stderr, "korvala-screenshots: could not write %s\n", qPrintable(path));
-                    ++failures;
-                } else {
-                    std::printf("%s\n", qPrintable(path));
+                // A search left waiting refers to its suppliers until the end of the program.
+                auto* suppliers = new ScreenshotScenes::CannedSuppliers;
+                suppliers->setParent(QCoreApplication::instance());
+                SheetDependencies sheets;
+                sheets.freshness = suppliers->freshnessCalls();
+                sheets.credentials = &suppliers->credentials;
+                ContentView view(preferences, suppliers->calls(), std::move(sheets));
+                {
+                    QQmlApplicationEngine engine;
+                    if (!ScreenSetup::loadMainScreen(engine, &view)) {
+                        std::fprintf(stderr, "korvala-screenshots: the screen did not load\n");
+                        co_return 1;
+                    }
+                    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+                    window->resize(orientation.size);
+                    co_await scene.enter(view, *suppliers);
+                    // Let transitions end and a frame of the final state be drawn.
+                    co_await QCoro::sleepFor(700ms);
+                    const QImage image = window->grabWindow();
+                    const QString path = output.filePath(name + QStringLiteral(".png"));
+                    if (image.isNull() || !image.save(path)) {
+                        std::fprintf(stderr, "korvala-screenshots: could not write %s\n", qPrintable(path));
+                        ++failures;
+                    } else {
+                        std::printf("%s\n", qPrintable(path));
+                    }
                 }
             }
         }
-    }
     }
     co_return failures == 0 ? 0 : 1;
 }

@@ -33,7 +33,9 @@ class ContrastTest : public QObject {
 
     static Rgba over(const Rgba& top, const Rgba& bottom)
     {
-        const auto mix = [&top](double upper, double lower) { return upper * top.alpha + lower * (1 - top.alpha); };
+        const auto mix = [&top](double upper, double lower) {
+            return upper * top.alpha + lower * (1 - top.alpha);
+        };
         return {mix(top.red, bottom.red), mix(top.green, bottom.green), mix(top.blue, bottom.blue), 1};
     }
 
@@ -69,24 +71,26 @@ private Q_SLOTS:
         using Group = PartOffer::ColorGroup;
         const std::array groups{Group::none, Group::yellow, Group::green, Group::cyan};
         for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
-            const QString look = appearance == Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light");
+            const QString look =
+                appearance == Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light");
             const auto named = [appearance](const char* name) { return Palette::colour(name, appearance); };
 
             for (const Palette::TextOnBackground& pair : Palette::textPairs()) {
                 const QString base = pair.base ? named(pair.base) : QString();
-                addPair(look + u' ' + QLatin1String(pair.text) + QStringLiteral(" on ") + QLatin1String(pair.background),
+                addPair(look + u' ' + QLatin1String(pair.text) + QStringLiteral(" on ") +
+                            QLatin1String(pair.background),
                         named(pair.text), named(pair.background), base);
             }
 
             // Rows: their text and every supplier name on every row colour; the names also stand on the
             // screen's backgrounds (outcomes line, cart) and the filter popover's gradient.
-            QList<QString> nameGrounds{named("background"), named("groupedBackground"), named("supplierMenuTop"),
-                                       named("supplierMenuBottom")};
+            QList<QString> nameGrounds{named("background"), named("groupedBackground"),
+                                       named("supplierMenuTop"), named("supplierMenuBottom")};
             for (const Group group : groups) {
                 for (const qsizetype position : {0, 1}) {
                     const QString row = RowStyle::rowBackground(group, position, appearance);
-                    addPair(look + QStringLiteral(" row text on ") + row, RowStyle::rowTextColor(group, appearance),
-                            row);
+                    addPair(look + QStringLiteral(" row text on ") + row,
+                            RowStyle::rowTextColor(group, appearance), row);
                     nameGrounds.append(row);
                 }
             }
@@ -99,7 +103,8 @@ private Q_SLOTS:
             for (const SupplierTableEntry& supplier : SupplierTable::all()) {
                 const QString accent =
                     appearance == Appearance::dark ? supplier.darkAccentColor : supplier.accentColor;
-                addPair(look + u' ' + supplier.id + QStringLiteral(" header"), accent, named("groupedBackground"));
+                addPair(look + u' ' + supplier.id + QStringLiteral(" header"), accent,
+                        named("groupedBackground"));
                 addPair(look + u' ' + supplier.id + QStringLiteral(" save title"), accent,
                         named("saveButtonFill"), named("background"));
             }
@@ -120,10 +125,15 @@ private Q_SLOTS:
     // The ratio itself, on pairs whose value is known.
     void contrastOfKnownPairs()
     {
-        QCOMPARE(qRound(contrast(QStringLiteral("#000000"), QStringLiteral("#ffffff"), QStringLiteral("#ffffff"))), 21);
-        QCOMPARE(contrast(QStringLiteral("#777777"), QStringLiteral("#ffffff"), QStringLiteral("#ffffff")) < 4.5, true);
+        QCOMPARE(
+            qRound(contrast(QStringLiteral("#000000"), QStringLiteral("#ffffff"), QStringLiteral("#ffffff"))),
+            21);
+        QCOMPARE(contrast(QStringLiteral("#777777"), QStringLiteral("#ffffff"), QStringLiteral("#ffffff")) <
+                     4.5,
+                 true);
         // Fully transparent text is the background itself.
-        QCOMPARE(contrast(QStringLiteral("#00000000"), QStringLiteral("#f2f2f7"), QStringLiteral("#f2f2f7")), 1.0);
+        QCOMPARE(contrast(QStringLiteral("#00000000"), QStringLiteral("#f2f2f7"), QStringLiteral("#f2f2f7")),
+                 1.0);
     }
 };
 

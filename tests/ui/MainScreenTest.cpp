@@ -593,8 +593,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("light");
         QTest::addColumn<QString>("dark");
         QTest::addColumn<bool>("italic");
-        QTest::addRow("AutoEuro with spaces")
-            << QStringLiteral(" AutoEuro \n") << QStringLiteral("#1d57e7") << QStringLiteral("#91adf3") << false;
+        QTest::addRow("AutoEuro with spaces") << QStringLiteral(" AutoEuro \n") << QStringLiteral("#1d57e7")
+                                              << QStringLiteral("#91adf3") << false;
         QTest::addRow("Autopiter") << QStringLiteral("autopiter") << QStringLiteral("#c51d28")
                                    << QStringLiteral("#ef959b") << false;
         QTest::addRow("Автолига") << QStringLiteral("Автолига") << QStringLiteral("#c32314")
@@ -602,14 +602,14 @@ private Q_SLOTS:
         QTest::addRow("AUTOLIGA") << QStringLiteral(" AUTOLIGA") << QStringLiteral("#c32314")
                                   << QStringLiteral("#f3948b") << true;
         // Others by the hash: zzap → 0 (indigo), shate-m → 2 (teal), berg → 3 (brown), emex → 4 (orange).
-        QTest::addRow("ZZAP") << QStringLiteral("ZZAP") << QStringLiteral("#5553d5") << QStringLiteral("#a8a7f2")
-                              << false;
+        QTest::addRow("ZZAP") << QStringLiteral("ZZAP") << QStringLiteral("#5553d5")
+                              << QStringLiteral("#a8a7f2") << false;
         QTest::addRow("Shate-M") << QStringLiteral("Shate-M") << QStringLiteral("#1e6e7c")
                                  << QStringLiteral("#40c8e0") << false;
-        QTest::addRow("Berg") << QStringLiteral(" Berg ") << QStringLiteral("#786145") << QStringLiteral("#c1ab8e")
-                              << false;
-        QTest::addRow("Emex") << QStringLiteral("Emex") << QStringLiteral("#945600") << QStringLiteral("#ff9f0a")
-                              << false;
+        QTest::addRow("Berg") << QStringLiteral(" Berg ") << QStringLiteral("#786145")
+                              << QStringLiteral("#c1ab8e") << false;
+        QTest::addRow("Emex") << QStringLiteral("Emex") << QStringLiteral("#945600")
+                              << QStringLiteral("#ff9f0a") << false;
     }
 
     void supplierColorAndFont()

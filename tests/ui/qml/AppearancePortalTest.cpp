@@ -1,4 +1,5 @@
 #include "AppearancePortal.h"
+
 #include "support/TestRegistry.h"
 
 #include <QDBusConnection>
@@ -23,8 +24,10 @@ public Q_SLOTS:
     // As the portal does: the value wrapped in a variant inside the variant of the reply.
     QDBusVariant Read(const QString& settingNamespace, const QString& key)
     {
-        if (settingNamespace != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme")) {
-            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("no such setting"));
+        if (settingNamespace != QLatin1String("org.freedesktop.appearance") ||
+            key != QLatin1String("color-scheme")) {
+            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                           QStringLiteral("no such setting"));
             return {};
         }
         return QDBusVariant(QVariant::fromValue(QDBusVariant(colorScheme)));
@@ -46,7 +49,8 @@ class AppearancePortalTest : public QObject {
     {
         const QString name = QStringLiteral("appearance-test-%1").arg(++m_connections);
         auto bus = std::shared_ptr<QDBusConnection>(
-            new QDBusConnection(QDBusConnection::connectToBus(m_address, name)), [name](QDBusConnection* bus) {
+            new QDBusConnection(QDBusConnection::connectToBus(m_address, name)),
+            [name](QDBusConnection* bus) {
                 delete bus;
                 QDBusConnection::disconnectFromBus(name);
             });
@@ -58,8 +62,8 @@ class AppearancePortalTest : public QObject {
     {
         auto bus = connect();
         if (!bus->registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-                                 QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
-            || !bus->registerService(QStringLiteral("org.freedesktop.portal.Desktop")))
+                                 QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) ||
+            !bus->registerService(QStringLiteral("org.freedesktop.portal.Desktop")))
             qFatal("the fake portal could not take its name: %s", qPrintable(bus->lastError().message()));
         return bus;
     }
@@ -67,8 +71,9 @@ class AppearancePortalTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        m_daemon.start(
+            QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         QVERIFY2(m_daemon.waitForStarted(), "dbus-daemon did not start");
         QTRY_VERIFY(m_daemon.canReadLine());
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
@@ -117,18 +122,18 @@ private Q_SLOTS:
         QVERIFY(!changed.wait(300));
 
         // Another namespace's setting of the same key means nothing here.
-        Q_EMIT fake.SettingChanged(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"),
-                                   QDBusVariant(1U));
+        Q_EMIT fake.SettingChanged(QStringLiteral("org.gnome.desktop.interface"),
+                                   QStringLiteral("color-scheme"), QDBusVariant(1U));
         QVERIFY(!changed.wait(300));
         QCOMPARE(portal.dark(), false);
 
-        Q_EMIT fake.SettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
-                                   QDBusVariant(1U));
+        Q_EMIT fake.SettingChanged(QStringLiteral("org.freedesktop.appearance"),
+                                   QStringLiteral("color-scheme"), QDBusVariant(1U));
         QVERIFY(changed.wait());
         QCOMPARE(portal.dark(), true);
 
-        Q_EMIT fake.SettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
-                                   QDBusVariant(2U));
+        Q_EMIT fake.SettingChanged(QStringLiteral("org.freedesktop.appearance"),
+                                   QStringLiteral("color-scheme"), QDBusVariant(2U));
         QVERIFY(changed.wait());
         QCOMPARE(portal.dark(), false);
     }
@@ -139,8 +144,8 @@ private Q_SLOTS:
         const auto bus = connect();
         QVERIFY(bus->isConnected());
         AppearancePortal onBus(*bus);
-        const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                                                   QStringLiteral("appearance-test-none"));
+        const QDBusConnection none = QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("appearance-test-none"));
         AppearancePortal withoutBus(none);
         QSignalSpy changed(&onBus, &AppearancePortal::darkChanged);
         QVERIFY(!changed.wait(300));

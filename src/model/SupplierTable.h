@@ -113,10 +113,13 @@ struct SupplierTableEntry {
     QList<SupplierCredentialField> credentialFields;
     SupplierCapabilities capabilities;
     bool requiresIPWhitelist = false;
-    // Its name ("#rrggbb") in the results, the cart, the filter menu and the outcomes line.
+    // Its name ("#rrggbb") in the results, the cart, the filter menu and the outcomes line, in the light
+    // and the dark appearance; each reads on every row colour of its appearance.
     QString nameColor;
+    QString darkNameColor;
     // Its settings section's header, switch and save button.
     QString accentColor;
+    QString darkAccentColor;
     // Its name is set in italics wherever it is drawn.
     bool italicName = false;
     SupplierSettingsTexts settings;

@@ -68,9 +68,9 @@ void ContentView::setPanel(AppPanel panel)
         m_cart->reloadCart();
 }
 
-QString ContentView::supplierColor(const QString& supplier)
+QString ContentView::supplierColor(const QString& supplier, bool dark)
 {
-    return RowStyle::supplierColor(supplier);
+    return RowStyle::supplierColor(supplier, dark ? Appearance::dark : Appearance::light);
 }
 
 bool ContentView::supplierItalic(const QString& supplier)

@@ -88,8 +88,9 @@ public:
     void setPanel(AppPanel panel);
     Q_INVOKABLE void closePanel() { setPanel(AppPanel::None); }
 
-    // How a supplier's name is drawn wherever it appears: its colour ("#rrggbb") and whether in italics.
-    [[nodiscard]] Q_INVOKABLE static QString supplierColor(const QString& supplier);
+    // How a supplier's name is drawn wherever it appears: its colour ("#rrggbb") in the light or the dark
+    // appearance, and whether in italics.
+    [[nodiscard]] Q_INVOKABLE static QString supplierColor(const QString& supplier, bool dark);
     [[nodiscard]] Q_INVOKABLE static bool supplierItalic(const QString& supplier);
 
 Q_SIGNALS:

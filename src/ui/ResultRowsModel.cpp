@@ -54,13 +54,19 @@ QVariant ResultRowsModel::data(const QModelIndex& index, int role) const
     case SupplierRole:
         return row.supplier;
     case SupplierColorRole:
-        return RowStyle::supplierColor(row.supplier);
+        return RowStyle::supplierColor(row.supplier, Appearance::light);
+    case SupplierColorDarkRole:
+        return RowStyle::supplierColor(row.supplier, Appearance::dark);
     case SupplierItalicRole:
         return RowStyle::supplierItalic(row.supplier);
     case BackgroundRole:
-        return RowStyle::rowBackground(row.colorGroup, index.row());
+        return RowStyle::rowBackground(row.colorGroup, index.row(), Appearance::light);
+    case BackgroundDarkRole:
+        return RowStyle::rowBackground(row.colorGroup, index.row(), Appearance::dark);
     case TextColorRole:
-        return RowStyle::rowTextColor(row.colorGroup);
+        return RowStyle::rowTextColor(row.colorGroup, Appearance::light);
+    case TextColorDarkRole:
+        return RowStyle::rowTextColor(row.colorGroup, Appearance::dark);
     case ExpandedRole:
         return m_results->isExpanded(row.id);
     case InCartRole:
@@ -88,9 +94,12 @@ QHash<int, QByteArray> ResultRowsModel::roleNames() const
         {RiskTextRole, "riskText"},
         {SupplierRole, "supplier"},
         {SupplierColorRole, "supplierColor"},
+        {SupplierColorDarkRole, "supplierColorDark"},
         {SupplierItalicRole, "supplierItalic"},
         {BackgroundRole, "background"},
+        {BackgroundDarkRole, "backgroundDark"},
         {TextColorRole, "textColor"},
+        {TextColorDarkRole, "textColorDark"},
         {ExpandedRole, "expanded"},
         {InCartRole, "inCart"},
         {CartAccessibleNameRole, "cartAccessibleName"},

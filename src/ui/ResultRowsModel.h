@@ -35,10 +35,13 @@ public:
         DeliveryDetailRole,             // (deliveryDetail) "Доставка: 5 янв., 09:00" or empty
         RiskTextRole,                   // (riskText) "2.50%" or "—"
         SupplierRole,                   // (supplier) display name
-        SupplierColorRole,              // (supplierColor) "#rrggbb"
+        SupplierColorRole,              // (supplierColor) "#rrggbb", light appearance
+        SupplierColorDarkRole,          // (supplierColorDark) "#rrggbb", dark appearance
         SupplierItalicRole,             // (supplierItalic) bool
         BackgroundRole,                 // (background) "#rrggbb", by colour group and position
+        BackgroundDarkRole,             // (backgroundDark) the same in the dark appearance
         TextColorRole,                  // (textColor) "#rrggbb"
+        TextColorDarkRole,              // (textColorDark) "#rrggbb"
         ExpandedRole,                   // (expanded) bool: details open
         InCartRole,                     // (inCart) bool
         CartAccessibleNameRole,         // (cartAccessibleName) "Корзина: MANN, W712"

@@ -28,7 +28,8 @@ void SupplierOutcomes::rebuild()
         const QString text = outcome.detail.isEmpty() || outcome.problem.isEmpty()
                                  ? outcome.problem
                                  : outcome.problem + u'\n' + outcome.detail;
-        m_entries.append({outcome.supplier, outcome.pending, name, RowStyle::supplierColor(name),
+        m_entries.append({outcome.supplier, outcome.pending, name, RowStyle::supplierColor(name, Appearance::light),
+                          RowStyle::supplierColor(name, Appearance::dark),
                           RowStyle::supplierItalic(name), int(outcome.offerCount), outcome.failed, text});
     }
     endResetModel();
@@ -76,6 +77,8 @@ QVariant SupplierOutcomes::data(const QModelIndex& index, int role) const
         return entry.name;
     case ColorRole:
         return entry.color;
+    case ColorDarkRole:
+        return entry.darkColor;
     case ItalicRole:
         return entry.italic;
     case OfferCountRole:
@@ -102,10 +105,9 @@ QVariant SupplierOutcomes::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> SupplierOutcomes::roleNames() const
 {
     return {
-        {NameRole, "name"},       {ColorRole, "color"},
-        {ItalicRole, "italic"},   {OfferCountRole, "offerCount"},
-        {FailedRole, "failed"},   {WarningRole, "warning"},
-        {TextRole, "fullText"},   {SummaryRole, "summary"},
+        {NameRole, "name"},       {ColorRole, "color"},           {ColorDarkRole, "colorDark"},
+        {ItalicRole, "italic"},   {OfferCountRole, "offerCount"}, {FailedRole, "failed"},
+        {WarningRole, "warning"}, {TextRole, "fullText"},         {SummaryRole, "summary"},
         {PendingRole, "pending"}, {WaitedRole, "waited"},
     };
 }

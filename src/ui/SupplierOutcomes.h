@@ -28,6 +28,7 @@ public:
     enum Role {
         NameRole = Qt::UserRole + 1, // (name) the supplier's display name
         ColorRole,                   // (color) "#rrggbb", its name's colour
+        ColorDarkRole,               // (colorDark) "#rrggbb", the same in the dark appearance
         ItalicRole,                  // (italic) bool: its name in italics
         OfferCountRole,              // (offerCount) int
         FailedRole,                  // (failed) bool
@@ -69,6 +70,7 @@ private:
         bool pending = false;
         QString name;
         QString color;
+        QString darkColor;
         bool italic = false;
         int offerCount = 0;
         bool failed = false;

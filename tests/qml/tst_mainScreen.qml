@@ -604,6 +604,45 @@ Item {
             tryCompare(glow, "visible", false, 3000)
         }
 
+        // Theme hands on every colour of the palette under the palette's own name.
+        function test_themeTakesThePalette() {
+            const colours = ScreenAppearance.colors
+            const names = Object.keys(colours)
+            verify(names.length > 0, "palette")
+            for (const name of names)
+                verify(Qt.colorEqual(Theme[name], colours[name]), name + ": " + Theme[name] + " for " + colours[name])
+        }
+
+        // On a narrow screen the counters line keeps its text size and wraps what does not fit; narrower
+        // than any phone here, so that even the counters of one offer must wrap.
+        function test_countersWrapOnANarrowScreen() {
+            loader.active = false
+            Fixture.useSlowAutoEuro(0)
+            loader.active = true
+            const screen = loader.item
+            screen.anchors.fill = undefined
+            screen.width = 240
+            waitForRendering(screen)
+            Fixture.view.field.query = "OC90"
+            mouseClick(findChild(screen, "find-button"))
+            tryCompare(Fixture.view.search, "isLoading", false)
+            const counters = findChild(screen, "counters")
+            verify(counters, "counters line")
+            tryCompare(counters, "visible", true)
+            waitForRendering(screen)
+            let rows = new Set()
+            for (let i = 0; i < counters.children.length; ++i) {
+                const piece = counters.children[i]
+                if (!piece.visible || piece.width === 0)
+                    continue
+                verify(piece.x + piece.width <= counters.width + 0.5, "piece " + i + " runs past the edge")
+                rows.add(piece.y)
+                const text = piece.font !== undefined ? piece : piece.contentItem
+                verify(text.font.pixelSize >= Theme.caption2, "piece " + i + " at " + text.font.pixelSize + " px")
+            }
+            verify(rows.size > 1, "the line did not wrap at 320 points")
+        }
+
         function test_tableWidthFollowsTheScreen_data() {
             return [
                 {tag: "phone portrait", width: 390, height: 844, landscape: false, table: 366},

@@ -333,7 +333,8 @@ private Q_SLOTS:
         searchAndWait(QStringLiteral("OC90"));
         QCOMPARE(outcomes.count(), 1);
         QCOMPARE(role(SupplierOutcomes::NameRole).toString(), QStringLiteral("AutoEuro"));
-        QCOMPARE(role(SupplierOutcomes::ColorRole).toString(), QStringLiteral("#235be8"));
+        QCOMPARE(role(SupplierOutcomes::ColorRole).toString(), QStringLiteral("#1d57e7"));
+        QCOMPARE(role(SupplierOutcomes::ColorDarkRole).toString(), QStringLiteral("#91adf3"));
         QCOMPARE(role(SupplierOutcomes::ItalicRole).toBool(), false);
         QCOMPARE(role(SupplierOutcomes::FailedRole).toBool(), true);
         QCOMPARE(role(SupplierOutcomes::WarningRole).toBool(), true);
@@ -589,26 +590,36 @@ private Q_SLOTS:
     void supplierColorAndFont_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("color");
+        QTest::addColumn<QString>("light");
+        QTest::addColumn<QString>("dark");
         QTest::addColumn<bool>("italic");
-        QTest::addRow("AutoEuro with spaces")
-            << QStringLiteral(" AutoEuro \n") << QStringLiteral("#235be8") << false;
-        QTest::addRow("Autopiter") << QStringLiteral("autopiter") << QStringLiteral("#e13540") << false;
-        QTest::addRow("Автолига") << QStringLiteral("Автолига") << QStringLiteral("#eb4d3e") << true;
-        QTest::addRow("AUTOLIGA") << QStringLiteral(" AUTOLIGA") << QStringLiteral("#eb4d3e") << true;
+        QTest::addRow("AutoEuro with spaces") << QStringLiteral(" AutoEuro \n") << QStringLiteral("#1d57e7")
+                                              << QStringLiteral("#91adf3") << false;
+        QTest::addRow("Autopiter") << QStringLiteral("autopiter") << QStringLiteral("#c51d28")
+                                   << QStringLiteral("#ef959b") << false;
+        QTest::addRow("Автолига") << QStringLiteral("Автолига") << QStringLiteral("#c32314")
+                                  << QStringLiteral("#f3948b") << true;
+        QTest::addRow("AUTOLIGA") << QStringLiteral(" AUTOLIGA") << QStringLiteral("#c32314")
+                                  << QStringLiteral("#f3948b") << true;
         // Others by the hash: zzap → 0 (indigo), shate-m → 2 (teal), berg → 3 (brown), emex → 4 (orange).
-        QTest::addRow("ZZAP") << QStringLiteral("ZZAP") << QStringLiteral("#5856d6") << false;
-        QTest::addRow("Shate-M") << QStringLiteral("Shate-M") << QStringLiteral("#30b0c7") << false;
-        QTest::addRow("Berg") << QStringLiteral(" Berg ") << QStringLiteral("#a2845e") << false;
-        QTest::addRow("Emex") << QStringLiteral("Emex") << QStringLiteral("#ff9500") << false;
+        QTest::addRow("ZZAP") << QStringLiteral("ZZAP") << QStringLiteral("#5553d5")
+                              << QStringLiteral("#a8a7f2") << false;
+        QTest::addRow("Shate-M") << QStringLiteral("Shate-M") << QStringLiteral("#1e6e7c")
+                                 << QStringLiteral("#40c8e0") << false;
+        QTest::addRow("Berg") << QStringLiteral(" Berg ") << QStringLiteral("#786145")
+                              << QStringLiteral("#c1ab8e") << false;
+        QTest::addRow("Emex") << QStringLiteral("Emex") << QStringLiteral("#945600")
+                              << QStringLiteral("#ff9f0a") << false;
     }
 
     void supplierColorAndFont()
     {
         QFETCH(QString, name);
-        QFETCH(QString, color);
+        QFETCH(QString, light);
+        QFETCH(QString, dark);
         QFETCH(bool, italic);
-        QCOMPARE(RowStyle::supplierColor(name), color);
+        QCOMPARE(RowStyle::supplierColor(name, Appearance::light), light);
+        QCOMPARE(RowStyle::supplierColor(name, Appearance::dark), dark);
         QCOMPARE(RowStyle::supplierItalic(name), italic);
     }
 
@@ -627,13 +638,16 @@ private Q_SLOTS:
         view.results()->setAllRealOffers(rows);
         const ResultRowsModel& model = *view.results()->rows();
         QStringList backgrounds;
+        QStringList darkBackgrounds;
         QStringList keys;
         for (int row = 0; row < model.rowCount(); ++row) {
             keys.append(model.index(row).data(ResultRowsModel::OfferIdRole).toString().section(u'|', 1));
             backgrounds.append(model.index(row).data(ResultRowsModel::BackgroundRole).toString());
+            darkBackgrounds.append(model.index(row).data(ResultRowsModel::BackgroundDarkRole).toString());
         }
         QCOMPARE(keys, QStringList({"c", "a", "b", "d"}));
         QCOMPARE(backgrounds, QStringList({"#ffe614", "#f2f2f7", "#ffffff", "#f2f2f7"}));
+        QCOMPARE(darkBackgrounds, QStringList({"#4a4100", "#1c1c1e", "#000000", "#1c1c1e"}));
         QCOMPARE(model.index(0).data(ResultRowsModel::CartAccessibleNameRole).toString(),
                  QStringLiteral("Корзина: C, W712"));
         QCOMPARE(model.index(1).data(ResultRowsModel::PriceTextRole).toString(),

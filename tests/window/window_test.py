@@ -31,8 +31,9 @@ POLL = 0.1
 
 CHANGING_ROW = "KNECHT, OC90, 512,40 руб."
 ROW_DESCRIPTION = "Показать или скрыть детали предложения"
-RED = "#ff3b30"
-GREEN = "#34c759"
+# The light palette's red (the badge's fill and red text alike) and green (ui/Palette.cpp).
+RED = "#d40b00"
+GREEN = "#1f7836"
 
 
 class StepFailed(Exception):

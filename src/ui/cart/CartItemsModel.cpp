@@ -42,7 +42,9 @@ QVariant CartItemsModel::data(const QModelIndex& index, int role) const
     case SupplierRole:
         return row().supplier;
     case SupplierColorRole:
-        return RowStyle::supplierColor(row().supplier);
+        return RowStyle::supplierColor(row().supplier, Appearance::light);
+    case SupplierColorDarkRole:
+        return RowStyle::supplierColor(row().supplier, Appearance::dark);
     case SupplierItalicRole:
         return RowStyle::supplierItalic(row().supplier);
     case QuantityRole:
@@ -90,6 +92,7 @@ QHash<int, QByteArray> CartItemsModel::roleNames() const
         {PriceTextRole, "priceText"},
         {SupplierRole, "supplier"},
         {SupplierColorRole, "supplierColor"},
+        {SupplierColorDarkRole, "supplierColorDark"},
         {SupplierItalicRole, "supplierItalic"},
         {QuantityRole, "quantity"},
         {QuantityTextRole, "quantityText"},

@@ -22,7 +22,8 @@ public:
         HeadlineRole,                   // "headline": "MANN · W 712/75"
         PriceTextRole,                  // "priceText": "125,50 руб."
         SupplierRole,                   // "supplier": the supplier's name
-        SupplierColorRole,              // "supplierColor": "#rrggbb"
+        SupplierColorRole,              // "supplierColor": "#rrggbb", light appearance
+        SupplierColorDarkRole,          // "supplierColorDark": "#rrggbb", dark appearance
         SupplierItalicRole,             // "supplierItalic"
         QuantityRole,                   // "quantity": 1…999
         QuantityTextRole,               // "quantityText": "Количество: 2"

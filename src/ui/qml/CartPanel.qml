@@ -139,6 +139,7 @@ Item {
             required property string priceText
             required property string supplier
             required property string supplierColor
+            required property string supplierColorDark
             required property bool supplierItalic
             required property string quantityText
             required property bool canDecrease
@@ -177,7 +178,7 @@ Item {
                             Layout.fillWidth: true
                             textFormat: Text.StyledText
                             // The price in the label colour, the supplier in its own colour and type.
-                            text: entry.priceText + " · " + "<font color=\"" + entry.supplierColor + "\">"
+                            text: entry.priceText + " · " + "<font color=\"" + Theme.pick(entry.supplierColor, entry.supplierColorDark) + "\">"
                                   + (entry.supplierItalic ? "<i>" : "")
                                   + entry.supplier.replace(/&/g, "&amp;").replace(/</g, "&lt;")
                                   + (entry.supplierItalic ? "</i>" : "") + "</font>"
@@ -411,7 +412,7 @@ Item {
                 }
                 background: Rectangle {
                     radius: Theme.filledButtonRadius
-                    color: Theme.accent
+                    color: Theme.accentFill
                     opacity: shareButton.down ? Theme.pressedFillOpacity : 1
                 }
             }

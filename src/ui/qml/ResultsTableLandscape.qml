@@ -134,16 +134,22 @@ Item {
                 required property string riskText
                 required property string supplier
                 required property string supplierColor
+                required property string supplierColorDark
                 required property bool supplierItalic
                 required property string background
+                required property string backgroundDark
                 required property string textColor
+                required property string textColorDark
+                // The models give each colour for both appearances.
+                readonly property color rowText: Theme.pick(textColor, textColorDark)
+                readonly property color supplierText: Theme.pick(supplierColor, supplierColorDark)
                 required property bool inCart
                 required property bool arrived
                 required property string cartAccessibleName
 
                 width: Math.max(ListView.view.width, table.rowWidth)
                 height: Theme.wideRowHeight
-                color: background
+                color: Theme.pick(background, backgroundDark)
                 objectName: "wide-row-" + row.offerId
 
                 // A long press, or the context button of a mouse, copies "BRAND ARTICLE".
@@ -186,7 +192,7 @@ Item {
                             width: table.widths[index]
                             height: row.height
                             text: modelData
-                            color: isSupplier ? row.supplierColor : row.textColor
+                            color: isSupplier ? row.supplierText : row.rowText
                             font.pixelSize: Theme.caption
                             font.italic: isSupplier && row.supplierItalic
                             fontSizeMode: Text.HorizontalFit

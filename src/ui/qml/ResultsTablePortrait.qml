@@ -120,16 +120,22 @@ Item {
                 required property string riskText
                 required property string supplier
                 required property string supplierColor
+                required property string supplierColorDark
                 required property bool supplierItalic
                 required property string background
+                required property string backgroundDark
                 required property string textColor
+                required property string textColorDark
+                // The models give each colour for both appearances.
+                readonly property color rowText: Theme.pick(textColor, textColorDark)
+                readonly property color supplierText: Theme.pick(supplierColor, supplierColorDark)
                 required property bool expanded
                 required property bool inCart
                 required property bool arrived
 
                 width: Math.max(ListView.view.width, table.rowWidth)
                 height: rowColumn.implicitHeight
-                color: background
+                color: Theme.pick(background, backgroundDark)
 
                 // Over the background and under the cells, the size of the row: a row that joined the table
                 // a moment ago glows and fades, and nothing moves for it.
@@ -181,7 +187,7 @@ Item {
                                     width: table.widths[index]
                                     height: summary.height
                                     text: modelData
-                                    color: row.textColor
+                                    color: row.rowText
                                     font.pixelSize: Theme.caption
                                     font.weight: index === 2 ? Theme.semibold : Theme.regular
                                     fontSizeMode: Text.HorizontalFit
@@ -226,7 +232,7 @@ Item {
                             Text {
                                 Layout.fillWidth: true
                                 text: row.name
-                                color: row.textColor
+                                color: row.rowText
                                 font.pixelSize: Theme.detailTitle
                                 font.weight: Theme.medium
                                 wrapMode: Text.Wrap
@@ -235,7 +241,7 @@ Item {
                                 Layout.fillWidth: true
                                 Text {
                                     text: "Количество: " + row.quantityText
-                                    color: row.textColor
+                                    color: row.rowText
                                     font.pixelSize: Theme.caption
                                 }
                                 Item {
@@ -243,7 +249,7 @@ Item {
                                 }
                                 Text {
                                     text: "Риск отказа: " + row.riskText
-                                    color: row.textColor
+                                    color: row.rowText
                                     font.pixelSize: Theme.caption
                                 }
                             }
@@ -252,7 +258,7 @@ Item {
                                 Layout.fillWidth: true
                                 visible: text.length > 0
                                 text: row.deliveryDetail
-                                color: row.textColor
+                                color: row.rowText
                                 font.pixelSize: Theme.caption
                                 wrapMode: Text.Wrap
                             }
@@ -260,14 +266,14 @@ Item {
                                 Layout.fillWidth: true
                                 Text {
                                     text: "Поставщик: "
-                                    color: row.textColor
+                                    color: row.rowText
                                     font.pixelSize: Theme.caption
                                     font.weight: Theme.medium
                                 }
                                 Text {
                                     Layout.leftMargin: -Theme.detailSupplierTuck
                                     text: row.supplier
-                                    color: row.supplierColor
+                                    color: row.supplierText
                                     font.pixelSize: Theme.caption
                                     font.weight: Theme.medium
                                     font.italic: row.supplierItalic
@@ -309,7 +315,7 @@ Item {
                                     }
                                     background: Rectangle {
                                         radius: Theme.tintedButtonRadius
-                                        color: Theme.withAlpha(Theme.accent, Theme.tintedFillOpacity)
+                                        color: Theme.accentTint
                                     }
                                 }
                             }

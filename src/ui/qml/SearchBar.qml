@@ -125,7 +125,7 @@ Item {
                 color: !findButton.enabled ? Theme.tertiaryFill
                        : searchBar.view.field.offersCancel
                          ? Theme.withAlpha(findButton.down ? Theme.accentPressed : Theme.accent, Theme.tintedFillOpacity)
-                         : (findButton.down ? Theme.accentPressed : Theme.accent)
+                         : (findButton.down ? Theme.accentFillPressed : Theme.accentFill)
             }
         }
     }

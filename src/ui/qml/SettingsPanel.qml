@@ -100,6 +100,8 @@ Item {
                         required property string supplierId
                         required property string title
                         required property string accent
+                        required property string accentDark
+                        readonly property color tint: Theme.pick(accent, accentDark)
                         required property bool italic
                         required property string switchLabel
                         required property bool switchedOn
@@ -112,7 +114,7 @@ Item {
                         Layout.fillWidth: true
                         header: title
                         // Each section is tinted with its supplier's own colour.
-                        headerColor: accent
+                        headerColor: tint
                         headerItalic: italic
 
                         FormRow {
@@ -122,7 +124,7 @@ Item {
                                 width: parent.width
                                 label: section.switchLabel
                                 italic: section.italic
-                                accent: section.accent
+                                accent: section.tint
                                 checked: section.switchedOn
                                 onToggled: checked => flick.prefs.setEnabledById(section.supplierId, checked)
                             }
@@ -153,7 +155,7 @@ Item {
                                 objectName: "save-" + section.supplierId
                                 text: section.saveTitle
                                 italic: section.italic
-                                accent: section.accent
+                                accent: section.tint
                                 hint: flick.settings.saveHint
                                 enabled: !section.saving
                                 onClicked: flick.settings.requestSaveAt(section.index)

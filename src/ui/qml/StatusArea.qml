@@ -78,56 +78,47 @@ Item {
             }
         }
 
-        // Laid out at its natural size and shrunk as a whole, down to 72 %, when the screen is narrower.
-        Item {
-            id: countersLine
+        // Wraps onto a second line on a narrow screen rather than shrink its text.
+        Flow {
+            id: counters
 
-            readonly property real fit: Math.max(Theme.countersMinimumScale, Math.min(1, width / Math.max(1, counters.implicitWidth)))
-
+            objectName: "counters"
             visible: area.view.results.countersVisible
             Layout.fillWidth: true
-            implicitHeight: counters.implicitHeight
-            clip: true
+            spacing: Theme.gapSmall
             Accessible.role: Accessible.StaticText
             Accessible.name: area.view.results.countersParts.join(" ")
 
-            Row {
-                id: counters
-
-                spacing: Theme.gapSmall
-                scale: countersLine.fit
-                transformOrigin: Item.Left
-
-                Repeater {
-                    model: area.view.results.countersParts
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: modelData
-                        color: Theme.secondaryLabel
-                        font.pixelSize: Theme.caption2
-                        Accessible.ignored: true
-                    }
+            Repeater {
+                model: area.view.results.countersParts
+                Text {
+                    // As tall as the switch beside it, so that the line's texts share its middle.
+                    height: allOffers.implicitHeight
+                    verticalAlignment: Text.AlignVCenter
+                    text: modelData
+                    color: Theme.secondaryLabel
+                    font.pixelSize: Theme.caption2
+                    Accessible.ignored: true
                 }
-                AbstractButton {
-                    id: allOffers
+            }
+            AbstractButton {
+                id: allOffers
 
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: area.view.filters.allOffersButtonText
-                    topPadding: Theme.textButtonVerticalPadding
-                    bottomPadding: Theme.textButtonVerticalPadding
-                    Accessible.role: Accessible.Button
-                    Accessible.name: area.view.filters.allOffersButtonAccessibleName
-                    onClicked: {
-                        area.view.field.focused = false
-                        area.view.filters.toggleShowAllOffers()
-                    }
-                    contentItem: Text {
-                        text: allOffers.text
-                        color: Theme.accent
-                        opacity: allOffers.down ? Theme.pressedTextOpacity : 1
-                        font.pixelSize: Theme.footnote
-                        font.weight: Theme.semibold
-                    }
+                text: area.view.filters.allOffersButtonText
+                topPadding: Theme.textButtonVerticalPadding
+                bottomPadding: Theme.textButtonVerticalPadding
+                Accessible.role: Accessible.Button
+                Accessible.name: area.view.filters.allOffersButtonAccessibleName
+                onClicked: {
+                    area.view.field.focused = false
+                    area.view.filters.toggleShowAllOffers()
+                }
+                contentItem: Text {
+                    text: allOffers.text
+                    color: Theme.accent
+                    opacity: allOffers.down ? Theme.pressedTextOpacity : 1
+                    font.pixelSize: Theme.footnote
+                    font.weight: Theme.semibold
                 }
             }
         }

@@ -70,7 +70,7 @@ Popup {
                     Text {
                         Layout.fillWidth: true
                         text: entry.text
-                        color: index === 0 ? Theme.label : menu.view.supplierColor(entry.text)
+                        color: index === 0 ? Theme.label : menu.view.supplierColor(entry.text, Theme.dark)
                         font.pixelSize: Theme.body
                         font.italic: menu.view.supplierItalic(entry.text)
                         horizontalAlignment: Text.AlignLeft

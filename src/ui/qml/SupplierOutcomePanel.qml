@@ -79,7 +79,7 @@ Flickable {
             }
             background: Rectangle {
                 radius: Theme.filledButtonRadius
-                color: stopWaiting.down ? Theme.accentPressed : Theme.accent
+                color: stopWaiting.down ? Theme.accentFillPressed : Theme.accentFill
             }
         }
         AbstractButton {
@@ -106,7 +106,7 @@ Flickable {
             }
             background: Rectangle {
                 radius: Theme.filledButtonRadius
-                color: retry.down ? Theme.accentPressed : Theme.accent
+                color: retry.down ? Theme.accentFillPressed : Theme.accentFill
             }
         }
         AbstractButton {
@@ -131,7 +131,7 @@ Flickable {
             }
             background: Rectangle {
                 radius: Theme.filledButtonRadius
-                color: Theme.withAlpha(Theme.accent, Theme.tintedFillOpacity)
+                color: Theme.accentTint
             }
         }
     }

@@ -23,6 +23,7 @@ Flow {
             required property int index
             required property string name
             required property color color
+            required property color colorDark
             required property bool italic
             required property int offerCount
             required property bool failed
@@ -51,7 +52,7 @@ Flow {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: outcome.name
-                    color: outcome.color
+                    color: Theme.pick(outcome.color, outcome.colorDark)
                     font.pixelSize: Theme.caption
                     font.weight: Theme.semibold
                     font.italic: outcome.italic

@@ -1,8 +1,10 @@
 pragma Singleton
 import QtQuick
+import Korvala
 
 // The one place where the platform's look is spelled out: sizes are points (device-independent
-// pixels), colours those of the light appearance. Screens use only these names. The suppliers' own
+// pixels), colours those of the light or the dark appearance, as the system prefers. Screens use only
+// these names. The suppliers' own
 // colours are not here: they are in the supplier table, which rows, the filter menu, the cart and the
 // settings sheet read through their models and the screen's supplierColor.
 QtObject {
@@ -27,10 +29,9 @@ QtObject {
     readonly property int portraitHeader: 10 // column titles of the portrait table, semibold
     readonly property int detailTitle: 14 // the part name in an opened portrait row, medium
 
-    // How far table cells may shrink their text to fit the column, and the counters line its content.
+    // How far table cells may shrink their text to fit the column.
     readonly property real tableTextMinimumScale: 0.7
     readonly property real portraitCellMinimumScale: 0.8
-    readonly property real countersMinimumScale: 0.72
 
     // Symbol sizes in points; a symbol next to text takes the text's size unless named here.
     readonly property int symbol: 17 // a symbol with no size of its own
@@ -180,30 +181,40 @@ QtObject {
     readonly property int semibold: Font.DemiBold
     readonly property int bold: Font.Bold
 
-    readonly property color background: "#ffffff"
-    readonly property color groupedBackground: "#f2f2f7"
-    readonly property color label: "#000000"
-    readonly property color secondaryLabel: Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.60)
-    readonly property color tertiaryLabel: Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.30)
-    readonly property color placeholderText: Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.30)
-    readonly property color separator: Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.29)
+    // Colours come from the palette of the appearance in use (ScreenAppearance, in C++), where a test holds
+    // every text colour to a readable contrast on its backgrounds.
+    readonly property bool dark: ScreenAppearance.dark
+    readonly property var colours: ScreenAppearance.colors
+
+    readonly property color background: colours.background
+    readonly property color groupedBackground: colours.groupedBackground
+    readonly property color label: colours.label
+    readonly property color secondaryLabel: colours.secondaryLabel
+    readonly property color tertiaryLabel: colours.tertiaryLabel
+    readonly property color placeholderText: colours.placeholderText
+    readonly property color separator: colours.separator
     // Fills of shapes that sit on the background: slider track, switch off, disabled button.
-    readonly property color fill: Qt.rgba(120 / 255, 120 / 255, 128 / 255, 0.20)
-    readonly property color secondaryFill: Qt.rgba(120 / 255, 120 / 255, 128 / 255, 0.16)
-    readonly property color tertiaryFill: Qt.rgba(120 / 255, 120 / 255, 128 / 255, 0.12)
-    readonly property color red: "#ff3b30"
-    readonly property color green: "#34c759"
-    readonly property color blue: "#007aff"
-    readonly property color orange: "#ff9500"
+    readonly property color fill: colours.fill
+    readonly property color secondaryFill: colours.secondaryFill
+    readonly property color tertiaryFill: colours.tertiaryFill
+    readonly property color red: colours.red
+    readonly property color green: colours.green
+    readonly property color blue: colours.blue
+    readonly property color orange: colours.orange
     readonly property color clear: "transparent"
 
-    readonly property color accent: Qt.rgba(0.02, 0.45, 0.60, 1)
+    readonly property color accent: colours.accent
+    readonly property color accentTint: colours.accentTint // a tinted plate's fill under accent text
+    // Filled shapes under white text: "Найти", the outcome panel's buttons, "Поделиться списком", the badge.
+    readonly property color accentFill: colours.accentFill
+    readonly property color accentFillPressed: Qt.darker(accentFill, 1.2)
     readonly property color accentPressed: Qt.darker(accent, 1.2)
+    readonly property color redFill: colours.redFill
     readonly property color textSelection: withAlpha(accent, 0.3)
-    readonly property color textOnFill: "#ffffff" // text on a filled accent or red shape
-    readonly property color pressedOverlay: Qt.rgba(0, 0, 0, 0.06)
-    readonly property color dimming: Qt.rgba(0, 0, 0, 0.3) // behind an open sheet
-    readonly property color toastFill: withAlpha(label, 0.8)
+    readonly property color textOnFill: colours.textOnFill // text on a filled accent or red shape
+    readonly property color pressedOverlay: colours.pressedOverlay
+    readonly property color dimming: colours.dimming // behind an open sheet
+    readonly property color toastFill: colours.toastFill
     readonly property color arrivalGlow: withAlpha(accent, 0.16) // over a row that joined the table a moment ago
 
     // Opacities of pressed and disabled controls.
@@ -225,15 +236,20 @@ QtObject {
 
     // Controls.
     readonly property real tintedFillOpacity: 0.12 // a tinted button's fill, of its tint
-    readonly property color fieldBorder: Qt.rgba(0, 0, 0, 0.15)
-    readonly property color knob: "#ffffff" // slider thumb and switch knob
-    readonly property color sliderKnobBorder: Qt.rgba(0, 0, 0, 0.12)
-    readonly property color switchKnobBorder: Qt.rgba(0, 0, 0, 0.04)
-    readonly property color saveButtonFill: Qt.rgba(0, 0, 0, 0.055)
+    readonly property color fieldBorder: colours.fieldBorder
+    readonly property color knob: colours.knob // slider thumb and switch knob
+    readonly property color sliderKnobBorder: colours.sliderKnobBorder
+    readonly property color switchKnobBorder: colours.switchKnobBorder
+    readonly property color saveButtonFill: colours.saveButtonFill
     readonly property real saveButtonBorderOpacity: 0.24 // of the section's accent
-    readonly property color popoverBorder: Qt.rgba(0, 0, 0, 0.12)
-    readonly property color supplierMenuTop: Qt.rgba(0.97, 0.99, 1.0, 1)
-    readonly property color supplierMenuBottom: Qt.rgba(0.78, 0.99, 0.99, 1)
+    readonly property color popoverBorder: colours.popoverBorder
+    readonly property color supplierMenuTop: colours.supplierMenuTop
+    readonly property color supplierMenuBottom: colours.supplierMenuBottom
+
+    // A colour of the supplier table or the rows, which the models give for each appearance.
+    function pick(lightColour, darkColour) {
+        return dark ? darkColour : lightColour
+    }
 
     // A colour with its opacity replaced, for fills and borders tinted by a control's colour.
     function withAlpha(colour, alpha) {

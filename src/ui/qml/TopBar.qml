@@ -53,7 +53,7 @@ Item {
                 height: badgeText.implicitHeight + 2 * Theme.badgePadding
                 width: Math.max(height, badgeText.implicitWidth + 2 * Theme.badgePadding)
                 radius: height / 2
-                color: Theme.red
+                color: Theme.redFill
 
                 Text {
                     id: badgeText

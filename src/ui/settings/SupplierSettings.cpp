@@ -82,6 +82,8 @@ QVariant SupplierSettings::data(const QModelIndex& index, int role) const
         return supplier.settings.header;
     case AccentRole:
         return supplier.accentColor;
+    case AccentDarkRole:
+        return supplier.darkAccentColor;
     case ItalicRole:
         return supplier.italicName;
     case SwitchLabelRole:
@@ -112,7 +114,7 @@ QHash<int, QByteArray> SupplierSettings::roleNames() const
 {
     return {
         {SupplierIdRole, "supplierId"},   {HeaderRole, "title"},
-        {AccentRole, "accent"},           {ItalicRole, "italic"},
+        {AccentRole, "accent"}, {AccentDarkRole, "accentDark"},           {ItalicRole, "italic"},
         {SwitchLabelRole, "switchLabel"}, {SwitchedOnRole, "switchedOn"},
         {FieldsRole, "fields"},           {InputsRole, "inputs"},
         {SaveTitleRole, "saveTitle"},     {SavingRole, "saving"},

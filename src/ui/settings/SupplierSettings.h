@@ -35,6 +35,7 @@ public:
         SupplierIdRole = Qt::UserRole + 1, // (supplierId) the supplier table's id
         HeaderRole,                        // (title) the section's header
         AccentRole,                        // (accent) "#rrggbb", the section's tint
+        AccentDarkRole,                    // (accentDark) "#rrggbb", the same in the dark appearance
         ItalicRole,                        // (italic) bool: the supplier's name in italics
         SwitchLabelRole,                   // (switchLabel) "Использовать <name>"
         SwitchedOnRole,                    // (switchedOn) bool, as the preferences hold it

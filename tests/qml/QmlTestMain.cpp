@@ -1,11 +1,11 @@
 // Qt Quick Test of the main screen's QML: the real module over a real screen state with fixed rows.
 
-#include "support/SupplierStandIns.h"
 #include "ScreenSetup.h"
 #include "cart/CartStore.h"
 #include "suppliers/SupplierPreferences.h"
 #include "support/InMemoryCredentialStore.h"
 #include "support/OfferFixtures.h"
+#include "support/SupplierStandIns.h"
 #include "ui/ContentView.h"
 #include "ui/OfferResults.h"
 #include "ui/RowFixtures.h"
@@ -73,7 +73,8 @@ public:
         SearchStandIns suppliers;
         suppliers.autoEuro = [milliseconds](QString article) -> QCoro::Task<QList<SupplierOffer>> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(milliseconds));
-            SupplierOffer offer = makeTestOffer(QStringLiteral("autoeuro"), article, QStringLiteral("MANN"), article);
+            SupplierOffer offer =
+                makeTestOffer(QStringLiteral("autoeuro"), article, QStringLiteral("MANN"), article);
             offer.supplierName = QStringLiteral("AutoEuro");
             co_return QList<SupplierOffer>{offer};
         };
@@ -94,7 +95,8 @@ public:
         (void)m_preferences.setEnabled(SupplierKind::autoEuro, true);
         (void)m_preferences.setEnabled(SupplierKind::autopiter, true);
         (void)m_preferences.setEnabled(SupplierKind::autoliga, portalToo);
-        const auto paced = [this](int milliseconds, QString supplier, QString prefix, int count, int firstPrice) {
+        const auto paced = [this](int milliseconds, QString supplier, QString prefix, int count,
+                                  int firstPrice) {
             return [=, this](QString article) -> QCoro::Task<QList<SupplierOffer>> {
                 if (milliseconds >= 0)
                     co_await QCoro::sleepFor(std::chrono::milliseconds(milliseconds));
@@ -112,14 +114,14 @@ public:
             };
         };
         SearchStandIns suppliers;
-        suppliers.autoEuro = paced(autoEuroMilliseconds, QStringLiteral("AutoEuro"), QStringLiteral("E"), 40, 100);
-        suppliers.autopiter =
-            paced(portalToo ? autoEuroMilliseconds : -1, QStringLiteral("Autopiter"), QStringLiteral("P"), 10, 110);
+        suppliers.autoEuro =
+            paced(autoEuroMilliseconds, QStringLiteral("AutoEuro"), QStringLiteral("E"), 40, 100);
+        suppliers.autopiter = paced(portalToo ? autoEuroMilliseconds : -1, QStringLiteral("Autopiter"),
+                                    QStringLiteral("P"), 10, 110);
         if (portalToo) {
             suppliers.autoliga = SearchStandIns::portalAfterHint(
-                [later = paced(-1, QStringLiteral("Autoliga"), QStringLiteral("L"), 3, 115)](QString article, QString) {
-                    return later(std::move(article));
-                });
+                [later = paced(-1, QStringLiteral("Autoliga"), QStringLiteral("L"), 3, 115)](
+                    QString article, QString) { return later(std::move(article)); });
         }
         SheetDependencies sheets;
         sheets.credentials = m_store.get();
@@ -149,6 +151,23 @@ public:
         return offer.id();
     }
 
+    // Puts an offer with a stock into the cart at a quantity.
+    Q_INVOKABLE QString addStockedToCart(const QString& supplierID, const QString& key, int stock,
+                                         int quantity)
+    {
+        SupplierOffer offer = makeTestOffer(supplierID, key);
+        offer.availableQuantity = stock;
+        m_view->cart()->toggleCart(offer.id(), {offer});
+        m_view->cart()->setCartQuantity(offer.id(), quantity);
+        return offer.id();
+    }
+
+    // Gives a cart item the verdict a freshness check would have reached.
+    Q_INVOKABLE void setCartVerdict(const QString& id, const QString& status)
+    {
+        m_view->cart()->setCheckResult(id, {status, QDateTime::currentDateTime()});
+    }
+
     // Puts `count` offers into the cart at once; their ids in the cart's order.
     Q_INVOKABLE QStringList fillCart(int count)
     {
@@ -166,7 +185,8 @@ public:
     // Stores a cart that does not read and has the cart read it again: its warning shows in the panel.
     Q_INVOKABLE void storeUnreadableCart()
     {
-        m_settings.setValue(QLatin1String(CartStore::cartStorageKey), QByteArray("{\"offers\": [{\"article\""));
+        m_settings.setValue(QLatin1String(CartStore::cartStorageKey),
+                            QByteArray("{\"offers\": [{\"article\""));
         m_view->cart()->reloadCart();
     }
 

@@ -425,14 +425,14 @@ def scenario(s):
     # The supplier named by the price line is one of the three that answered.
     s.one("the cart entry's price and supplier", role="label",
           name=re.compile(re.escape(price) + " · (AutoEuro|Autopiter|Автолига)"))
-    s.one("the quantity 1", role="label", name="Количество в корзине", description="Количество: 1")
+    s.one("the quantity 1", role="push button", name="Количество в корзине", description="Количество: 1")
     sum_one = money(s.one("the sum", role="label", name=re.compile(r"Сумма: .+")).name)
     if abs(sum_one - money(price)) > 0.005:
         raise StepFailed(f"the sum of one piece is {sum_one}, the row's price {price}")
 
     s.begin("raise the quantity")
     s.tap(s.settled("the 'more' button", role="push button", name="Больше"))
-    s.one("the quantity 2", role="label", name="Количество в корзине", description="Количество: 2")
+    s.one("the quantity 2", role="push button", name="Количество в корзине", description="Количество: 2")
     wait_until("the sum of two pieces",
                lambda: abs(money(s.one("the sum", role="label", name=re.compile(r"Сумма: .+")).name)
                            - 2 * money(price)) <= 0.005)

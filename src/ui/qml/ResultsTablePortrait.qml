@@ -234,7 +234,7 @@ Item {
                             RowLayout {
                                 Layout.fillWidth: true
                                 Text {
-                                    text: "Количество: " + row.quantityText
+                                    text: "В наличии: " + row.quantityText
                                     color: row.textColor
                                     font.pixelSize: Theme.caption
                                 }

@@ -439,8 +439,10 @@ def scenario(s):
 
     s.begin("check freshness")
     s.tap(s.settled("the freshness check button", role="push button", name="Проверить актуальность"))
-    verdict = s.one("the verdict 'Актуально'", role="label", name="Актуально")
+    verdict = s.one("the verdict 'Актуально'", role="push button", name="Актуально")
     wait_until("the verdict drawn in green", lambda: s.pixels(verdict.box, GREEN) >= 5)
+    s.tap(verdict)
+    s.one("the verdict's full text", role="label", name=re.compile(r"Совпадает по .+"))
     s.one("the check button ready again", role="push button", name="Проверить актуальность")
 
     s.begin("check freshness after the supplier's prices changed")
@@ -449,7 +451,7 @@ def scenario(s):
     s.tap(s.settled("the freshness check button", role="push button", name="Проверить актуальность"))
     # The simulator's changed catalog moves some prices, stock and terms, not all: the row chosen above is
     # one of the offers it moves.
-    verdict = s.one(f"the verdict 'Не актуально' for {brand} {article} at {price}", role="label",
+    verdict = s.one(f"the verdict 'Не актуально' for {brand} {article} at {price}", role="push button",
                     name="Не актуально")
     wait_until("the verdict drawn in red", lambda: s.pixels(verdict.box, RED) >= 5)
 

@@ -1,7 +1,5 @@
 #include "ui/cart/CartRemovalUndo.h"
 
-#include "model/PartOffer.h"
-
 #include <utility>
 
 CartRemovalUndo::CartRemovalUndo(CartStore* cart, QObject* parent)
@@ -17,9 +15,9 @@ QString CartRemovalUndo::text() const
 {
     if (!m_removed)
         return {};
-    // Named as the cart's entry was.
-    const PartOffer row = PartOffer::fromSupplierOffer(m_removed->snapshot);
-    return QStringLiteral("Убрано из корзины: ") + row.manufacturer + QStringLiteral(" · ") + row.article;
+    // Named as the cart's entry was: brand and article.
+    return QStringLiteral("Убрано из корзины: ") + m_removed->snapshot.brand + QStringLiteral(" · ") +
+           m_removed->snapshot.article;
 }
 
 bool CartRemovalUndo::remove(const QString& id, const QList<SupplierOffer>& currentOffers)

@@ -19,8 +19,9 @@ Popup {
     focus: false
     closePolicy: Popup.NoAutoClose
     visible: undo.isOffered
-    x: Theme.screenMargin
-    width: parent ? parent.width - 2 * Theme.screenMargin : 0
+    // A phone's width at most: on a wide window a bar across it would be read as a banner.
+    width: parent ? Math.min(parent.width - 2 * Theme.screenMargin, Theme.undoBarMaximumWidth) : 0
+    x: parent ? (parent.width - width) / 2 : 0
     // Over the cart sheet it clears the totals and "Поделиться списком" below the entries.
     y: parent ? parent.height - height - (view.panel === ContentView.Cart ? Theme.undoBarOverCartMargin
                                                                           : Theme.undoBarBottomMargin) : 0

@@ -166,6 +166,7 @@ QtObject {
     readonly property int undoBarBottomMargin: 24 // the removal's snackbar above the window's edge
     readonly property int undoBarOverCartMargin: 84 // above the cart sheet's footer
     readonly property int undoBarRadius: 10
+    readonly property int undoBarMaximumWidth: 560
     readonly property int minimumTouchTarget: 44
     readonly property int cartQuantityFieldWidth: 64 // the typed quantity: three digits and room to tap
     readonly property int saveButtonHorizontalPadding: 15

@@ -18,6 +18,7 @@
 #include "ui/SearchField.h"
 #include "ui/SearchMood.h"
 #include "ui/SupplierOutcomes.h"
+#include "ui/cart/CartItemsModel.h"
 #include "ui/cart/CartPanelState.h"
 #include "ui/settings/SupplierSettings.h"
 
@@ -416,6 +417,52 @@ const QList<Scene>& all()
              view.cartPanel()->startCartCheck();
              while (view.cart()->isCheckingCart())
                  co_await qCoro(view.cart(), &CartStore::isCheckingCartChanged);
+         }},
+        {QStringLiteral("cart-status-open"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             // A changed item's verdict tapped: its findings, old and new, under it.
+             co_await fillCart(view, suppliers);
+             view.cartPanel()->startCartCheck();
+             while (view.cart()->isCheckingCart())
+                 co_await qCoro(view.cart(), &CartStore::isCheckingCartChanged);
+             view.cartPanel()->items()->toggleDetail(QStringLiteral("autopiter|ap-1"));
+         }},
+        {QStringLiteral("cart-status-after-start"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             // Verdicts are not kept across a start: the open text says why the item is unconfirmed.
+             co_await fillCart(view, suppliers);
+             view.cart()->loadCart();
+             view.cartPanel()->items()->toggleDetail(QStringLiteral("autopiter|ap-1"));
+         }},
+        {QStringLiteral("cart-undo"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             // "Убрать из корзины" tapped on a checked item: the snackbar that puts it back.
+             co_await fillCart(view, suppliers);
+             view.cartPanel()->startCartCheck();
+             while (view.cart()->isCheckingCart())
+                 co_await qCoro(view.cart(), &CartStore::isCheckingCartChanged);
+             view.toggleCart(QStringLiteral("autoliga|al-2"));
+         }},
+        {QStringLiteral("results-undo"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             // The row's "✓ В корзине" tapped: removed at once, the snackbar over the table.
+             co_await showResults(view, suppliers);
+             view.toggleCart(QStringLiteral("autoeuro|ae-1"));
+             view.cart()->setCartQuantity(QStringLiteral("autoeuro|ae-1"), 2);
+             view.results()->toggleExpanded(QStringLiteral("autoeuro|ae-1"));
+             view.toggleCart(QStringLiteral("autoeuro|ae-1"));
+         }},
+        {QStringLiteral("cart-over-stock"),
+         [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {
+             // A quantity typed above the offer's stock: said beside it, not refused.
+             co_await showResults(view, suppliers);
+             view.toggleCart(QStringLiteral("autopiter|ap-1"));
+             const std::optional<SupplierOffer> item =
+                 view.cart()->snapshot(QStringLiteral("autopiter|ap-1"));
+             const qint64 stock = item && item->availableQuantity ? *item->availableQuantity : 1;
+             view.cartPanel()->items()->enterQuantity(QStringLiteral("autopiter|ap-1"),
+                                                      QString::number(stock + 3));
+             view.setPanel(ContentView::AppPanel::Cart);
          }},
         {QStringLiteral("cart-checking"),
          [](ContentView& view, CannedSuppliers& suppliers) -> QCoro::Task<> {

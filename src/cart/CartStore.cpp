@@ -116,6 +116,14 @@ std::optional<CartStore::CheckResult> CartStore::lastCheck(const QString& id) co
     return *it;
 }
 
+std::optional<CartStore::RemovedItem> CartStore::removable(const QString& id) const
+{
+    const auto it = m_items.constFind(id);
+    if (it == m_items.cend())
+        return std::nullopt;
+    return RemovedItem{it->snapshot, it->quantity, freshness(id), lastCheck(id)};
+}
+
 int CartStore::totalQuantity() const
 {
     int total = 0;
@@ -197,6 +205,34 @@ bool CartStore::setCartQuantity(const QString& id, int quantity)
         it->quantity = clamped;
         return true;
     });
+}
+
+bool CartStore::restore(const RemovedItem& item)
+{
+    const QString id = item.snapshot.id();
+    const bool stored = change([&](Items& items) {
+        if (items.contains(id))
+            return false;
+        items.insert(id, Item{item.snapshot, clampedQuantity(item.quantity)});
+        return true;
+    });
+    // The verdict was reached about this very snapshot; a different one stored meanwhile needs its own.
+    if (!stored || snapshot(id) != item.snapshot)
+        return stored;
+    const auto shownFreshness = freshness(id);
+    const auto shownCheck = lastCheck(id);
+    if (shownFreshness == item.freshness && shownCheck == item.lastCheck)
+        return stored;
+    if (item.freshness)
+        m_freshness.insert(id, *item.freshness);
+    else
+        m_freshness.remove(id);
+    if (item.lastCheck)
+        m_lastChecks.insert(id, *item.lastCheck);
+    else
+        m_lastChecks.remove(id);
+    Q_EMIT freshnessChanged();
+    return stored;
 }
 
 void CartStore::setFreshness(const QString& id, const QString& text)
@@ -381,10 +417,11 @@ void CartStore::read(bool keepFreshness)
 {
     m_settings.sync();
     const SettingsFileReading file = SettingsFileFormat::lastReading(m_settings);
-    const QString readError = file.state == SettingsFileReading::State::unreadable
-                                  ? QStringLiteral("Корзину не удалось прочитать: файл настроек недоступен (%1: %2).")
-                                        .arg(QDir::toNativeSeparators(m_settings.fileName()), file.reason)
-                                  : QString();
+    const QString readError =
+        file.state == SettingsFileReading::State::unreadable
+            ? QStringLiteral("Корзину не удалось прочитать: файл настроек недоступен (%1: %2).")
+                  .arg(QDir::toNativeSeparators(m_settings.fileName()), file.reason)
+            : QString();
     if (m_readError != readError) {
         m_readError = readError;
         Q_EMIT storageMessagesChanged();

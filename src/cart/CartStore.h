@@ -52,6 +52,14 @@ public:
         friend bool operator==(const CheckResult&, const CheckResult&) = default;
     };
 
+    // An item as it was just before it left the cart: what a restore puts back.
+    struct RemovedItem {
+        SupplierOffer snapshot;
+        int quantity = minimumQuantity;
+        std::optional<QString> freshness;
+        std::optional<CheckResult> lastCheck;
+    };
+
     // The status of every item read from the store: verdicts are not kept across restarts.
     [[nodiscard]] static QString recheckNeededText();
 
@@ -72,6 +80,10 @@ public:
     // Nothing until a check has finished the item; kept while a new check runs, dropped with the
     // item's freshness text otherwise (removal, a changed snapshot, a load).
     [[nodiscard]] std::optional<CheckResult> lastCheck(const QString& id) const;
+
+    // The item with its quantity and verdict, for putting it back after a removal; nothing for an id
+    // not in the cart.
+    [[nodiscard]] std::optional<RemovedItem> removable(const QString& id) const;
 
     [[nodiscard]] int itemCount() const { return int(m_items.size()); }
     [[nodiscard]] bool isEmpty() const { return m_items.isEmpty(); }
@@ -95,6 +107,11 @@ public:
     // Clamps to 1…999 and stores; an id not in the cart changes nothing and writes nothing. False
     // when the quantity could not be stored.
     Q_INVOKABLE bool setCartQuantity(const QString& id, int quantity);
+
+    // Puts a removed item back with its quantity and, when its snapshot is the one stored, its verdict.
+    // When the stored cart holds the id again by now (another process added it), what is stored stays.
+    // A stored change like any other: false when it could not be stored (saveError says why).
+    bool restore(const RemovedItem& item);
 
     [[nodiscard]] const QString& saveError() const { return m_saveError; }
     [[nodiscard]] const QString& storageWarning() const { return m_storageWarning; }

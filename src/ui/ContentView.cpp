@@ -9,14 +9,15 @@
 #include "ui/SavedResults.h"
 #include "ui/SearchField.h"
 #include "ui/cart/CartPanelState.h"
+#include "ui/cart/CartRemovalUndo.h"
 #include "ui/settings/SupplierSettings.h"
 
 ContentView::ContentView(SupplierPreferences& preferences, SupplierList suppliers, QObject* parent)
     : ContentView(preferences, std::move(suppliers), SheetDependencies{}, parent)
 {}
 
-ContentView::ContentView(SupplierPreferences& preferences, SupplierList suppliers,
-                         SheetDependencies sheets, QObject* parent)
+ContentView::ContentView(SupplierPreferences& preferences, SupplierList suppliers, SheetDependencies sheets,
+                         QObject* parent)
     : QObject(parent)
     , m_search(new SearchViewModel(preferences, std::move(suppliers), this))
     , m_field(new SearchField(m_search, new RecentSearches(preferences.settings(), this), this))
@@ -26,6 +27,7 @@ ContentView::ContentView(SupplierPreferences& preferences, SupplierList supplier
     , m_savedResults(new SavedResults(LastSearchStore::pathBeside(preferences.settings()), m_search, m_field,
                                       m_results, this))
     , m_cartPanel(new CartPanelState(m_cart, std::move(sheets.freshness), this))
+    , m_cartUndo(new CartRemovalUndo(m_cart, this))
 {
     if (sheets.credentials)
         m_settings =
@@ -44,6 +46,8 @@ void ContentView::ensureCartLoaded()
 bool ContentView::toggleCart(const QString& id)
 {
     ensureCartLoaded(); // the tap acts on the cart the user sees, so that one must be the stored one
+    if (m_cart->contains(id))
+        return m_cartUndo->remove(id, m_search->offers());
     return m_cart->toggleCart(id, m_search->offers());
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 class CartPanelState;
+class CartRemovalUndo;
 class CredentialStore;
 class OfferResults;
 class ResultFilters;
@@ -20,6 +21,7 @@ Q_MOC_INCLUDE("ui/ResultFilters.h")
 Q_MOC_INCLUDE("ui/SavedResults.h")
 Q_MOC_INCLUDE("ui/SearchField.h")
 Q_MOC_INCLUDE("ui/cart/CartPanelState.h")
+Q_MOC_INCLUDE("ui/cart/CartRemovalUndo.h")
 Q_MOC_INCLUDE("ui/settings/SupplierSettings.h")
 
 // What the screen's two sheets reach beyond the screen's own state. Whatever it refers to or captures must
@@ -46,6 +48,7 @@ class ContentView : public QObject {
     Q_PROPERTY(SavedResults* savedResults READ savedResults CONSTANT)
     Q_PROPERTY(CartStore* cart READ cart CONSTANT)
     Q_PROPERTY(CartPanelState* cartPanel READ cartPanel CONSTANT)
+    Q_PROPERTY(CartRemovalUndo* cartUndo READ cartUndo CONSTANT)
     Q_PROPERTY(int cartBadge READ cartBadge NOTIFY cartBadgeChanged)
     Q_PROPERTY(SupplierSettings* settings READ settings CONSTANT)
     Q_PROPERTY(AppPanel panel READ panel WRITE setPanel NOTIFY panelChanged)
@@ -71,14 +74,16 @@ public:
     [[nodiscard]] CartStore* cart() const { return m_cart; }
     // The cart sheet's entries and check button.
     [[nodiscard]] CartPanelState* cartPanel() const { return m_cartPanel; }
+    // The snackbar that takes the last removal back, whichever cart button made it.
+    [[nodiscard]] CartRemovalUndo* cartUndo() const { return m_cartUndo; }
     // The settings sheet's state; null when the screen was given no credential store.
     [[nodiscard]] SupplierSettings* settings() const { return m_settings; }
 
     // Loads the saved cart, once, before anything can change it: when the screen is shown, or at the first
     // tap on a cart button, whichever comes first.
     Q_INVOKABLE void ensureCartLoaded();
-    // The cart button of a row: adds the offer of the current results with this id, or removes it.
-    // False when the change could not be stored; the cart says why.
+    // The cart button of a row: adds the offer of the current results with this id, or removes it and
+    // offers the removal back for a moment. False when the change could not be stored; the cart says why.
     Q_INVOKABLE bool toggleCart(const QString& id);
     // The cart badge: the quantities of the cart's items added up; 0 hides it. It follows every change of
     // the cart at once, also those made in the cart sheet.
@@ -105,6 +110,7 @@ private:
     OfferResults* m_results;
     SavedResults* m_savedResults;
     CartPanelState* m_cartPanel;
+    CartRemovalUndo* m_cartUndo;
     SupplierSettings* m_settings = nullptr;
     bool m_cartLoaded = false;
     AppPanel m_panel = AppPanel::None;

@@ -1,14 +1,17 @@
 #include "cart/CartFreshnessCheck.h"
-#include "support/SupplierStandIns.h"
 
 #include "cart/CartStore.h"
 #include "cart/FreshnessBadge.h"
+#include "cart/FreshnessDetail.h"
 #include "supplier-sim/AutoEuroSimulator.h"
 #include "suppliers/autoeuro/AutoEuroClient.h"
+#include "suppliers/autoeuro/AutoEuroFreshness.h"
 #include "suppliers/autoeuro/AutoEuroTestRig.h"
+#include "suppliers/autoliga/AutoligaFreshness.h"
 #include "suppliers/autoliga/AutoligaPortalError.h"
 #include "suppliers/autopiter/AutopiterError.h"
 #include "support/OfferFixtures.h"
+#include "support/SupplierStandIns.h"
 #include "support/TaskOutcome.h"
 #include "support/TestRegistry.h"
 
@@ -62,7 +65,7 @@ FreshnessStandIns wire(const std::shared_ptr<FakeSuppliers>& fake)
         co_return AutoEuroDelivery{QStringLiteral("CHL02"), QStringLiteral("г. Челябинск"), std::nullopt};
     };
     calls.autoEuro.items = [fake](QString brand, QString code,
-                                 QString deliveryKey) -> QCoro::Task<QList<AutoEuroOffer>> {
+                                  QString deliveryKey) -> QCoro::Task<QList<AutoEuroOffer>> {
         fake->called(QStringLiteral("items ") + brand + u' ' + code + u' ' + deliveryKey);
         co_await QCoro::sleepFor(0ms);
         if (fake->failure)
@@ -906,6 +909,85 @@ private Q_SLOTS:
         QFETCH(QString, text);
 
         QCOMPARE(freshnessBadge(status), (FreshnessBadge{verdict, text}));
+    }
+
+    // The full text behind the badge, from what the suppliers' own rules write, so that a change of their
+    // wording that the cart no longer reads shows here.
+    void detail_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("lines");
+
+        const auto autoEuro = [](auto rowChange, auto freshChange, int quantity) {
+            SupplierOffer row = autoEuroRow();
+            rowChange(row);
+            AutoEuroOffer fresh = autoEuroMatch();
+            freshChange(fresh);
+            return AutoEuroFreshness::compare(row, {fresh}, quantity, 2);
+        };
+        const auto portal = [](auto freshChange, int quantity) {
+            SupplierOffer fresh = portalMatch();
+            freshChange(fresh);
+            return AutoligaFreshness::compare(portalRow(), {fresh}, quantity);
+        };
+        const auto none = [](auto&) {};
+
+        QTest::addRow("price in roubles") << autoEuro([](auto& r) { r.price = Decimal::fromInteger(615); },
+                                                      [](auto& o) {
+                                                          o.price = FlexibleDouble{664.2};
+                                                          o.currency = QStringLiteral("руб.");
+                                                      },
+                                                      1)
+                                          << QStringList{QStringLiteral("Изменилось по AutoEuro API"),
+                                                         QStringLiteral("Цена: 615,00 → 664,20 руб.")};
+        QTest::addRow("delivery in days and stock")
+            << autoEuro([](auto& r) { r.deliveryDescription = QStringLiteral("2 дн."); },
+                        [](auto& o) {
+                            o.deliveryTime = FlexibleString{QStringLiteral("3 дн.")};
+                            o.amount = FlexibleInt{9};
+                        },
+                        1)
+            << QStringList{QStringLiteral("Изменилось по AutoEuro API"), QStringLiteral("Остаток: 10 → 9"),
+                           QStringLiteral("Срок: 2 → 3 дн.")};
+        QTest::addRow("sold out at an API supplier")
+            << autoEuro(
+                   none, [](auto& o) { o.amount = FlexibleInt{0}; }, 2)
+            << QStringList{QStringLiteral("Не подтверждено полностью"), QStringLiteral("Нет в наличии")};
+        QTest::addRow("too few, not none") << autoEuro(
+                                                  none, [](auto& o) { o.amount = FlexibleInt{3}; }, 5)
+                                           << QStringList{QStringLiteral("Не подтверждено полностью"),
+                                                          QStringLiteral("Доступно 3 шт., в корзине 5 шт.")};
+        QTest::addRow("other currency as written")
+            << autoEuro(
+                   none, [](auto& o) { o.currency = QStringLiteral("EUR"); }, 1)
+            << QStringList{QStringLiteral("Изменилось по AutoEuro API"),
+                           QStringLiteral("Цена: 125.0 → 125.004 EUR")};
+        // Reported for the missing currency; two decimals would show the price as no change at all.
+        QTest::addRow("less than a kopeck as written")
+            << autoEuro(
+                   none, [](auto& o) { o.currency.reset(); }, 1)
+            << QStringList{QStringLiteral("Изменилось по AutoEuro API"),
+                           QStringLiteral("Цена: 125.0 → 125.004 RUB")};
+        QTest::addRow("portal price") << portal([](auto& o) { o.price = *Decimal::fromString(u"130.50"); }, 1)
+                                      << QStringList{QStringLiteral("Изменилось по данным API"),
+                                                     QStringLiteral("Цена: 125,00 → 130,50 руб.")};
+        QTest::addRow("sold out at the portal, said once")
+            << portal([](auto& o) { o.availableQuantity = 0; }, 1)
+            << QStringList{QStringLiteral("Недоступно"), QStringLiteral("Нет в наличии"),
+                           QStringLiteral("Недостаточно остатка для количества в корзине")};
+        QTest::addRow("after a restart")
+            << CartStore::recheckNeededText() << QStringList{CartStore::recheckNeededText()};
+        QTest::addRow("failed") << QStringLiteral("Не удалось подтвердить: портал вернул нестабильный ID")
+                                << QStringList{QStringLiteral(
+                                       "Не удалось подтвердить: портал вернул нестабильный ID")};
+    }
+
+    void detail()
+    {
+        QFETCH(QString, status);
+        QFETCH(QStringList, lines);
+
+        QCOMPARE(freshnessDetail(status), lines);
     }
 };
 

@@ -575,6 +575,92 @@ private Q_SLOTS:
         QVERIFY(!reopened.isCheckingCart());
     }
 
+    // Taking a removal back: the item returns with its quantity and verdict, as a stored change that
+    // another process (or a restart) sees.
+    void restoreBringsBackQuantityAndVerdict()
+    {
+        const QString path = newStorePath();
+        QSettings store(path, QSettings::IniFormat);
+        CartStore cart(store);
+        const QList<SupplierOffer> results{makeTestOffer(QStringLiteral("a"), QStringLiteral("1")),
+                                           makeTestOffer(QStringLiteral("b"), QStringLiteral("2"))};
+        const QString id = QStringLiteral("a|1");
+        cart.toggleCart(id, results);
+        cart.toggleCart(QStringLiteral("b|2"), results);
+        QVERIFY(cart.setCartQuantity(id, 7));
+        const CartStore::CheckResult check{
+            QStringLiteral("Изменилось по Autopiter API — Цена: 615.0 → 664.2 RUB"),
+            QDateTime(QDate(2027, 1, 1), QTime(9, 30))};
+        cart.setCheckResult(id, check);
+
+        const std::optional<CartStore::RemovedItem> removed = cart.removable(id);
+        QVERIFY(removed);
+        QVERIFY(!cart.removable(QStringLiteral("z|9")));
+        QVERIFY(cart.toggleCart(id, results));
+        QVERIFY(!cart.contains(id));
+
+        QSignalSpy freshness(&cart, &CartStore::freshnessChanged);
+        QVERIFY(cart.restore(*removed));
+        QCOMPARE(describe(cart), (QStringList{QStringLiteral("a|1 Фильтр масляный ×7"),
+                                              QStringLiteral("b|2 Фильтр масляный ×1")}));
+        QCOMPARE(cart.freshness(id), check.status);
+        QCOMPARE(cart.lastCheck(id), check);
+        QVERIFY(freshness.count() > 0);
+
+        QSettings reopenedStore(path, QSettings::IniFormat);
+        CartStore reopened(reopenedStore);
+        reopened.loadCart();
+        QCOMPARE(describe(reopened), describe(cart));
+    }
+
+    // Meanwhile another process put the offer in again: its item stays as stored, and a verdict about
+    // another snapshot is not laid on it.
+    void restoreLeavesAnItemStoredMeanwhile()
+    {
+        const QString path = newStorePath();
+        QSettings store(path, QSettings::IniFormat);
+        CartStore cart(store);
+        const SupplierOffer offer =
+            namedOffer(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("old"));
+        cart.toggleCart(offer.id(), {offer});
+        cart.setCheckResult(offer.id(), {QStringLiteral("Совпадает по данным API (не гарантия заказа)"), {}});
+        const CartStore::RemovedItem removed = *cart.removable(offer.id());
+        cart.toggleCart(offer.id(), {});
+        {
+            QSettings otherStore(path, QSettings::IniFormat);
+            CartStore other(otherStore);
+            other.loadCart();
+            const SupplierOffer newer =
+                namedOffer(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("new"));
+            QVERIFY(other.toggleCart(newer.id(), {newer}));
+            QVERIFY(other.setCartQuantity(newer.id(), 3));
+        }
+        QVERIFY(cart.restore(removed));
+        QCOMPARE(describe(cart), QStringList{QStringLiteral("a|1 new ×3")});
+        QCOMPARE(cart.freshness(offer.id()), CartStore::recheckNeededText());
+    }
+
+    // A restore that cannot be written is reported like every other change, and the cart shows what is
+    // stored: the item stays out.
+    void restoreThatCannotBeStoredIsReported()
+    {
+        const QString path = newStorePath();
+        QSettings store(path, QSettings::IniFormat);
+        CartStore cart(store);
+        const SupplierOffer offer = makeTestOffer(QStringLiteral("a"), QStringLiteral("1"));
+        cart.toggleCart(offer.id(), {offer});
+        QVERIFY(cart.setCartQuantity(offer.id(), 5));
+        const CartStore::RemovedItem removed = *cart.removable(offer.id());
+        QVERIFY(cart.toggleCart(offer.id(), {}));
+        // The settings file's place taken by a directory: nothing can be written there.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+
+        QVERIFY(!cart.restore(removed));
+        QVERIFY2(!cart.saveError().isEmpty(), "a failed restore must say so");
+        QVERIFY(!cart.contains(offer.id()));
+    }
+
     void offerThatCannotBeStoredKeepsTheLastReadableCart()
     {
         SupplierOffer offer = makeTestOffer(QStringLiteral("z"), QStringLiteral("1"));

@@ -151,6 +151,23 @@ public:
         return offer.id();
     }
 
+    // Puts an offer with a stock into the cart at a quantity.
+    Q_INVOKABLE QString addStockedToCart(const QString& supplierID, const QString& key, int stock,
+                                         int quantity)
+    {
+        SupplierOffer offer = makeTestOffer(supplierID, key);
+        offer.availableQuantity = stock;
+        m_view->cart()->toggleCart(offer.id(), {offer});
+        m_view->cart()->setCartQuantity(offer.id(), quantity);
+        return offer.id();
+    }
+
+    // Gives a cart item the verdict a freshness check would have reached.
+    Q_INVOKABLE void setCartVerdict(const QString& id, const QString& status)
+    {
+        m_view->cart()->setCheckResult(id, {status, QDateTime::currentDateTime()});
+    }
+
     // Puts `count` offers into the cart at once; their ids in the cart's order.
     Q_INVOKABLE QStringList fillCart(int count)
     {

@@ -192,6 +192,81 @@ Item {
             tryVerify(() => findChild(sheet, "cart-empty").visible)
         }
 
+        // A finger's tap at the middle of an item.
+        function tap(item) {
+            verify(item, "something to tap")
+            const x = item.width / 2
+            const y = item.height / 2
+            touchEvent(item).press(0, item, x, y).commit()
+            touchEvent(item).release(0, item, x, y).commit()
+        }
+
+        // Taken out of the cart, put back from the snackbar: quantity and verdict as they were.
+        function test_cartRemovalUndoneFromTheSnackbar() {
+            const id = Fixture.addStockedToCart("autopiter", "P1", 9, 3)
+            Fixture.setCartVerdict(id, "Изменилось по Autopiter API — Цена: 615.0 → 664.2 RUB")
+            const sheet = openSheet(ContentView.Cart)
+            const bar = findChild(loader.item, "cart-undo-bar")
+            verify(bar, "the snackbar")
+            verify(!bar.visible)
+            waitForRendering(loader.item)
+            tap(findChild(sheet, "cart-remove-" + id))
+            verify(!Fixture.view.cart.contains(id))
+            tryVerify(() => bar.opened)
+            compare(findChild(bar.contentItem, "cart-undo-text").text, "Убрано из корзины: MANN · OC90")
+            // Over the sheet, and the sheet stays open under it.
+            tap(findChild(bar.contentItem, "cart-undo"))
+            verify(Fixture.view.cart.contains(id))
+            compare(Fixture.view.cart.quantity(id), 3)
+            tryVerify(() => !bar.visible)
+            compare(Fixture.view.panel, ContentView.Cart)
+            tryCompare(findChild(sheet, "cart-verdict-" + id), "text", "Не актуально")
+            tryCompare(findChild(sheet, "cart-quantity-" + id), "text", "Количество: 3")
+        }
+
+        // A tap on the verdict opens what the check found, another closes it.
+        function test_cartVerdictOpensItsStatus() {
+            const id = Fixture.addToCart("autopiter", "P1")
+            Fixture.setCartVerdict(id, "Изменилось по Autopiter API — Цена: 615.0 → 664.2 RUB")
+            const sheet = openSheet(ContentView.Cart)
+            waitForRendering(loader.item)
+            const detail = findChild(sheet, "cart-status-detail-" + id)
+            verify(!detail.visible)
+            tap(findChild(sheet, "cart-verdict-button-" + id))
+            tryVerify(() => detail.visible)
+            compare(detail.text, "Изменилось по Autopiter API\nЦена: 615,00 → 664,20 руб.")
+            tap(findChild(sheet, "cart-verdict-button-" + id))
+            tryVerify(() => !detail.visible)
+        }
+
+        // The quantity typed: clamped to 999, and above the stock the entry says so.
+        function test_cartQuantityTyped() {
+            const id = Fixture.addStockedToCart("autopiter", "P1", 9, 2)
+            const sheet = openSheet(ContentView.Cart)
+            waitForRendering(loader.item)
+            const warning = findChild(sheet, "cart-stock-warning-" + id)
+            verify(!warning.visible)
+            tap(findChild(sheet, "cart-quantity-button-" + id))
+            const field = findChild(sheet, "cart-quantity-field-" + id)
+            tryVerify(() => field.visible && field.activeFocus)
+            compare(field.text, "2")
+            for (const key of [Qt.Key_1, Qt.Key_2])
+                keyClick(key)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !field.visible)
+            compare(Fixture.view.cart.quantity(id), 12)
+            tryCompare(warning, "text", "больше, чем в наличии (9)")
+            verify(warning.visible)
+
+            tap(findChild(sheet, "cart-quantity-button-" + id))
+            tryVerify(() => field.visible && field.activeFocus)
+            for (const key of [Qt.Key_5, Qt.Key_0, Qt.Key_0, Qt.Key_0])
+                keyClick(key)
+            keyClick(Qt.Key_Return)
+            compare(Fixture.view.cart.quantity(id), 999)
+            tryCompare(findChild(sheet, "cart-quantity-" + id), "text", "Количество: 999")
+        }
+
         // The entries under an item, made by the cart sheet's list.
         function cartEntries(item) {
             let found = 0

@@ -426,22 +426,24 @@ def scenario(s):
     # The supplier named by the price line is one of the three that answered.
     s.one("the cart entry's price and supplier", role="label",
           name=re.compile(re.escape(price) + " · (AutoEuro|Autopiter|Автолига)"))
-    s.one("the quantity 1", role="label", name="Количество в корзине", description="Количество: 1")
+    s.one("the quantity 1", role="push button", name="Количество в корзине", description="Количество: 1")
     sum_one = money(s.one("the sum", role="label", name=re.compile(r"Сумма: .+")).name)
     if abs(sum_one - money(price)) > 0.005:
         raise StepFailed(f"the sum of one piece is {sum_one}, the row's price {price}")
 
     s.begin("raise the quantity")
     s.tap(s.settled("the 'more' button", role="push button", name="Больше"))
-    s.one("the quantity 2", role="label", name="Количество в корзине", description="Количество: 2")
+    s.one("the quantity 2", role="push button", name="Количество в корзине", description="Количество: 2")
     wait_until("the sum of two pieces",
                lambda: abs(money(s.one("the sum", role="label", name=re.compile(r"Сумма: .+")).name)
                            - 2 * money(price)) <= 0.005)
 
     s.begin("check freshness")
     s.tap(s.settled("the freshness check button", role="push button", name="Проверить актуальность"))
-    verdict = s.one("the verdict 'Актуально'", role="label", name="Актуально")
+    verdict = s.one("the verdict 'Актуально'", role="push button", name="Актуально")
     wait_until("the verdict drawn in green", lambda: s.pixels(verdict.box, GREEN) >= 5)
+    s.tap(verdict)
+    s.one("the verdict's full text", role="label", name=re.compile(r"Совпадает по .+"))
     s.one("the check button ready again", role="push button", name="Проверить актуальность")
 
     s.begin("check freshness after the supplier's prices changed")
@@ -450,7 +452,7 @@ def scenario(s):
     s.tap(s.settled("the freshness check button", role="push button", name="Проверить актуальность"))
     # The simulator's changed catalog moves some prices, stock and terms, not all: the row chosen above is
     # one of the offers it moves.
-    verdict = s.one(f"the verdict 'Не актуально' for {brand} {article} at {price}", role="label",
+    verdict = s.one(f"the verdict 'Не актуально' for {brand} {article} at {price}", role="push button",
                     name="Не актуально")
     wait_until("the verdict drawn in red", lambda: s.pixels(verdict.box, RED) >= 5)
 

@@ -3,10 +3,12 @@
 #include "cart/CartOrder.h"
 #include "cart/CartStore.h"
 #include "cart/FreshnessBadge.h"
+#include "cart/FreshnessDetail.h"
 #include "ui/ResultsTable.h"
 #include "ui/RowStyle.h"
 
 #include <QSet>
+#include <algorithm>
 
 CartItemsModel::CartItemsModel(CartStore* cart, QObject* parent)
     : QAbstractListModel(parent)
@@ -14,7 +16,7 @@ CartItemsModel::CartItemsModel(CartStore* cart, QObject* parent)
 {
     connect(cart, &CartStore::cartChanged, this, &CartItemsModel::followItems);
     connect(cart, &CartStore::freshnessChanged, this, [this] {
-        refreshAll({HasVerdictRole, VerdictTextRole, VerdictToneRole});
+        refreshAll({HasVerdictRole, VerdictTextRole, VerdictToneRole, StatusDetailRole});
     });
     followItems();
 }
@@ -79,6 +81,19 @@ QVariant CartItemsModel::data(const QModelIndex& index, int role) const
         }
         return QVariant::fromValue(VerdictTone::Unconfirmed);
     }
+    case StatusDetailRole: {
+        const std::optional<QString> status = m_cart->freshness(id);
+        return status ? freshnessDetail(*status).join(u'\n') : QString();
+    }
+    case StockWarningRole: {
+        // Said, not enforced: the supplier may have more by the time of the order.
+        const std::optional<qint64> stock = entry.offer.availableQuantity;
+        if (!stock || quantity <= *stock)
+            return QString();
+        return QStringLiteral("больше, чем в наличии (") + QString::number(*stock) + u')';
+    }
+    case DetailShownRole:
+        return m_openDetails.contains(id);
     default:
         return {};
     }
@@ -103,6 +118,9 @@ QHash<int, QByteArray> CartItemsModel::roleNames() const
         {HasVerdictRole, "hasVerdict"},
         {VerdictTextRole, "verdictText"},
         {VerdictToneRole, "verdictTone"},
+        {StatusDetailRole, "statusDetail"},
+        {StockWarningRole, "stockWarning"},
+        {DetailShownRole, "detailShown"},
     };
 }
 
@@ -138,6 +156,29 @@ void CartItemsModel::increase(const QString& id)
         m_cart->setCartQuantity(id, m_cart->quantity(id) + 1);
 }
 
+bool CartItemsModel::enterQuantity(const QString& id, const QString& typed)
+{
+    const QString digits = typed.trimmed();
+    if (!m_cart || !m_cart->contains(id) || digits.isEmpty() ||
+        !std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    // More digits than an int holds is still "as many as can be": the cart takes 999.
+    const qlonglong value = digits.size() > 9 ? CartStore::maximumQuantity : digits.toLongLong();
+    const int quantity =
+        int(std::clamp<qlonglong>(value, CartStore::minimumQuantity, CartStore::maximumQuantity));
+    return m_cart->setCartQuantity(id, quantity);
+}
+
+void CartItemsModel::toggleDetail(const QString& id)
+{
+    const int row = rowOf(id);
+    if (row < 0)
+        return;
+    if (!m_openDetails.remove(id))
+        m_openDetails.insert(id);
+    Q_EMIT dataChanged(index(row), index(row), {DetailShownRole});
+}
+
 const PartOffer& CartItemsModel::Entry::shown() const
 {
     if (!row)
@@ -169,6 +210,7 @@ void CartItemsModel::followItems()
         if (ids.contains(m_entries[row].offer.id()))
             continue;
         beginRemoveRows({}, row, row);
+        m_openDetails.remove(m_entries[row].offer.id());
         m_entries.removeAt(row);
         endRemoveRows();
     }

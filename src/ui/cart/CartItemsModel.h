@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <optional>
 
 class CartStore;
@@ -34,6 +35,9 @@ public:
         HasVerdictRole,                 // "hasVerdict": the item has a freshness text
         VerdictTextRole,                // "verdictText": "Актуально", … ; empty without one
         VerdictToneRole,                // "verdictTone": VerdictTone
+        StatusDetailRole,               // "statusDetail": the verdict's full text, a finding a line
+        StockWarningRole,               // "stockWarning": "больше, чем в наличии (9)"
+        DetailShownRole,                // "detailShown": the full text is open under the verdict
     };
     Q_ENUM(Role)
 
@@ -59,6 +63,11 @@ public:
     // The minus and plus buttons.
     Q_INVOKABLE void decrease(const QString& id);
     Q_INVOKABLE void increase(const QString& id);
+    // A typed quantity: digits, clamped to 1…999 however large. Anything else changes nothing. False
+    // when the text was no quantity or the change could not be stored.
+    Q_INVOKABLE bool enterQuantity(const QString& id, const QString& typed);
+    // A tap on the verdict: opens its full text, or closes it. An entry that leaves the cart closes it.
+    Q_INVOKABLE void toggleDetail(const QString& id);
 
 private:
     // The row's texts are converted when a view first asks for them: a long cart shows a screenful.
@@ -74,4 +83,5 @@ private:
 
     QPointer<CartStore> m_cart;
     QList<Entry> m_entries;
+    QSet<QString> m_openDetails;
 };

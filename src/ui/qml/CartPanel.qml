@@ -141,6 +141,7 @@ Item {
             required property string supplierColor
             required property string supplierColorDark
             required property bool supplierItalic
+            required property int quantity
             required property string quantityText
             required property bool canDecrease
             required property bool canIncrease
@@ -149,6 +150,9 @@ Item {
             required property bool hasVerdict
             required property string verdictText
             required property int verdictTone
+            required property string statusDetail
+            required property string stockWarning
+            required property bool detailShown
 
             objectName: "cart-entry-" + offerId
             width: list.width
@@ -200,14 +204,52 @@ Item {
                                 enabled: entry.canDecrease
                                 onClicked: panel.state.items.decrease(entry.offerId)
                             }
-                            Text {
-                                objectName: "cart-quantity-" + entry.offerId
+                            // The quantity: a tap lets the user type it, for more than a few taps of plus.
+                            AbstractButton {
+                                id: quantityButton
+
+                                objectName: "cart-quantity-button-" + entry.offerId
+                                visible: !quantityField.visible
+                                implicitHeight: Theme.minimumTouchTarget
                                 text: entry.quantityText
-                                color: Theme.label
-                                font.pixelSize: Theme.subheadline
-                                Accessible.role: Accessible.StaticText
+                                Accessible.role: Accessible.Button
                                 Accessible.name: "Количество в корзине"
                                 Accessible.description: text
+                                onClicked: {
+                                    quantityField.text = String(entry.quantity)
+                                    quantityField.visible = true
+                                    quantityField.forceActiveFocus()
+                                    quantityField.selectAll()
+                                }
+                                contentItem: Text {
+                                    objectName: "cart-quantity-" + entry.offerId
+                                    text: quantityButton.text
+                                    color: Theme.label
+                                    opacity: quantityButton.down ? Theme.pressedTextOpacity : 1
+                                    font.pixelSize: Theme.subheadline
+                                    verticalAlignment: Text.AlignVCenter
+                                }
+                                background: Item {}
+                            }
+                            TextField {
+                                id: quantityField
+
+                                objectName: "cart-quantity-field-" + entry.offerId
+                                visible: false
+                                implicitWidth: Theme.cartQuantityFieldWidth
+                                implicitHeight: Theme.minimumTouchTarget
+                                inputMethodHints: Qt.ImhDigitsOnly
+                                horizontalAlignment: TextInput.AlignHCenter
+                                font.pixelSize: Theme.subheadline
+                                Accessible.name: "Количество в корзине"
+                                // Typed and confirmed, or left: either way the number is taken as it stands.
+                                onAccepted: focus = false
+                                onActiveFocusChanged: {
+                                    if (!activeFocus && visible) {
+                                        panel.state.items.enterQuantity(entry.offerId, text)
+                                        visible = false
+                                    }
+                                }
                             }
                             IconButton {
                                 objectName: "cart-plus-" + entry.offerId
@@ -219,6 +261,14 @@ Item {
                                 enabled: entry.canIncrease
                                 onClicked: panel.state.items.increase(entry.offerId)
                             }
+                        }
+                        Text {
+                            objectName: "cart-stock-warning-" + entry.offerId
+                            visible: text.length > 0
+                            text: entry.stockWarning
+                            color: Theme.orange
+                            font.pixelSize: Theme.caption
+                            Accessible.name: text
                         }
                         Text {
                             text: entry.sumText
@@ -234,15 +284,52 @@ Item {
                             font.pixelSize: Theme.caption
                             Accessible.name: text
                         }
-                        Text {
-                            objectName: "cart-verdict-" + entry.offerId
+                        // The short verdict; a tap opens what the check found, and closes it again.
+                        AbstractButton {
+                            id: verdictButton
+
+                            objectName: "cart-verdict-button-" + entry.offerId
                             visible: entry.hasVerdict
+                            Layout.fillWidth: true
+                            implicitHeight: Math.max(Theme.minimumTouchTarget, implicitContentHeight)
                             text: entry.verdictText
-                            color: entry.verdictTone === CartItemsModel.Current ? Theme.green
-                                 : entry.verdictTone === CartItemsModel.NotCurrent ? Theme.red
-                                 : Theme.secondaryLabel
+                            Accessible.role: Accessible.Button
+                            Accessible.name: text
+                            Accessible.description: entry.statusDetail
+                            onClicked: panel.state.items.toggleDetail(entry.offerId)
+                            contentItem: RowLayout {
+                                spacing: Theme.gapSmall
+
+                                Text {
+                                    objectName: "cart-verdict-" + entry.offerId
+                                    text: verdictButton.text
+                                    color: entry.verdictTone === CartItemsModel.Current ? Theme.green
+                                         : entry.verdictTone === CartItemsModel.NotCurrent ? Theme.red
+                                         : Theme.secondaryLabel
+                                    opacity: verdictButton.down ? Theme.pressedTextOpacity : 1
+                                    font.pixelSize: Theme.caption
+                                    font.weight: Theme.semibold
+                                }
+                                SymbolIcon {
+                                    symbol: "info.circle"
+                                    size: Theme.caption
+                                    color: Theme.secondaryLabel
+                                    Accessible.ignored: true
+                                }
+                                Item {
+                                    Layout.fillWidth: true
+                                }
+                            }
+                            background: Item {}
+                        }
+                        Text {
+                            objectName: "cart-status-detail-" + entry.offerId
+                            Layout.fillWidth: true
+                            visible: entry.hasVerdict && entry.detailShown
+                            text: entry.statusDetail
+                            color: Theme.label
                             font.pixelSize: Theme.caption
-                            font.weight: Theme.semibold
+                            wrapMode: Text.Wrap
                             Accessible.name: text
                         }
                         AbstractButton {

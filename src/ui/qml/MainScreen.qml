@@ -147,4 +147,8 @@ Item {
             }
         }
     }
+
+    CartUndoBar {
+        view: screen.view
+    }
 }

@@ -13,6 +13,7 @@
 #include "ui/SupplierOutcomes.h"
 #include "ui/cart/CartItemsModel.h"
 #include "ui/cart/CartPanelState.h"
+#include "ui/cart/CartRemovalUndo.h"
 #include "ui/settings/SupplierSettings.h"
 
 #include <QtQml/qqml.h>
@@ -95,6 +96,13 @@ struct CartPanelStateForeign {
     Q_GADGET
     QML_FOREIGN(CartPanelState)
     QML_NAMED_ELEMENT(CartPanelState)
+    QML_UNCREATABLE("Owned by the screen.")
+};
+
+struct CartRemovalUndoForeign {
+    Q_GADGET
+    QML_FOREIGN(CartRemovalUndo)
+    QML_NAMED_ELEMENT(CartRemovalUndo)
     QML_UNCREATABLE("Owned by the screen.")
 };
 

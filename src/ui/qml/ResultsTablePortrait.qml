@@ -240,7 +240,7 @@ Item {
                             RowLayout {
                                 Layout.fillWidth: true
                                 Text {
-                                    text: "Количество: " + row.quantityText
+                                    text: "В наличии: " + row.quantityText
                                     color: row.rowText
                                     font.pixelSize: Theme.caption
                                 }

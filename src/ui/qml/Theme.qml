@@ -164,6 +164,12 @@ QtObject {
     readonly property int shareButtonHorizontalPadding: 14
     readonly property int shareButtonVerticalPadding: 8
     readonly property int toastBottomGap: 12 // the copy toast above the footer or the sheet's edge
+    readonly property int undoBarBottomMargin: 24 // the removal's snackbar above the window's edge
+    readonly property int undoBarOverCartMargin: 84 // above the cart sheet's footer
+    readonly property int undoBarRadius: 10
+    readonly property int undoBarMaximumWidth: 560
+    readonly property int minimumTouchTarget: 44
+    readonly property int cartQuantityFieldWidth: 64 // the typed quantity: three digits and room to tap
     readonly property int saveButtonHorizontalPadding: 15
     readonly property int saveButtonVerticalPadding: 10
     readonly property int saveButtonSpacing: 7 // the check mark and the title
@@ -215,6 +221,9 @@ QtObject {
     readonly property color pressedOverlay: colours.pressedOverlay
     readonly property color dimming: colours.dimming // behind an open sheet
     readonly property color toastFill: colours.toastFill
+    // The snackbar is dark in either appearance, its action a light tint that reads on it.
+    readonly property color undoBarFill: Qt.rgba(0.17, 0.17, 0.18, 0.96)
+    readonly property color undoBarAction: "#64d2ff"
     readonly property color arrivalGlow: withAlpha(accent, 0.16) // over a row that joined the table a moment ago
 
     // Opacities of pressed and disabled controls.

@@ -1,14 +1,17 @@
-#include "support/SupplierStandIns.h"
 #include "cart/CartStore.h"
 #include "suppliers/SupplierPreferences.h"
 #include "support/OfferFixtures.h"
+#include "support/SupplierStandIns.h"
 #include "support/TestRegistry.h"
 #include "ui/ContentView.h"
 #include "ui/SearchField.h"
 #include "ui/cart/CartItemsModel.h"
 #include "ui/cart/CartPanelState.h"
+#include "ui/cart/CartRemovalUndo.h"
 
 #include <QCoroSignal>
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -365,6 +368,103 @@ private Q_SLOTS:
         QVERIFY(!value(removed.id(), Role::HasVerdictRole).toBool());
         QCOMPARE(value(removed.id(), Role::VerdictToneRole).value<Tone>(), Tone::None);
         QVERIFY(value(kept.id(), Role::HasVerdictRole).toBool());
+    }
+
+    // "Отменить" after a removal, from the cart sheet or a result row alike (both go through the screen's
+    // cart button): the entry returns with its quantity and verdict, and only the last removal is
+    // offered back.
+    void removalCanBeTakenBack()
+    {
+        const SupplierOffer first =
+            offer(QStringLiteral("autopiter"), QStringLiteral("P1"), QStringLiteral("Autopiter"));
+        SupplierOffer second =
+            offer(QStringLiteral("autopiter"), QStringLiteral("P2"), QStringLiteral("Autopiter"));
+        second.brand = QStringLiteral("MANN-FILTER");
+        second.article = QStringLiteral("W 712/75");
+        SupplierOffer dearer = second;
+        dearer.price = Decimal::fromInteger(130);
+        m_autopiterFresh = {first, dearer};
+        startWithSavedCart({{first, 4}, {second, 6}});
+        QVERIFY(m_view->cartPanel()->startCartCheck());
+        QTRY_VERIFY(!m_view->cart()->isCheckingCart());
+        const QString verdict = *m_view->cart()->freshness(second.id());
+        CartRemovalUndo& undo = *m_view->cartUndo();
+        QVERIFY(!undo.isOffered());
+
+        QVERIFY(m_view->toggleCart(first.id()));
+        QVERIFY(m_view->toggleCart(second.id()));
+        QVERIFY(undo.isOffered());
+        QCOMPARE(undo.text(), QStringLiteral("Убрано из корзины: MANN-FILTER · W 712/75"));
+        QCOMPARE(items().rowCount(), 0);
+
+        QVERIFY(undo.undo());
+        QVERIFY(!undo.isOffered());
+        QCOMPARE(items().rowCount(), 1);
+        QCOMPARE(value(second.id(), Role::QuantityRole).toInt(), 6);
+        QCOMPARE(m_view->cart()->freshness(second.id()), verdict);
+        QCOMPARE(value(second.id(), Role::VerdictTextRole).toString(), QStringLiteral("Не актуально"));
+        QCOMPARE(items().rowOf(first.id()), -1);
+        QVERIFY(!undo.undo());
+
+        // Adding is no removal, and an offer not taken back runs out.
+        m_view->cartUndo()->setDurationMs(50);
+        QVERIFY(m_view->toggleCart(second.id()));
+        QVERIFY(undo.isOffered());
+        QTRY_VERIFY(!undo.isOffered());
+        QVERIFY(!undo.undo());
+        QCOMPARE(items().rowCount(), 0);
+    }
+
+    // A removal that cannot be stored leaves the entry in place and offers nothing back.
+    void failedRemovalOffersNoUndo()
+    {
+        const SupplierOffer item =
+            offer(QStringLiteral("autopiter"), QStringLiteral("P1"), QStringLiteral("Autopiter"));
+        startWithSavedCart({{item, 2}});
+        const QString path = m_settingsFile->fileName();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+
+        QVERIFY(!m_view->toggleCart(item.id()));
+        QVERIFY(!m_view->cart()->saveError().isEmpty());
+        QVERIFY(!m_view->cartUndo()->isOffered());
+        QVERIFY(QDir(path).removeRecursively());
+    }
+
+    void typedQuantity_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("quantity");
+
+        QTest::addRow("within") << "12" << true << 12;
+        QTest::addRow("spaces around") << " 7 " << true << 7;
+        QTest::addRow("zero is one") << "0" << true << 1;
+        QTest::addRow("above 999") << "1000" << true << 999;
+        QTest::addRow("more digits than an int") << "99999999999999999999" << true << 999;
+        QTest::addRow("empty") << "" << false << 3;
+        QTest::addRow("minus") << "-5" << false << 3;
+        QTest::addRow("not a number") << "12a" << false << 3;
+        QTest::addRow("other digits") << QString(QChar(0x0663)) << false << 3;
+    }
+
+    // What the user types into the cart's quantity, and how it stands against the offer's stock (9): said,
+    // never refused.
+    void typedQuantity()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        QFETCH(int, quantity);
+        SupplierOffer item =
+            offer(QStringLiteral("autopiter"), QStringLiteral("P1"), QStringLiteral("Autopiter"));
+        item.availableQuantity = 9;
+        startWithSavedCart({{item, 3}});
+
+        QCOMPARE(items().enterQuantity(item.id(), typed), taken);
+        QCOMPARE(value(item.id(), Role::QuantityRole).toInt(), quantity);
+        QCOMPARE(m_view->cart()->quantity(item.id()), quantity);
+        QCOMPARE(value(item.id(), Role::StockWarningRole).toString(),
+                 quantity > 9 ? QStringLiteral("больше, чем в наличии (9)") : QString());
     }
 };
 

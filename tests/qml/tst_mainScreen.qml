@@ -80,21 +80,105 @@ Item {
             compare(field.text, "W712")
         }
 
-        function test_longPressCopiesBrandAndArticle() {
-            const summary = findChild(loader.item, "summary-autoeuro|c")
-            verify(summary, "row summary")
+        // A touch held on an item until the long press: `during` runs while the finger is still down.
+        function longTouch(item, x, y, during) {
+            const touch = touchEvent(item)
+            touch.press(0, item, x, y).commit()
+            wait(Qt.styleHints.mousePressAndHoldInterval + 300)
+            if (during)
+                during()
+            touch.release(0, item, x, y).commit()
+        }
+
+        function tap(item, x, y) {
+            const px = x === undefined ? item.width / 2 : x
+            const py = y === undefined ? item.height / 2 : y
+            touchEvent(item).press(0, item, px, py).commit().release(0, item, px, py).commit()
+        }
+
+        function useSize(width, height) {
+            const screen = loader.item
+            screen.anchors.fill = undefined
+            screen.width = width
+            screen.height = height
+            waitForRendering(screen)
+            return screen
+        }
+
+        // A long press on a row, in either table, offers the article alone and the whole line; neither
+        // opens the row.
+        function test_longPressOffersArticleOrLine_data() {
+            const line = "KNECHT OC90 · Фильтр масляный · 200,00 руб. · 1 дн. · AutoEuro"
+            return [
+                {tag: "portrait, article", width: 390, height: 844, row: "summary-autoeuro|c", entry: 0, copied: "OC90"},
+                {tag: "portrait, line", width: 390, height: 844, row: "summary-autoeuro|c", entry: 1, copied: line},
+                {tag: "landscape, article", width: 844, height: 390, row: "wide-row-autoeuro|c", entry: 0, copied: "OC90"},
+                {tag: "landscape, line", width: 844, height: 390, row: "wide-row-autoeuro|c", entry: 1, copied: line},
+            ]
+        }
+
+        function test_longPressOffersArticleOrLine(data) {
+            const screen = useSize(data.width, data.height)
+            const row = findChild(screen, data.row)
+            verify(row, data.row)
             Clipboard.copy("")
-            mousePress(summary)
-            tryVerify(() => Clipboard.text() !== "", 3000)
-            mouseRelease(summary)
-            const copied = Clipboard.text()
-            // The row reads "BRAND, ARTICLE, price, delivery" to a screen reader.
-            compare(copied, summary.Accessible.name.split(", ").slice(0, 2).join(" "))
-            const toast = findChild(loader.item, "copy-toast")
+            const menu = findChild(screen, "row-copy-menu")
+            longTouch(row, 30, row.height / 2, () => tryVerify(() => menu.opened, 1000, "the copy menu"))
+            compare(Clipboard.text(), "", "nothing copied before a choice")
+            const entry = menu.itemAt(data.entry)
+            compare(entry.text, ["Скопировать артикул", "Скопировать строку"][data.entry])
+            waitForRendering(screen)
+            tap(entry)
+            compare(Clipboard.text(), data.copied)
+            tryVerify(() => !menu.visible)
+            const toast = findChild(screen, "copy-toast")
             verify(toast.visible)
-            compare(toast.text, "Скопировано: " + copied)
-            // The long press did not open the row.
+            compare(toast.text, "Скопировано: " + data.copied)
             verify(!Fixture.view.results.isExpanded("autoeuro|c"))
+            verify(!Fixture.view.results.rows.held, "the rows follow again once the finger is gone")
+        }
+
+        // Opening the last row in view scrolls its details up from under the screen's edge; reopening a
+        // row higher up, with room under it, moves nothing.
+        function test_anOpenedRowComesIntoView() {
+            Fixture.showRows(rowKeys(40))
+            waitForRendering(loader.item)
+            const list = findChild(loader.item, "results-list")
+            const last = rowAt(list, list.height - 3)
+            const id = last.offerId
+            // On the part of the row that is on screen.
+            tap(findChild(last, "summary-" + id), last.width / 2, 4)
+            verify(Fixture.view.results.isExpanded(id))
+            const cart = () => findChild(loader.item, "cart-" + id)
+            tryVerify(() => cart() !== null)
+            tryVerify(() => cart().mapToItem(list, 0, cart().height).y <= list.height, 2000,
+                      "the details under the edge")
+            verify(cart().mapToItem(list, 0, 0).y >= 0)
+
+            list.positionViewAtBeginning()
+            waitForRendering(list)
+            const contentY = list.contentY
+            tap(findChild(loader.item, "summary-autoeuro|k10"))
+            tryVerify(() => findChild(loader.item, "cart-autoeuro|k10") !== null)
+            wait(50)
+            compare(list.contentY, contentY)
+        }
+
+        // An offer in the cart is marked in its closed row; the mark goes with it.
+        function test_aRowInTheCartIsMarkedWhileClosed() {
+            const mark = id => findChild(loader.item, "in-cart-" + id)
+            verify(!mark("autoeuro|c").visible)
+            const id = Fixture.addToCart("autoeuro", "c")
+            compare(id, "autoeuro|c")
+            tryVerify(() => mark(id).visible)
+            verify(!mark("autoeuro|a").visible)
+            verify(!Fixture.view.results.isExpanded("autoeuro|c"))
+            // Inside its row, at the end of the last cell.
+            const summary = findChild(loader.item, "summary-autoeuro|c")
+            const at = mark("autoeuro|c").mapToItem(summary, 0, 0)
+            verify(at.x > summary.width * 0.75 && at.x + mark("autoeuro|c").width <= summary.width + 1, at.x)
+            Fixture.view.toggleCart(id)
+            tryVerify(() => !mark(id).visible)
         }
 
         function test_sheetClosesWithItsButton() {

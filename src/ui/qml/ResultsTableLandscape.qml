@@ -140,20 +140,27 @@ Item {
                 required property bool inCart
                 required property bool arrived
                 required property string cartAccessibleName
+                required property string copyLine
 
                 width: Math.max(ListView.view.width, table.rowWidth)
                 height: Theme.wideRowHeight
                 color: background
                 objectName: "wide-row-" + row.offerId
 
-                // A long press, or the context button of a mouse, copies "BRAND ARTICLE".
+                // A long press, or the context button of a mouse, offers to copy the article or the line.
                 TapHandler {
+                    id: rowTap
+
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
-                    onLongPressed: copyToast.copy(row.manufacturer + " " + row.article)
+                    onLongPressed: rowTap.offerCopy(rowTap.point.position)
                     onPressedChanged: table.rowPressed(row, pressed)
                     onTapped: (eventPoint, button) => {
                         if (button === Qt.RightButton)
-                            copyToast.copy(row.manufacturer + " " + row.article)
+                            rowTap.offerCopy(eventPoint.position)
+                    }
+
+                    function offerCopy(position) {
+                        copyMenu.openFor(row, position.x, position.y, row.article, row.copyLine)
                     }
                 }
 
@@ -217,6 +224,12 @@ Item {
                 }
             }
         }
+    }
+
+    RowCopyMenu {
+        id: copyMenu
+
+        onCopyRequested: text => copyToast.copy(text)
     }
 
     CopyToast {

@@ -75,6 +75,8 @@ QtObject {
     readonly property int topBarHeight: 48
     readonly property int topBarTrailingMargin: 5 // less than the leading one: the icon buttons' squares leave room
     readonly property int iconButtonSize: 44 // its square: no smaller, so a finger hits it surely
+    // The least width and height of what takes a tap. A control drawn smaller reaches past its look.
+    readonly property int minimumTapSize: 44
     readonly property int badgePadding: 4 // around the cart count, which grows into a pill
     readonly property int searchBarBottomGap: 6
     readonly property int searchFieldPadding: 7 // around the field's text, and above and below "Найти" to match

@@ -349,15 +349,15 @@ Item {
             return [
                 { tag: "autoeuro", id: "autoeuro", before: "", switchLabel: "Использовать AutoEuro",
                   save: "Сохранить AutoEuro",
-                  fields: [["autoeuro-key", "Новый API-ключ AutoEuro", true, "autoeuro-api-key"]] },
+                  fields: [["autoeuro-key", "API-key", "Новый API-ключ AutoEuro", true, "autoeuro-api-key"]] },
                 { tag: "autopiter", id: "autopiter", before: "save-autoeuro", switchLabel: "Использовать Autopiter",
                   save: "Сохранить Autopiter",
-                  fields: [["autopiter-user", "User ID", false, "autopiter-user-id"],
-                           ["autopiter-password", "Новый пароль", true, "autopiter-password"]] },
+                  fields: [["autopiter-user", "User ID", "User ID", false, "autopiter-user-id"],
+                           ["autopiter-password", "Пароль", "Новый пароль", true, "autopiter-password"]] },
                 { tag: "autoliga", id: "autoliga", before: "save-autopiter", switchLabel: "Использовать Автолигу",
                   save: "Сохранить Автолигу",
-                  fields: [["autoliga-login", "Логин портала", false, "autoliga-login"],
-                           ["autoliga-password", "Новый пароль портала", true, "autoliga-password"]] },
+                  fields: [["autoliga-login", "Логин", "Логин портала", false, "autoliga-login"],
+                           ["autoliga-password", "Пароль", "Новый пароль портала", true, "autoliga-password"]] },
             ]
         }
 
@@ -371,10 +371,17 @@ Item {
             if (data.before !== "")
                 verify(y(findChild(sheet, data.before)) < y(toggle), "after the previous supplier")
             let above = toggle
-            for (const [name, placeholder, masked, account] of data.fields) {
+            for (const [name, title, placeholder, masked, account] of data.fields) {
                 const input = findChild(sheet, name)
                 verify(input, name)
                 compare(input.placeholderText, placeholder)
+                // Labelled on screen with its title from the supplier table, before where the text goes, even
+                // once something is typed (a placeholder would be gone then).
+                const label = findChild(input, name + "-label")
+                verify(label && label.visible && label.width > 0, name + " label")
+                compare(label.text, title)
+                compare(input.Accessible.name, title)
+                verify(label.x + label.contentWidth < input.leftPadding, name + " label clear of the text")
                 compare(input.echoMode, masked ? TextInput.Password : TextInput.Normal)
                 verify(y(above) < y(input), name + " in order")
                 input.forceActiveFocus()

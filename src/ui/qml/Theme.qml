@@ -154,6 +154,7 @@ QtObject {
     readonly property int listRowInset: 16
     readonly property int listRowVerticalPadding: 11
     readonly property int listRowMinimumHeight: 44
+    readonly property int formLabelWidth: 96 // a credential input's label, so that the inputs of a section line up
 
     // The cart sheet.
     readonly property int cartBlockSpacing: 16 // its messages, and the empty row under them

@@ -220,6 +220,38 @@ Item {
             return sheet.contentItem
         }
 
+        // The cart's count is part of the screen under a sheet: dimmed with it where it shows above the
+        // sheet, hidden where the sheet covers it.
+        function test_badgeStaysUnderTheSheetsDimming_data() {
+            return [
+                {tag: "cart", panel: ContentView.Cart},
+                {tag: "settings", panel: ContentView.Settings},
+                {tag: "feedback", panel: ContentView.Feedback},
+            ]
+        }
+
+        function test_badgeStaysUnderTheSheetsDimming(data) {
+            Fixture.addToCart("autoeuro", "E1")
+            const badge = findChild(loader.item, "cart-badge")
+            tryVerify(() => badge.visible)
+            waitForRendering(loader.item)
+            const centre = badge.mapToItem(root, badge.width / 2, badge.height / 4)
+            const red = Qt.color(Theme.red)
+            const sameColour = (pixel, colour) => Math.abs(pixel.r - colour.r) < 0.02
+                && Math.abs(pixel.g - colour.g) < 0.02 && Math.abs(pixel.b - colour.b) < 0.02
+            verify(sameColour(grabImage(root).pixel(centre.x, centre.y), red), "the badge drawn before")
+            openSheet(data.panel)
+            waitForRendering(loader.item)
+            const sheet = findChild(loader.item, "sheet-" + data.panel)
+            const image = grabImage(root)
+            for (let y = Math.floor(badge.mapToItem(root, 0, 0).y); y < badge.mapToItem(root, 0, badge.height).y; ++y) {
+                const pixel = image.pixel(centre.x, y)
+                verify(!sameColour(pixel, red), "undimmed badge at " + y)
+                if (y < sheet.y)
+                    verify(pixel.r < red.r * 0.8, "dimmed at " + y)
+            }
+        }
+
         function test_emptyCartSheet() {
             const sheet = openSheet(ContentView.Cart)
             const empty = findChild(sheet, "cart-empty")

@@ -290,6 +290,60 @@ Item {
             compare(toast.text, "Список скопирован")
         }
 
+        // The first text under an item whose text begins so.
+        function textStartingWith(item, start) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.visible && typeof child.text === "string" && child.text.startsWith(start))
+                    return child
+                const found = textStartingWith(child, start)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function rectIn(item, target) {
+            const at = item.mapToItem(target, 0, 0)
+            return {top: at.y, bottom: at.y + item.height, left: at.x, right: at.x + item.width}
+        }
+
+        // "Список скопирован" never hides the note under the cart's entries, however far the cart reaches
+        // down; once it is gone, the list is as it was.
+        function test_shareToastLeavesTheNoteReadable_data() {
+            return [
+                {tag: "one entry", entries: 1, toEnd: false},
+                {tag: "entries down to the footer", entries: 4, toEnd: false},
+                {tag: "a long cart at its end", entries: 12, toEnd: true},
+            ]
+        }
+
+        function test_shareToastLeavesTheNoteReadable(data) {
+            Fixture.fillCart(data.entries)
+            const content = openSheet(ContentView.Cart)
+            const list = findChild(content, "cart-list")
+            if (data.toEnd)
+                list.positionViewAtEnd()
+            waitForRendering(loader.item)
+            const restY = list.contentY
+            const share = findChild(content, "cart-share")
+            tap(share)
+            const toast = findChild(content, "copy-toast")
+            verify(toast.visible)
+            compare(toast.text, "Список скопирован")
+            waitForRendering(loader.item)
+            const note = textStartingWith(list, "Данные проверяются у поставщика")
+            verify(note, "the note")
+            const t = rectIn(toast, root)
+            const n = rectIn(note, root)
+            const listRect = rectIn(list, root)
+            // The note is on screen where it was or higher, and the toast is not over it.
+            if (n.bottom <= listRect.bottom)
+                verify(t.top >= n.bottom || t.bottom <= n.top, JSON.stringify({toast: t, note: n}))
+            tryVerify(() => !toast.visible, 4000)
+            tryCompare(list, "contentY", restY, 2000)
+        }
+
         function test_cartPlusFollowsOnEntryAndBadge() {
             const id = Fixture.addToCart("autopiter", "P1")
             const sheet = openSheet(ContentView.Cart)

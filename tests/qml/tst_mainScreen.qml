@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Korvala
 import KorvalaTest
@@ -218,6 +219,19 @@ Item {
             verify(sheet, "sheet")
             tryVerify(() => sheet.opened)
             return sheet.contentItem
+        }
+
+        // A control drawn smaller than a fingertip takes a tap a little beside its look.
+        function test_aTapBesideASmallControlReachesIt() {
+            const id = Fixture.addToCart("autopiter", "P1")
+            const sheet = openSheet(ContentView.Cart)
+            waitForRendering(loader.item)
+            const plus = findChild(sheet, "cart-plus-" + id)
+            verify(plus.width < Theme.minimumTapSize, "drawn smaller")
+            tap(plus, plus.width + 5, plus.height / 2)
+            compare(Fixture.view.cart.quantity(id), 2)
+            tap(plus, plus.width / 2, -5)
+            compare(Fixture.view.cart.quantity(id), 3)
         }
 
         // The cart's count is part of the screen under a sheet: dimmed with it where it shows above the
@@ -779,6 +793,123 @@ Item {
             compare(glow.mapToItem(root, 0, 0).y, row.mapToItem(root, 0, 0).y)
             verify(!findChild(loader.item, "arrival-autoeuro|a").visible)
             tryCompare(glow, "visible", false, 3000)
+        }
+
+        // The area of an item that takes a tap: its own, or its mask's when it reaches past its look, less
+        // what an ancestor clips away (a tap there never reaches it). Inside a scrolling list only the list
+        // counts, and not its clip either: scrolling brings the item whole into view. `margin` is a handler's
+        // reach.
+        function tapArea(item, margin) {
+            const mask = item.containmentMask && item.containmentMask.width !== undefined ? item.containmentMask : item
+            const origin = mask === item ? item.mapToItem(null, -margin, -margin) : mask.mapToItem(null, 0, 0)
+            let left = origin.x
+            let top = origin.y
+            let right = left + (mask === item ? item.width + 2 * margin : mask.width)
+            let bottom = top + (mask === item ? item.height + 2 * margin : mask.height)
+            for (let up = item.parent; up; up = up.parent) {
+                if (up instanceof Flickable)
+                    break
+                if (!up.clip)
+                    continue
+                const at = up.mapToItem(null, 0, 0)
+                left = Math.max(left, at.x)
+                top = Math.max(top, at.y)
+                right = Math.min(right, at.x + up.width)
+                bottom = Math.min(bottom, at.y + up.height)
+            }
+            return {width: Math.max(0, right - left), height: Math.max(0, bottom - top)}
+        }
+
+        function describe(item) {
+            const name = item.objectName || item.Accessible.name || item.text || item.placeholderText || String(item)
+            return name + " " + Math.round(item.width) + "×" + Math.round(item.height)
+        }
+
+        // Every shown item under `item` that takes a tap and is smaller than a fingertip, described.
+        function smallTapTargets(item, found) {
+            if (!item || !item.visible || item.opacity === 0)
+                return found
+            // A control that is off takes no tap; the walk measures it once it is on.
+            const takesTaps = item.enabled && (item instanceof AbstractButton || item instanceof TextField || item instanceof Slider
+                || item instanceof TextInput || item instanceof MouseArea)
+            if (takesTaps) {
+                const area = tapArea(item, 0)
+                if (area.width < Theme.minimumTapSize - 0.5 || area.height < Theme.minimumTapSize - 0.5)
+                    found.push(describe(item) + " (reaches " + Math.round(area.width) + "×" + Math.round(area.height) + ")")
+            }
+            for (let i = 0; i < item.data.length; ++i) {
+                const handler = item.data[i]
+                if (handler instanceof TapHandler && handler.enabled) {
+                    const area = tapArea(item, handler.margin)
+                    if (area.width < Theme.minimumTapSize - 0.5 || area.height < Theme.minimumTapSize - 0.5)
+                        found.push("TapHandler of " + describe(item) + " (reaches " + Math.round(area.width) + "×"
+                                   + Math.round(area.height) + ")")
+                }
+            }
+            // A control's text input lives inside it; the control is what is measured.
+            if (item instanceof TextField)
+                return found
+            for (let i = 0; i < item.children.length; ++i)
+                smallTapTargets(item.children[i], found)
+            return found
+        }
+
+        // Every screen and sheet, in both orientations: a control that takes a tap is at least 44 points
+        // square where it takes it, so that a finger hits it surely.
+        function test_everyTapTargetFitsAFinger_data() {
+            return [
+                {tag: "main, portrait", width: 390, height: 844},
+                {tag: "main, landscape", width: 844, height: 390},
+            ]
+        }
+
+        function test_everyTapTargetFitsAFinger(data) {
+            root.width = data.width
+            root.height = data.height
+            const shown = useSize(data.width, data.height)
+            // Everything the main screen can show at once: a supplier's warning, rows with the counters'
+            // switch, an offer in the cart and, upright, an open row with its cart button.
+            Fixture.view.settings.preferences.setEnabledById("autoliga", true)
+            Fixture.view.field.query = "OC90"
+            Fixture.view.field.runSearch()
+            tryVerify(() => !Fixture.view.search.isLoading && Fixture.view.field.outcomes.count === 1)
+            Fixture.showRows(["a", "b", "c"])
+            Fixture.addToCart("autoeuro", "b")
+            if (data.width < data.height)
+                Fixture.view.results.toggleExpanded("autoeuro|c")
+            const found = []
+            const look = (what, item) => {
+                waitForRendering(shown)
+                for (const small of smallTapTargets(item, []))
+                    found.push(what + ": " + small)
+            }
+            look("main screen", shown)
+            Fixture.view.filters.supplierMenuPresented = true
+            wait(300)
+            look("supplier menu", Overlay.overlay)
+            Fixture.view.filters.supplierMenuPresented = false
+            Fixture.view.field.query = ""
+            Fixture.view.field.focused = true
+            tryVerify(() => findChild(shown, "recent-OC90") && findChild(shown, "recent-OC90").visible)
+            look("recent searches", shown)
+            Fixture.view.field.focused = false
+            Fixture.view.field.outcomes.open(0)
+            for (const panel of [ContentView.Settings, ContentView.Cart, ContentView.Feedback, ContentView.SupplierOutcome]) {
+                const content = openSheet(panel)
+                look("sheet " + panel, content)
+                Fixture.view.closePanel()
+                tryVerify(() => !findChild(shown, "sheet-" + panel).visible)
+            }
+            root.width = 390
+            root.height = 844
+            // Still short, and known: the cart sheet's freshness check and "Убрать из корзины", and the status
+            // area's supplier outcomes and "Все предложения", whose stacked lines leave a fingertip no room
+            // without the area growing. This says when they are done.
+            const known = found.filter(small => /^(sheet \d+: cart-(check|remove-)|[a-z ]+: (outcome-\d|Показать (все|лучшие) предложения))/.test(small))
+            const others = found.filter(small => known.indexOf(small) < 0)
+            verify(others.length === 0, "\n" + others.join("\n"))
+            expectFail("", "the cart sheet's check and remove buttons and the status area's buttons are lower than a fingertip")
+            verify(known.length === 0, "\n" + known.join("\n"))
         }
 
         function test_tableWidthFollowsTheScreen_data() {

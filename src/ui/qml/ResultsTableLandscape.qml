@@ -12,7 +12,8 @@ Item {
     // Eight gaps between the nine columns.
     readonly property real cellsWidth: tableWidth - 8 * Theme.wideColumnSpacing
     readonly property var widths: Theme.wideColumnShares.map(share => share * cellsWidth)
-                                  .concat([Theme.wideCartColumnShare * cellsWidth + Theme.wideCartColumnExtra])
+                                  .concat([Math.max(Theme.minimumTapSize,
+                                                    Theme.wideCartColumnShare * cellsWidth + Theme.wideCartColumnExtra)])
     readonly property real rowWidth: Math.max(tableWidth, widths.reduce((sum, width) => sum + width, 0)
                                               + Theme.wideColumnSpacing * (widths.length - 1)) + 2 * Theme.screenMargin
     // Titles that sort; the others take no taps.

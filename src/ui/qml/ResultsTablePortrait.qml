@@ -331,6 +331,10 @@ Item {
                                     bottomPadding: Theme.cartButtonVerticalPadding
                                     Accessible.role: Accessible.Button
                                     Accessible.name: text
+                                    containmentMask: cartReach
+                                    TapReach {
+                                        id: cartReach
+                                    }
                                     onClicked: {
                                         table.view.field.focused = false
                                         table.view.toggleCart(row.offerId)

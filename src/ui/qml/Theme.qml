@@ -113,15 +113,16 @@ QtObject {
     readonly property real wideCartColumnShare: 0.04
     readonly property int wideCartColumnExtra: 10
     readonly property int wideColumnSpacing: 6
-    readonly property int wideHeaderHeight: 33
-    readonly property int wideRowHeight: 39
-    readonly property int wideCartButtonSize: 38
+    // Header cells and rows take taps, so neither is lower than a fingertip.
+    readonly property int wideHeaderHeight: 44
+    readonly property int wideRowHeight: 44
+    readonly property int wideCartButtonSize: 44
 
     // The narrow table and the details of an opened row.
     readonly property var portraitColumnShares: [0.28, 0.22, 0.28, 0.16]
     readonly property int portraitColumnSpacing: 5
-    readonly property int portraitHeaderHeight: 32
-    readonly property int portraitRowHeight: 41 // the least; a row grows with its text
+    readonly property int portraitHeaderHeight: 44
+    readonly property int portraitRowHeight: 44 // the least; a row grows with its text
     readonly property int detailHorizontalInset: 7
     readonly property int detailVerticalPadding: 12
     readonly property int detailSupplierTuck: 4 // pulls the supplier's name up to "Поставщик: ", whose space parts them

@@ -147,7 +147,7 @@ Item {
             const list = findChild(loader.item, "results-list")
             const last = rowAt(list, list.height - 3)
             const id = last.offerId
-            // On the part of the row that is on screen.
+            // Where the row is on screen.
             tap(findChild(last, "summary-" + id), last.width / 2, 4)
             verify(Fixture.view.results.isExpanded(id))
             const cart = () => findChild(loader.item, "cart-" + id)
@@ -234,7 +234,7 @@ Item {
             compare(Fixture.view.cart.quantity(id), 3)
         }
 
-        // The cart's count is part of the screen under a sheet: dimmed with it where it shows above the
+        // The cart's count belongs to the screen under a sheet: dimmed with it where it shows above the
         // sheet, hidden where the sheet covers it.
         function test_badgeStaysUnderTheSheetsDimming_data() {
             return [

@@ -10,7 +10,7 @@ Item {
 
     required property ContentView view
 
-    // The field's reach below its box is part of the gap under it.
+    // The field reaches into the gap under its box, so the gap is that much smaller.
     implicitHeight: row.implicitHeight + Math.max(0, Theme.searchBarBottomGap - field.reachY)
 
     RowLayout {

@@ -75,6 +75,8 @@ QVariant ResultRowsModel::data(const QModelIndex& index, int role) const
         return QStringLiteral("Корзина: ") + row.manufacturer + QStringLiteral(", ") + row.article;
     case ArrivedRole:
         return m_arrived.contains(row.id);
+    case CopyLineRole:
+        return ResultsTable::copyLine(row);
     }
     return {};
 }
@@ -104,6 +106,7 @@ QHash<int, QByteArray> ResultRowsModel::roleNames() const
         {InCartRole, "inCart"},
         {CartAccessibleNameRole, "cartAccessibleName"},
         {ArrivedRole, "arrived"},
+        {CopyLineRole, "copyLine"},
     };
 }
 

@@ -46,6 +46,7 @@ public:
         InCartRole,                     // (inCart) bool
         CartAccessibleNameRole,         // (cartAccessibleName) "Корзина: MANN, W712"
         ArrivedRole, // (arrived) bool: inserted among shown rows a moment ago (arrivalMarkDuration)
+        CopyLineRole, // (copyLine) the whole row as one line for the clipboard (ResultsTable::copyLine)
     };
     Q_ENUM(Role)
 

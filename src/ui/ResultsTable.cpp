@@ -62,4 +62,12 @@ QStringList wideCells(const PartOffer& row)
             row.supplier};
 }
 
+QString copyLine(const PartOffer& row)
+{
+    QStringList parts{(row.manufacturer + u' ' + row.article).trimmed(), row.name.trimmed(), formatPrice(row.price),
+                      formatDelivery(row), row.supplier};
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(" · "));
+}
+
 } // namespace ResultsTable

@@ -28,4 +28,8 @@ namespace ResultsTable {
 // The row's cell texts in the order of wideTitles.
 [[nodiscard]] QStringList wideCells(const PartOffer& row);
 
+// The row as one line to paste into a message: "MANN W712 · Фильтр масляный · 300,00 руб. · 2 дн. ·
+// AutoEuro"; an empty name is left out rather than leaving two dots side by side.
+[[nodiscard]] QString copyLine(const PartOffer& row);
+
 } // namespace ResultsTable

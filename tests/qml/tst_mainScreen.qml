@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Korvala
 import KorvalaTest
@@ -80,21 +81,105 @@ Item {
             compare(field.text, "W712")
         }
 
-        function test_longPressCopiesBrandAndArticle() {
-            const summary = findChild(loader.item, "summary-autoeuro|c")
-            verify(summary, "row summary")
+        // A touch held on an item until the long press: `during` runs while the finger is still down.
+        function longTouch(item, x, y, during) {
+            const touch = touchEvent(item)
+            touch.press(0, item, x, y).commit()
+            wait(Qt.styleHints.mousePressAndHoldInterval + 300)
+            if (during)
+                during()
+            touch.release(0, item, x, y).commit()
+        }
+
+        function tap(item, x, y) {
+            const px = x === undefined ? item.width / 2 : x
+            const py = y === undefined ? item.height / 2 : y
+            touchEvent(item).press(0, item, px, py).commit().release(0, item, px, py).commit()
+        }
+
+        function useSize(width, height) {
+            const screen = loader.item
+            screen.anchors.fill = undefined
+            screen.width = width
+            screen.height = height
+            waitForRendering(screen)
+            return screen
+        }
+
+        // A long press on a row, in either table, offers the article alone and the whole line; neither
+        // opens the row.
+        function test_longPressOffersArticleOrLine_data() {
+            const line = "KNECHT OC90 · Фильтр масляный · 200,00 руб. · 1 дн. · AutoEuro"
+            return [
+                {tag: "portrait, article", width: 390, height: 844, row: "summary-autoeuro|c", entry: 0, copied: "OC90"},
+                {tag: "portrait, line", width: 390, height: 844, row: "summary-autoeuro|c", entry: 1, copied: line},
+                {tag: "landscape, article", width: 844, height: 390, row: "wide-row-autoeuro|c", entry: 0, copied: "OC90"},
+                {tag: "landscape, line", width: 844, height: 390, row: "wide-row-autoeuro|c", entry: 1, copied: line},
+            ]
+        }
+
+        function test_longPressOffersArticleOrLine(data) {
+            const screen = useSize(data.width, data.height)
+            const row = findChild(screen, data.row)
+            verify(row, data.row)
             Clipboard.copy("")
-            mousePress(summary)
-            tryVerify(() => Clipboard.text() !== "", 3000)
-            mouseRelease(summary)
-            const copied = Clipboard.text()
-            // The row reads "BRAND, ARTICLE, price, delivery" to a screen reader.
-            compare(copied, summary.Accessible.name.split(", ").slice(0, 2).join(" "))
-            const toast = findChild(loader.item, "copy-toast")
+            const menu = findChild(screen, "row-copy-menu")
+            longTouch(row, 30, row.height / 2, () => tryVerify(() => menu.opened, 1000, "the copy menu"))
+            compare(Clipboard.text(), "", "nothing copied before a choice")
+            const entry = menu.itemAt(data.entry)
+            compare(entry.text, ["Скопировать артикул", "Скопировать строку"][data.entry])
+            waitForRendering(screen)
+            tap(entry)
+            compare(Clipboard.text(), data.copied)
+            tryVerify(() => !menu.visible)
+            const toast = findChild(screen, "copy-toast")
             verify(toast.visible)
-            compare(toast.text, "Скопировано: " + copied)
-            // The long press did not open the row.
+            compare(toast.text, "Скопировано: " + data.copied)
             verify(!Fixture.view.results.isExpanded("autoeuro|c"))
+            verify(!Fixture.view.results.rows.held, "the rows follow again once the finger is gone")
+        }
+
+        // Opening the last row in view scrolls its details up from under the screen's edge; reopening a
+        // row higher up, with room under it, moves nothing.
+        function test_anOpenedRowComesIntoView() {
+            Fixture.showRows(rowKeys(40))
+            waitForRendering(loader.item)
+            const list = findChild(loader.item, "results-list")
+            const last = rowAt(list, list.height - 3)
+            const id = last.offerId
+            // Where the row is on screen.
+            tap(findChild(last, "summary-" + id), last.width / 2, 4)
+            verify(Fixture.view.results.isExpanded(id))
+            const cart = () => findChild(loader.item, "cart-" + id)
+            tryVerify(() => cart() !== null)
+            tryVerify(() => cart().mapToItem(list, 0, cart().height).y <= list.height, 2000,
+                      "the details under the edge")
+            verify(cart().mapToItem(list, 0, 0).y >= 0)
+
+            list.positionViewAtBeginning()
+            waitForRendering(list)
+            const contentY = list.contentY
+            tap(findChild(loader.item, "summary-autoeuro|k10"))
+            tryVerify(() => findChild(loader.item, "cart-autoeuro|k10") !== null)
+            wait(50)
+            compare(list.contentY, contentY)
+        }
+
+        // An offer in the cart is marked in its closed row; the mark goes with it.
+        function test_aRowInTheCartIsMarkedWhileClosed() {
+            const mark = id => findChild(loader.item, "in-cart-" + id)
+            verify(!mark("autoeuro|c").visible)
+            const id = Fixture.addToCart("autoeuro", "c")
+            compare(id, "autoeuro|c")
+            tryVerify(() => mark(id).visible)
+            verify(!mark("autoeuro|a").visible)
+            verify(!Fixture.view.results.isExpanded("autoeuro|c"))
+            // Inside its row, at the end of the last cell.
+            const summary = findChild(loader.item, "summary-autoeuro|c")
+            const at = mark("autoeuro|c").mapToItem(summary, 0, 0)
+            verify(at.x > summary.width * 0.75 && at.x + mark("autoeuro|c").width <= summary.width + 1, at.x)
+            Fixture.view.toggleCart(id)
+            tryVerify(() => !mark(id).visible)
         }
 
         function test_sheetClosesWithItsButton() {
@@ -136,6 +221,51 @@ Item {
             return sheet.contentItem
         }
 
+        // A control drawn smaller than a fingertip takes a tap a little beside its look.
+        function test_aTapBesideASmallControlReachesIt() {
+            const id = Fixture.addToCart("autopiter", "P1")
+            const sheet = openSheet(ContentView.Cart)
+            waitForRendering(loader.item)
+            const plus = findChild(sheet, "cart-plus-" + id)
+            verify(plus.width < Theme.minimumTapSize, "drawn smaller")
+            tap(plus, plus.width + 5, plus.height / 2)
+            compare(Fixture.view.cart.quantity(id), 2)
+            tap(plus, plus.width / 2, -5)
+            compare(Fixture.view.cart.quantity(id), 3)
+        }
+
+        // The cart's count belongs to the screen under a sheet: dimmed with it where it shows above the
+        // sheet, hidden where the sheet covers it.
+        function test_badgeStaysUnderTheSheetsDimming_data() {
+            return [
+                {tag: "cart", panel: ContentView.Cart},
+                {tag: "settings", panel: ContentView.Settings},
+                {tag: "feedback", panel: ContentView.Feedback},
+            ]
+        }
+
+        function test_badgeStaysUnderTheSheetsDimming(data) {
+            Fixture.addToCart("autoeuro", "E1")
+            const badge = findChild(loader.item, "cart-badge")
+            tryVerify(() => badge.visible)
+            waitForRendering(loader.item)
+            const centre = badge.mapToItem(root, badge.width / 2, badge.height / 4)
+            const red = Qt.color(Theme.red)
+            const sameColour = (pixel, colour) => Math.abs(pixel.r - colour.r) < 0.02
+                && Math.abs(pixel.g - colour.g) < 0.02 && Math.abs(pixel.b - colour.b) < 0.02
+            verify(sameColour(grabImage(root).pixel(centre.x, centre.y), red), "the badge drawn before")
+            openSheet(data.panel)
+            waitForRendering(loader.item)
+            const sheet = findChild(loader.item, "sheet-" + data.panel)
+            const image = grabImage(root)
+            for (let y = Math.floor(badge.mapToItem(root, 0, 0).y); y < badge.mapToItem(root, 0, badge.height).y; ++y) {
+                const pixel = image.pixel(centre.x, y)
+                verify(!sameColour(pixel, red), "undimmed badge at " + y)
+                if (y < sheet.y)
+                    verify(pixel.r < red.r * 0.8, "dimmed at " + y)
+            }
+        }
+
         function test_emptyCartSheet() {
             const sheet = openSheet(ContentView.Cart)
             const empty = findChild(sheet, "cart-empty")
@@ -172,6 +302,60 @@ Item {
             const toast = findChild(sheet, "copy-toast")
             verify(toast.visible)
             compare(toast.text, "Список скопирован")
+        }
+
+        // The first text under an item whose text begins so.
+        function textStartingWith(item, start) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.visible && typeof child.text === "string" && child.text.startsWith(start))
+                    return child
+                const found = textStartingWith(child, start)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function rectIn(item, target) {
+            const at = item.mapToItem(target, 0, 0)
+            return {top: at.y, bottom: at.y + item.height, left: at.x, right: at.x + item.width}
+        }
+
+        // "Список скопирован" never hides the note under the cart's entries, however far the cart reaches
+        // down; once it is gone, the list is as it was.
+        function test_shareToastLeavesTheNoteReadable_data() {
+            return [
+                {tag: "one entry", entries: 1, toEnd: false},
+                {tag: "entries down to the footer", entries: 4, toEnd: false},
+                {tag: "a long cart at its end", entries: 12, toEnd: true},
+            ]
+        }
+
+        function test_shareToastLeavesTheNoteReadable(data) {
+            Fixture.fillCart(data.entries)
+            const content = openSheet(ContentView.Cart)
+            const list = findChild(content, "cart-list")
+            if (data.toEnd)
+                list.positionViewAtEnd()
+            waitForRendering(loader.item)
+            const restY = list.contentY
+            const share = findChild(content, "cart-share")
+            tap(share)
+            const toast = findChild(content, "copy-toast")
+            verify(toast.visible)
+            compare(toast.text, "Список скопирован")
+            waitForRendering(loader.item)
+            const note = textStartingWith(list, "Данные проверяются у поставщика")
+            verify(note, "the note")
+            const t = rectIn(toast, root)
+            const n = rectIn(note, root)
+            const listRect = rectIn(list, root)
+            // The note is on screen where it was or higher, and the toast is not over it.
+            if (n.bottom <= listRect.bottom)
+                verify(t.top >= n.bottom || t.bottom <= n.top, JSON.stringify({toast: t, note: n}))
+            tryVerify(() => !toast.visible, 4000)
+            tryCompare(list, "contentY", restY, 2000)
         }
 
         function test_cartPlusFollowsOnEntryAndBadge() {
@@ -340,15 +524,15 @@ Item {
             return [
                 { tag: "autoeuro", id: "autoeuro", before: "", switchLabel: "Использовать AutoEuro",
                   save: "Сохранить AutoEuro",
-                  fields: [["autoeuro-key", "Новый API-ключ AutoEuro", true, "autoeuro-api-key"]] },
+                  fields: [["autoeuro-key", "API-key", "Новый API-ключ AutoEuro", true, "autoeuro-api-key"]] },
                 { tag: "autopiter", id: "autopiter", before: "save-autoeuro", switchLabel: "Использовать Autopiter",
                   save: "Сохранить Autopiter",
-                  fields: [["autopiter-user", "User ID", false, "autopiter-user-id"],
-                           ["autopiter-password", "Новый пароль", true, "autopiter-password"]] },
+                  fields: [["autopiter-user", "User ID", "User ID", false, "autopiter-user-id"],
+                           ["autopiter-password", "Пароль", "Новый пароль", true, "autopiter-password"]] },
                 { tag: "autoliga", id: "autoliga", before: "save-autopiter", switchLabel: "Использовать Автолигу",
                   save: "Сохранить Автолигу",
-                  fields: [["autoliga-login", "Логин портала", false, "autoliga-login"],
-                           ["autoliga-password", "Новый пароль портала", true, "autoliga-password"]] },
+                  fields: [["autoliga-login", "Логин", "Логин портала", false, "autoliga-login"],
+                           ["autoliga-password", "Пароль", "Новый пароль портала", true, "autoliga-password"]] },
             ]
         }
 
@@ -362,10 +546,17 @@ Item {
             if (data.before !== "")
                 verify(y(findChild(sheet, data.before)) < y(toggle), "after the previous supplier")
             let above = toggle
-            for (const [name, placeholder, masked, account] of data.fields) {
+            for (const [name, title, placeholder, masked, account] of data.fields) {
                 const input = findChild(sheet, name)
                 verify(input, name)
                 compare(input.placeholderText, placeholder)
+                // Labelled on screen with its title from the supplier table, before where the text goes, even
+                // once something is typed (a placeholder would be gone then).
+                const label = findChild(input, name + "-label")
+                verify(label && label.visible && label.width > 0, name + " label")
+                compare(label.text, title)
+                compare(input.Accessible.name, title)
+                verify(label.x + label.contentWidth < input.leftPadding, name + " label clear of the text")
                 compare(input.echoMode, masked ? TextInput.Password : TextInput.Normal)
                 verify(y(above) < y(input), name + " in order")
                 input.forceActiveFocus()
@@ -716,6 +907,123 @@ Item {
                 verify(text.font.pixelSize >= Theme.caption2, "piece " + i + " at " + text.font.pixelSize + " px")
             }
             verify(rows.size > 1, "the line did not wrap at 320 points")
+        }
+
+        // The area of an item that takes a tap: its own, or its mask's when it reaches past its look, less
+        // what an ancestor clips away (a tap there never reaches it). Inside a scrolling list only the list
+        // counts, and not its clip either: scrolling brings the item whole into view. `margin` is a handler's
+        // reach.
+        function tapArea(item, margin) {
+            const mask = item.containmentMask && item.containmentMask.width !== undefined ? item.containmentMask : item
+            const origin = mask === item ? item.mapToItem(null, -margin, -margin) : mask.mapToItem(null, 0, 0)
+            let left = origin.x
+            let top = origin.y
+            let right = left + (mask === item ? item.width + 2 * margin : mask.width)
+            let bottom = top + (mask === item ? item.height + 2 * margin : mask.height)
+            for (let up = item.parent; up; up = up.parent) {
+                if (up instanceof Flickable)
+                    break
+                if (!up.clip)
+                    continue
+                const at = up.mapToItem(null, 0, 0)
+                left = Math.max(left, at.x)
+                top = Math.max(top, at.y)
+                right = Math.min(right, at.x + up.width)
+                bottom = Math.min(bottom, at.y + up.height)
+            }
+            return {width: Math.max(0, right - left), height: Math.max(0, bottom - top)}
+        }
+
+        function describe(item) {
+            const name = item.objectName || item.Accessible.name || item.text || item.placeholderText || String(item)
+            return name + " " + Math.round(item.width) + "×" + Math.round(item.height)
+        }
+
+        // Every shown item under `item` that takes a tap and is smaller than a fingertip, described.
+        function smallTapTargets(item, found) {
+            if (!item || !item.visible || item.opacity === 0)
+                return found
+            // A control that is off takes no tap; the walk measures it once it is on.
+            const takesTaps = item.enabled && (item instanceof AbstractButton || item instanceof TextField || item instanceof Slider
+                || item instanceof TextInput || item instanceof MouseArea)
+            if (takesTaps) {
+                const area = tapArea(item, 0)
+                if (area.width < Theme.minimumTapSize - 0.5 || area.height < Theme.minimumTapSize - 0.5)
+                    found.push(describe(item) + " (reaches " + Math.round(area.width) + "×" + Math.round(area.height) + ")")
+            }
+            for (let i = 0; i < item.data.length; ++i) {
+                const handler = item.data[i]
+                if (handler instanceof TapHandler && handler.enabled) {
+                    const area = tapArea(item, handler.margin)
+                    if (area.width < Theme.minimumTapSize - 0.5 || area.height < Theme.minimumTapSize - 0.5)
+                        found.push("TapHandler of " + describe(item) + " (reaches " + Math.round(area.width) + "×"
+                                   + Math.round(area.height) + ")")
+                }
+            }
+            // A control's text input lives inside it; the control is what is measured.
+            if (item instanceof TextField)
+                return found
+            for (let i = 0; i < item.children.length; ++i)
+                smallTapTargets(item.children[i], found)
+            return found
+        }
+
+        // Every screen and sheet, in both orientations: a control that takes a tap is at least 44 points
+        // square where it takes it, so that a finger hits it surely.
+        function test_everyTapTargetFitsAFinger_data() {
+            return [
+                {tag: "main, portrait", width: 390, height: 844},
+                {tag: "main, landscape", width: 844, height: 390},
+            ]
+        }
+
+        function test_everyTapTargetFitsAFinger(data) {
+            root.width = data.width
+            root.height = data.height
+            const shown = useSize(data.width, data.height)
+            // Everything the main screen can show at once: a supplier's warning, rows with the counters'
+            // switch, an offer in the cart and, upright, an open row with its cart button.
+            Fixture.view.settings.preferences.setEnabledById("autoliga", true)
+            Fixture.view.field.query = "OC90"
+            Fixture.view.field.runSearch()
+            tryVerify(() => !Fixture.view.search.isLoading && Fixture.view.field.outcomes.count === 1)
+            Fixture.showRows(["a", "b", "c"])
+            Fixture.addToCart("autoeuro", "b")
+            if (data.width < data.height)
+                Fixture.view.results.toggleExpanded("autoeuro|c")
+            const found = []
+            const look = (what, item) => {
+                waitForRendering(shown)
+                for (const small of smallTapTargets(item, []))
+                    found.push(what + ": " + small)
+            }
+            look("main screen", shown)
+            Fixture.view.filters.supplierMenuPresented = true
+            wait(300)
+            look("supplier menu", Overlay.overlay)
+            Fixture.view.filters.supplierMenuPresented = false
+            Fixture.view.field.query = ""
+            Fixture.view.field.focused = true
+            tryVerify(() => findChild(shown, "recent-OC90") && findChild(shown, "recent-OC90").visible)
+            look("recent searches", shown)
+            Fixture.view.field.focused = false
+            Fixture.view.field.outcomes.open(0)
+            for (const panel of [ContentView.Settings, ContentView.Cart, ContentView.Feedback, ContentView.SupplierOutcome]) {
+                const content = openSheet(panel)
+                look("sheet " + panel, content)
+                Fixture.view.closePanel()
+                tryVerify(() => !findChild(shown, "sheet-" + panel).visible)
+            }
+            root.width = 390
+            root.height = 844
+            // Still short, and known: the cart sheet's freshness check and "Убрать из корзины", and the status
+            // area's supplier outcomes and "Все предложения", whose stacked lines leave a fingertip no room
+            // without the area growing. This says when they are done.
+            const known = found.filter(small => /^(sheet \d+: cart-(check|remove-)|[a-z ]+: (outcome-\d|Показать (все|лучшие) предложения))/.test(small))
+            const others = found.filter(small => known.indexOf(small) < 0)
+            verify(others.length === 0, "\n" + others.join("\n"))
+            expectFail("", "the cart sheet's check and remove buttons and the status area's buttons are lower than a fingertip")
+            verify(known.length === 0, "\n" + known.join("\n"))
         }
 
         function test_tableWidthFollowsTheScreen_data() {

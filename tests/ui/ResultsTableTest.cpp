@@ -62,6 +62,32 @@ private Q_SLOTS:
         QCOMPARE(ResultsTable::formatDeliveryDay(row), narrow);
         QCOMPARE(ResultsTable::deliveryDetail(row), detail);
     }
+
+    // What a long press copies as the whole line: every column a buyer quotes, in the table's order.
+    void copyLines_data()
+    {
+        QTest::addColumn<PartOffer>("row");
+        QTest::addColumn<QString>("line");
+        QTest::addRow("full") << makeRow(QStringLiteral("a"), QStringLiteral("AutoEuro"), QStringLiteral("MANN"),
+                                         QStringLiteral("W712"), 300, 2)
+                              << QStringLiteral("MANN W712 · Фильтр масляный · 300,00 руб. · 2 дн. · AutoEuro");
+        PartOffer nameless = makeRow(QStringLiteral("b"), QStringLiteral("Autopiter"), QStringLiteral("BOSCH"),
+                                     QStringLiteral("F026"), 12.5, std::nullopt);
+        nameless.name = QStringLiteral("  ");
+        QTest::addRow("no name, no delivery") << nameless
+                                              << QStringLiteral("BOSCH F026 · 12,50 руб. · — · Autopiter");
+        PartOffer dated = makeRow(QStringLiteral("c"));
+        dated.deliveryMoment = QStringLiteral("5 янв., 09:00");
+        QTest::addRow("a delivery moment")
+            << dated << QStringLiteral("MANN W712 · Фильтр масляный · 100,00 руб. · 5 янв., 09:00 · AutoEuro");
+    }
+
+    void copyLines()
+    {
+        QFETCH(PartOffer, row);
+        QFETCH(QString, line);
+        QCOMPARE(ResultsTable::copyLine(row), line);
+    }
 };
 
 KORVALA_TEST(ResultsTableTest)

@@ -6,6 +6,15 @@ Rectangle {
     id: toast
 
     property alias text: label.text
+    // The scrolling content the toast sits over, if any; when not given, the scrolling sibling under the
+    // toast. While the toast shows, the content's end can scroll clear of it, so that the last lines (the
+    // cart's note under its entries) stay readable; a list whose end is in view, or would be behind the toast, moves up until it is clear.
+    property Flickable keepsClear: null
+    property Flickable roomIn: null
+    property real room: 0
+    // Where the toast moved the list from and to; it goes back if nobody scrolled it meanwhile.
+    property real movedFrom: NaN
+    property real movedTo: NaN
 
     // Copies the text and says so for a moment.
     function copy(copied) {
@@ -13,6 +22,55 @@ Rectangle {
         label.text = "Скопировано: " + copied
         visible = true
         hideTimer.restart()
+        Qt.callLater(makeRoom)
+    }
+
+    function scrollerUnder() {
+        if (keepsClear)
+            return keepsClear
+        const siblings = parent ? parent.children : []
+        for (let i = 0; i < siblings.length; ++i) {
+            const item = siblings[i]
+            if (item !== toast && item.visible && item.bottomMargin !== undefined && item.atYEnd !== undefined
+                && item.y < toast.y + toast.height && item.y + item.height > toast.y)
+                return item
+        }
+        return null
+    }
+
+    function makeRoom() {
+        const list = roomIn ?? scrollerUnder()
+        if (!visible || !list)
+            return
+        // From the toast's top, with the gap the toast keeps to what is under it, to the content's lower edge.
+        const needed = Math.max(0, list.mapToItem(toast.parent, 0, list.height).y - toast.y + Theme.toastBottomGap)
+        // The content ends on screen or close enough under its edge to come up behind the toast.
+        const atEnd = list.originY + list.contentHeight - (list.contentY + list.height) <= needed
+        list.bottomMargin += needed - room
+        roomIn = list
+        room = needed
+        const clear = list.originY + list.contentHeight + list.bottomMargin - list.height
+        if (atEnd && clear > list.contentY) {
+            if (isNaN(movedFrom))
+                movedFrom = list.contentY
+            list.contentY = clear
+            movedTo = clear
+        }
+    }
+
+    function releaseRoom() {
+        if (!roomIn)
+            return
+        const untouched = !isNaN(movedFrom) && roomIn.contentY === movedTo && !roomIn.moving
+        roomIn.bottomMargin -= room
+        if (untouched)
+            roomIn.contentY = movedFrom
+        else
+            roomIn.returnToBounds()
+        roomIn = null
+        room = 0
+        movedFrom = NaN
+        movedTo = NaN
     }
 
     objectName: "copy-toast"
@@ -42,6 +100,10 @@ Rectangle {
         id: hideTimer
 
         interval: Theme.toastDuration
-        onTriggered: toast.visible = false
+        onTriggered: {
+            toast.visible = false
+            toast.releaseRoom()
+        }
     }
+    Component.onDestruction: releaseRoom()
 }

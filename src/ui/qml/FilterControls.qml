@@ -11,8 +11,8 @@ Item {
     required property ContentView view
     property bool landscape: false
 
-    implicitHeight: (landscape ? wideLine.implicitHeight + Theme.wideFiltersBottomGap
-                            : portraitLines.implicitHeight + Theme.filtersBottomGap)
+    // The buttons' reach under their plates makes the gap under the lines.
+    implicitHeight: landscape ? wideLine.implicitHeight : portraitLines.implicitHeight
 
     function dismissKeyboard() {
         view.field.focused = false
@@ -29,11 +29,20 @@ Item {
         property real textSize: Theme.caption2
         property bool italic: false
         property color tint: Theme.accent
+        // The plate is drawn at its own size; the button around it takes taps a fingertip wide and high.
+        readonly property real reachX: Math.max(0, (Theme.minimumTapSize - implicitContentWidth) / 2
+                                                   - Theme.tintedButtonHorizontalPadding)
+        readonly property real reachY: Math.max(0, (Theme.minimumTapSize - implicitContentHeight) / 2
+                                                   - Theme.tintedButtonVerticalPadding)
 
-        leftPadding: Theme.tintedButtonHorizontalPadding
-        rightPadding: Theme.tintedButtonHorizontalPadding
-        topPadding: Theme.tintedButtonVerticalPadding
-        bottomPadding: Theme.tintedButtonVerticalPadding
+        leftInset: reachX
+        rightInset: reachX
+        topInset: reachY
+        bottomInset: reachY
+        leftPadding: Theme.tintedButtonHorizontalPadding + reachX
+        rightPadding: Theme.tintedButtonHorizontalPadding + reachX
+        topPadding: Theme.tintedButtonVerticalPadding + reachY
+        bottomPadding: Theme.tintedButtonVerticalPadding + reachY
         Accessible.role: Accessible.Button
 
         contentItem: RowLayout {
@@ -113,8 +122,8 @@ Item {
         id: riskSwitch
 
         text: "Риск"
-        topPadding: Theme.riskSwitchVerticalPadding
-        bottomPadding: Theme.riskSwitchVerticalPadding
+        topPadding: Math.max(Theme.riskSwitchVerticalPadding, (Theme.minimumTapSize - implicitContentHeight) / 2)
+        bottomPadding: topPadding
         Accessible.role: Accessible.CheckBox
         Accessible.checkable: true
         Accessible.checked: controls.view.filters.hideHighRisk
@@ -150,6 +159,8 @@ Item {
         to: 100
         stepSize: 1
         snapMode: Slider.SnapAlways
+        // The knob and track are drawn in the middle of a fingertip's height.
+        implicitHeight: Theme.minimumTapSize
         value: controls.view.filters.riskSliderPosition
         Accessible.name: "Порог риска отказа"
         onMoved: {
@@ -202,7 +213,8 @@ Item {
         anchors.top: parent.top
         anchors.leftMargin: Theme.screenMargin
         anchors.rightMargin: Theme.screenMargin
-        spacing: Theme.gapSmall
+        // The lines' buttons reach past their plates, which leaves the gap between the lines.
+        spacing: 0
 
         RowLayout {
             spacing: Theme.gap

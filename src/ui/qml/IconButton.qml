@@ -14,6 +14,11 @@ AbstractButton {
     implicitHeight: Theme.iconButtonSize
     Accessible.role: Accessible.Button
     Accessible.name: text
+    containmentMask: reach
+
+    TapReach {
+        id: reach
+    }
 
     contentItem: SymbolIcon {
         symbol: button.symbol

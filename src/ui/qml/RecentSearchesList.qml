@@ -53,6 +53,8 @@ Rectangle {
                 Accessible.name: "Очистить недавние запросы"
                 Accessible.onPressAction: list.view.field.recent.clear()
                 TapHandler {
+                    // A fingertip's reach around the short word.
+                    margin: Math.max(0, (Theme.minimumTapSize - Math.min(parent.width, parent.height)) / 2)
                     onTapped: list.view.field.recent.clear()
                 }
             }

@@ -12,7 +12,8 @@ Item {
     // Eight gaps between the nine columns.
     readonly property real cellsWidth: tableWidth - 8 * Theme.wideColumnSpacing
     readonly property var widths: Theme.wideColumnShares.map(share => share * cellsWidth)
-                                  .concat([Theme.wideCartColumnShare * cellsWidth + Theme.wideCartColumnExtra])
+                                  .concat([Math.max(Theme.minimumTapSize,
+                                                    Theme.wideCartColumnShare * cellsWidth + Theme.wideCartColumnExtra)])
     readonly property real rowWidth: Math.max(tableWidth, widths.reduce((sum, width) => sum + width, 0)
                                               + Theme.wideColumnSpacing * (widths.length - 1)) + 2 * Theme.screenMargin
     // Titles that sort; the others take no taps.
@@ -146,20 +147,27 @@ Item {
                 required property bool inCart
                 required property bool arrived
                 required property string cartAccessibleName
+                required property string copyLine
 
                 width: Math.max(ListView.view.width, table.rowWidth)
                 height: Theme.wideRowHeight
                 color: Theme.pick(background, backgroundDark)
                 objectName: "wide-row-" + row.offerId
 
-                // A long press, or the context button of a mouse, copies "BRAND ARTICLE".
+                // A long press, or the context button of a mouse, offers to copy the article or the line.
                 TapHandler {
+                    id: rowTap
+
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
-                    onLongPressed: copyToast.copy(row.manufacturer + " " + row.article)
+                    onLongPressed: rowTap.offerCopy(rowTap.point.position)
                     onPressedChanged: table.rowPressed(row, pressed)
                     onTapped: (eventPoint, button) => {
                         if (button === Qt.RightButton)
-                            copyToast.copy(row.manufacturer + " " + row.article)
+                            rowTap.offerCopy(eventPoint.position)
+                    }
+
+                    function offerCopy(position) {
+                        copyMenu.openFor(row, position.x, position.y, row.article, row.copyLine)
                     }
                 }
 
@@ -223,6 +231,12 @@ Item {
                 }
             }
         }
+    }
+
+    RowCopyMenu {
+        id: copyMenu
+
+        onCopyRequested: text => copyToast.copy(text)
     }
 
     CopyToast {

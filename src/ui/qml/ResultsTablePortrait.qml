@@ -15,6 +15,8 @@ Item {
 
     // The row under the finger while one is pressed (the reference clears itself if the row goes).
     property Item pressedRow: null
+    // The row the user has just opened: once its details are made, the list scrolls them into view.
+    property string revealedId
 
     function rowPressed(row, pressed) {
         if (pressed)
@@ -132,10 +134,27 @@ Item {
                 required property bool expanded
                 required property bool inCart
                 required property bool arrived
+                required property string copyLine
+
+                // While just opened: the details' layout settles over a frame or two, and the list follows it.
+                property bool revealing: false
+
+                function reveal() {
+                    if (revealing)
+                        list.positionViewAtIndex(index, ListView.Contain)
+                }
 
                 width: Math.max(ListView.view.width, table.rowWidth)
                 height: rowColumn.implicitHeight
                 color: Theme.pick(background, backgroundDark)
+                onHeightChanged: reveal()
+
+                Timer {
+                    id: revealEnd
+
+                    interval: 250
+                    onTriggered: row.revealing = false
+                }
 
                 // Over the background and under the cells, the size of the row: a row that joined the table
                 // a moment ago glows and fades, and nothing moves for it.
@@ -169,13 +188,24 @@ Item {
                         Accessible.description: "Показать или скрыть детали предложения"
                         onClicked: {
                             table.view.field.focused = false
+                            table.revealedId = row.expanded ? "" : row.offerId
                             table.view.results.toggleExpanded(row.offerId)
                         }
-                        // A long press copies "BRAND ARTICLE" instead of opening the row.
-                        onPressAndHold: copyToast.copy(row.manufacturer + " " + row.article)
+                        // A long press offers to copy instead of opening the row.
+                        onPressAndHold: copyMenu.openFor(summary, pressX, pressY, row.article, row.copyLine)
                         onPressedChanged: table.rowPressed(row, pressed)
                         background: Rectangle {
                             color: summary.down ? Theme.pressedOverlay : Theme.clear
+                        }
+                        // An offer in the cart says so while its row is closed too, at the end of the last cell.
+                        SymbolIcon {
+                            objectName: "in-cart-" + row.offerId
+                            visible: row.inCart
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "cart"
+                            size: Theme.caption2
+                            color: Theme.accent
                         }
                         contentItem: Row {
                             id: cells
@@ -184,8 +214,12 @@ Item {
                             Repeater {
                                 model: [row.manufacturer, row.article, row.priceText, row.deliveryDayText]
                                 Text {
+                                    // The last cell leaves room at its end for the in-cart mark.
+                                    readonly property bool marked: index === 3 && row.inCart
+
                                     width: table.widths[index]
                                     height: summary.height
+                                    rightPadding: marked ? Theme.caption2 + Theme.gapSmall : 0
                                     text: modelData
                                     color: row.rowText
                                     font.pixelSize: Theme.caption
@@ -196,6 +230,7 @@ Item {
                                     maximumLineCount: 1
                                     elide: Text.ElideRight
                                     Accessible.ignored: true
+
                                 }
                             }
                         }
@@ -206,6 +241,16 @@ Item {
                         active: row.expanded
                         visible: active
                         sourceComponent: details
+                        // Opened near the bottom, the row moves up until its details are in view; a row that
+                        // comes back into view already open leaves the list where it is.
+                        onLoaded: {
+                            if (table.revealedId !== row.offerId)
+                                return
+                            table.revealedId = ""
+                            row.revealing = true
+                            revealEnd.restart()
+                            Qt.callLater(row.reveal)
+                        }
                     }
                 }
 
@@ -292,6 +337,10 @@ Item {
                                     bottomPadding: Theme.cartButtonVerticalPadding
                                     Accessible.role: Accessible.Button
                                     Accessible.name: text
+                                    containmentMask: cartReach
+                                    TapReach {
+                                        id: cartReach
+                                    }
                                     onClicked: {
                                         table.view.field.focused = false
                                         table.view.toggleCart(row.offerId)
@@ -324,6 +373,12 @@ Item {
                 }
             }
         }
+    }
+
+    RowCopyMenu {
+        id: copyMenu
+
+        onCopyRequested: text => copyToast.copy(text)
     }
 
     CopyToast {

@@ -21,6 +21,11 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: text
     Accessible.description: hint
+    containmentMask: reach
+
+    TapReach {
+        id: reach
+    }
 
     Behavior on opacity {
         NumberAnimation {

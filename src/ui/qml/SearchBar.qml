@@ -10,7 +10,8 @@ Item {
 
     required property ContentView view
 
-    implicitHeight: row.implicitHeight + Theme.searchBarBottomGap
+    // The field reaches into the gap under its box, so the gap is that much smaller.
+    implicitHeight: row.implicitHeight + Math.max(0, Theme.searchBarBottomGap - field.reachY)
 
     RowLayout {
         id: row
@@ -31,10 +32,17 @@ Item {
             placeholderTextColor: Theme.secondaryLabel
             color: Theme.label
             font.pixelSize: Theme.body
+            // The box is drawn at its own height inside a fingertip's.
+            readonly property real reachY: Math.max(0, (Theme.minimumTapSize - Theme.findButtonHeight) / 2)
+
             leftPadding: Theme.searchFieldPadding
             rightPadding: Theme.searchFieldPadding
-            topPadding: Theme.searchFieldPadding
-            bottomPadding: Theme.searchFieldPadding
+            topPadding: Theme.searchFieldPadding + reachY
+            bottomPadding: Theme.searchFieldPadding + reachY
+            topInset: reachY
+            bottomInset: reachY
+            implicitHeight: Theme.findButtonHeight + 2 * reachY
+            verticalAlignment: TextInput.AlignVCenter
             inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhPreferUppercase | Qt.ImhNoPredictiveText
                               | Qt.ImhNoAutoUppercase
             EnterKey.type: Qt.EnterKeySearch
@@ -92,8 +100,11 @@ Item {
             font.weight: Theme.semibold
             leftPadding: Theme.findButtonHorizontalPadding
             rightPadding: Theme.findButtonHorizontalPadding
-            topPadding: Theme.searchFieldPadding
-            bottomPadding: Theme.searchFieldPadding
+            topPadding: Theme.searchFieldPadding + field.reachY
+            bottomPadding: Theme.searchFieldPadding + field.reachY
+            topInset: field.reachY
+            bottomInset: field.reachY
+            implicitHeight: Theme.findButtonHeight + 2 * field.reachY
             Accessible.name: text
             // As wide as its wider text, so that the field does not move when the text changes.
             Layout.preferredWidth: Math.ceil(widestText.advanceWidth) + leftPadding + rightPadding

@@ -138,10 +138,13 @@ Item {
                                 required property var modelData
                                 required property int index
 
+                                // As tall as the row, so that a tap anywhere on the row reaches the input.
                                 FormTextField {
                                     objectName: fieldRow.modelData.name
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: parent.width
+                                    anchors.fill: parent
+                                    anchors.topMargin: -fieldRow.verticalPadding
+                                    anchors.bottomMargin: -fieldRow.verticalPadding
+                                    label: fieldRow.modelData.title
                                     masked: fieldRow.modelData.masked
                                     placeholderText: fieldRow.modelData.placeholder
                                     text: section.inputs[fieldRow.index]

@@ -119,6 +119,10 @@ Popup {
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 onClicked: sheet.view.closePanel()
+                containmentMask: closeReach
+                TapReach {
+                    id: closeReach
+                }
                 contentItem: Text {
                     text: closeButton.text
                     color: Theme.accent

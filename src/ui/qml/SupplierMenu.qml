@@ -49,6 +49,7 @@ Popup {
                 id: entry
 
                 width: menu.width
+                implicitHeight: Math.max(Theme.minimumTapSize, implicitContentHeight + topPadding + bottomPadding)
                 text: modelData
                 leftPadding: Theme.listRowInset
                 rightPadding: Theme.listRowInset

@@ -47,6 +47,11 @@ Flickable {
             Accessible.role: Accessible.Button
             Accessible.name: text
             onClicked: Clipboard.copy(panel.outcomes.openedText)
+            containmentMask: copyReach
+
+            TapReach {
+                id: copyReach
+            }
             contentItem: Text {
                 text: copy.text
                 color: Theme.accent
@@ -64,6 +69,7 @@ Flickable {
             text: "Не ждать"
             topPadding: Theme.listRowVerticalPadding
             bottomPadding: Theme.listRowVerticalPadding
+            implicitHeight: Math.max(Theme.minimumTapSize, implicitContentHeight + topPadding + bottomPadding)
             Accessible.role: Accessible.Button
             Accessible.name: "Не ждать ответа: " + panel.outcomes.openedName
             onClicked: {
@@ -91,6 +97,7 @@ Flickable {
             text: "Повторить поиск"
             topPadding: Theme.listRowVerticalPadding
             bottomPadding: Theme.listRowVerticalPadding
+            implicitHeight: Math.max(Theme.minimumTapSize, implicitContentHeight + topPadding + bottomPadding)
             Accessible.role: Accessible.Button
             Accessible.name: text
             onClicked: {
@@ -118,6 +125,7 @@ Flickable {
             text: "Открыть настройки"
             topPadding: Theme.listRowVerticalPadding
             bottomPadding: Theme.listRowVerticalPadding
+            implicitHeight: Math.max(Theme.minimumTapSize, implicitContentHeight + topPadding + bottomPadding)
             Accessible.role: Accessible.Button
             Accessible.name: text
             onClicked: panel.view.panel = ContentView.Settings

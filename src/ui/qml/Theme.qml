@@ -76,6 +76,8 @@ QtObject {
     readonly property int topBarHeight: 48
     readonly property int topBarTrailingMargin: 5 // less than the leading one: the icon buttons' squares leave room
     readonly property int iconButtonSize: 44 // its square: no smaller, so a finger hits it surely
+    // The least width and height of what takes a tap. A control drawn smaller reaches past its look.
+    readonly property int minimumTapSize: 44
     readonly property int badgePadding: 4 // around the cart count, which grows into a pill
     readonly property int searchBarBottomGap: 6
     readonly property int searchFieldPadding: 7 // around the field's text, and above and below "Найти" to match
@@ -112,15 +114,16 @@ QtObject {
     readonly property real wideCartColumnShare: 0.04
     readonly property int wideCartColumnExtra: 10
     readonly property int wideColumnSpacing: 6
-    readonly property int wideHeaderHeight: 33
-    readonly property int wideRowHeight: 39
-    readonly property int wideCartButtonSize: 38
+    // Header cells and rows take taps, so neither is lower than a fingertip.
+    readonly property int wideHeaderHeight: 44
+    readonly property int wideRowHeight: 44
+    readonly property int wideCartButtonSize: 44
 
     // The narrow table and the details of an opened row.
     readonly property var portraitColumnShares: [0.28, 0.22, 0.28, 0.16]
     readonly property int portraitColumnSpacing: 5
-    readonly property int portraitHeaderHeight: 32
-    readonly property int portraitRowHeight: 41 // the least; a row grows with its text
+    readonly property int portraitHeaderHeight: 44
+    readonly property int portraitRowHeight: 44 // the least; a row grows with its text
     readonly property int detailHorizontalInset: 7
     readonly property int detailVerticalPadding: 12
     readonly property int detailSupplierTuck: 4 // pulls the supplier's name up to "Поставщик: ", whose space parts them
@@ -153,6 +156,7 @@ QtObject {
     readonly property int listRowInset: 16
     readonly property int listRowVerticalPadding: 11
     readonly property int listRowMinimumHeight: 44
+    readonly property int formLabelWidth: 96 // a credential input's label, so that the inputs of a section line up
 
     // The cart sheet.
     readonly property int cartBlockSpacing: 16 // its messages, and the empty row under them

@@ -34,6 +34,11 @@ RowLayout {
         implicitWidth: Theme.switchWidth
         implicitHeight: Theme.switchHeight
         Accessible.name: row.label
+        containmentMask: reach
+
+        TapReach {
+            id: reach
+        }
         onToggled: {
             row.toggled(checked);
             // A flip the store refused shows the stored state again, not the tap.

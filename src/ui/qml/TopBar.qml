@@ -44,6 +44,8 @@ Item {
             onClicked: bar.view.panel = ContentView.Cart
 
             Rectangle {
+                objectName: "cart-badge"
+
                 readonly property real iconRight: (cartButton.width + cartButton.symbolSize) / 2
                 readonly property real iconTop: (cartButton.height - cartButton.symbolSize) / 2
 

@@ -94,6 +94,7 @@ QVariant SupplierSettings::data(const QModelIndex& index, int role) const
         QVariantList fields;
         for (const Field& field : supplier.credentialFields)
             fields.append(QVariantMap{{QStringLiteral("name"), supplier.id + u'-' + field.id},
+                                      {QStringLiteral("title"), field.title},
                                       {QStringLiteral("placeholder"), field.placeholder},
                                       {QStringLiteral("masked"), field.kind == Field::Kind::secret}});
         return fields;

@@ -39,8 +39,8 @@ public:
         ItalicRole,                        // (italic) bool: the supplier's name in italics
         SwitchLabelRole,                   // (switchLabel) "Использовать <name>"
         SwitchedOnRole,                    // (switchedOn) bool, as the preferences hold it
-        // (fields) the credential inputs in order, each {name ("<supplier id>-<field id>"), placeholder,
-        // masked}
+        // (fields) the credential inputs in order, each {name ("<supplier id>-<field id>"), title (the
+        // label beside the input), placeholder, masked}
         FieldsRole,
         InputsRole,    // (inputs) list of texts, what is typed into each input
         SaveTitleRole, // (saveTitle) "Сохранить <name>"

@@ -92,6 +92,7 @@ Item {
         }
 
         function tap(item, x, y) {
+            verify(item, "something to tap")
             const px = x === undefined ? item.width / 2 : x
             const py = y === undefined ? item.height / 2 : y
             touchEvent(item).press(0, item, px, py).commit().release(0, item, px, py).commit()
@@ -253,7 +254,8 @@ Item {
             const red = Qt.color(Theme.red)
             const sameColour = (pixel, colour) => Math.abs(pixel.r - colour.r) < 0.02
                 && Math.abs(pixel.g - colour.g) < 0.02 && Math.abs(pixel.b - colour.b) < 0.02
-            verify(sameColour(grabImage(root).pixel(centre.x, centre.y), red), "the badge drawn before")
+            const before = grabImage(root)
+            verify(sameColour(before.pixel(centre.x, centre.y), red), "the badge drawn before")
             openSheet(data.panel)
             waitForRendering(loader.item)
             const sheet = findChild(loader.item, "sheet-" + data.panel)
@@ -261,8 +263,9 @@ Item {
             for (let y = Math.floor(badge.mapToItem(root, 0, 0).y); y < badge.mapToItem(root, 0, badge.height).y; ++y) {
                 const pixel = image.pixel(centre.x, y)
                 verify(!sameColour(pixel, red), "undimmed badge at " + y)
+                // Darker than the same point before the sheet, the badge's white figure as its red.
                 if (y < sheet.y)
-                    verify(pixel.r < red.r * 0.8, "dimmed at " + y)
+                    verify(pixel.r < before.pixel(centre.x, y).r * 0.8, "dimmed at " + y)
             }
         }
 
@@ -348,12 +351,15 @@ Item {
             waitForRendering(loader.item)
             const note = textStartingWith(list, "Данные проверяются у поставщика")
             verify(note, "the note")
-            const t = rectIn(toast, root)
-            const n = rectIn(note, root)
             const listRect = rectIn(list, root)
-            // The note is on screen where it was or higher, and the toast is not over it.
-            if (n.bottom <= listRect.bottom)
-                verify(t.top >= n.bottom || t.bottom <= n.top, JSON.stringify({toast: t, note: n}))
+            // The note is on screen where it was or higher, and the toast is not over it (once the list has
+            // made room).
+            const clear = () => {
+                const t = rectIn(toast, root)
+                const n = rectIn(note, root)
+                return n.bottom > listRect.bottom || t.top >= n.bottom || t.bottom <= n.top
+            }
+            tryVerify(clear, 1000, JSON.stringify({toast: rectIn(toast, root), note: rectIn(note, root)}))
             tryVerify(() => !toast.visible, 4000)
             tryCompare(list, "contentY", restY, 2000)
         }
@@ -374,15 +380,6 @@ Item {
             mouseClick(findChild(sheet, "cart-remove-" + id))
             verify(!Fixture.view.cart.contains(id))
             tryVerify(() => findChild(sheet, "cart-empty").visible)
-        }
-
-        // A finger's tap at the middle of an item.
-        function tap(item) {
-            verify(item, "something to tap")
-            const x = item.width / 2
-            const y = item.height / 2
-            touchEvent(item).press(0, item, x, y).commit()
-            touchEvent(item).release(0, item, x, y).commit()
         }
 
         // Taken out of the cart, put back from the snackbar: quantity and verdict as they were.

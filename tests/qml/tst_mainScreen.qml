@@ -359,7 +359,7 @@ Item {
                 const n = rectIn(note, root)
                 return n.bottom > listRect.bottom || t.top >= n.bottom || t.bottom <= n.top
             }
-            tryVerify(clear, 1000, JSON.stringify({toast: rectIn(toast, root), note: rectIn(note, root)}))
+            tryVerify(clear, 2500, JSON.stringify({toast: rectIn(toast, root), note: rectIn(note, root)}))
             tryVerify(() => !toast.visible, 4000)
             tryCompare(list, "contentY", restY, 2000)
         }

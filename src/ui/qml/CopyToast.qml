@@ -58,6 +58,16 @@ Rectangle {
         }
     }
 
+    // A list's content height is an estimate until its rows under the toast are made: it is cleared again
+    // as the estimate changes, so a slow device ends as clear as a fast one.
+    Connections {
+        target: toast.roomIn
+        function onContentHeightChanged() {
+            if (toast.visible)
+                toast.makeRoom()
+        }
+    }
+
     function releaseRoom() {
         if (!roomIn)
             return

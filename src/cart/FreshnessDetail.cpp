@@ -82,7 +82,7 @@ QString findingLine(const QString& finding)
 QStringList freshnessDetail(const QString& status)
 {
     const QString text = status.trimmed();
-    // The conclusion and its findings, "Изменилось по AutoEuro API — Цена: …; Остаток: …".
+    // The conclusion and its findings, "Изменилось по <поставщик> API — Цена: …; Остаток: …".
     static const QString dash = QStringLiteral(" — ");
     const qsizetype split = text.indexOf(dash);
     if (split < 0)

@@ -158,8 +158,7 @@ void SearchViewModel::publishProgress(SearchProgress progress)
     // The first rows of a search start its result; a later supplier's add to them.
     const bool earlierShown = !m_offers.isEmpty();
     m_offersExtendEarlier = earlierShown;
-    m_offerRows = std::move(progress.rows);
-    setOffers(std::move(progress.offers));
+    setOffers(std::move(progress.offers), std::move(progress.rows));
     setSupplierOutcomes(std::move(progress.suppliers));
     updateProgressStatus();
     m_waitingTicker.start();
@@ -188,8 +187,7 @@ void SearchViewModel::publish(SearchOutcome outcome)
     m_waitingTicker.stop();
     m_answers.reset();
     m_offersExtendEarlier = !m_offers.isEmpty();
-    m_offerRows = std::move(outcome.rows);
-    setOffers(std::move(outcome.offers));
+    setOffers(std::move(outcome.offers), std::move(outcome.rows));
     setErrorMessage(std::move(outcome.errorMessage));
     setStatusMessage(std::move(outcome.statusMessage));
     setSearchDurationDisplay(durationDisplay(outcome.seconds));
@@ -215,16 +213,12 @@ void SearchViewModel::setSupplierOutcomes(QList<SupplierOutcome> outcomes)
     Q_EMIT supplierOutcomesChanged();
 }
 
-void SearchViewModel::setOffers(QList<SupplierOffer> offers)
+void SearchViewModel::setOffers(QList<SupplierOffer> offers, std::optional<QList<PartOffer>> rows)
 {
-    // Rows made ahead belong to the offers published with them only.
-    const bool rowsMadeAhead = m_offerRows && m_offerRows->size() == offers.size();
-    std::optional<QList<PartOffer>> rows =
-        rowsMadeAhead ? std::exchange(m_offerRows, std::nullopt) : std::nullopt;
-    m_offerRows.reset();
     if (offers.isEmpty() && m_offers.isEmpty())
         return;
     freeOffThread(std::exchange(m_offers, std::move(offers)));
+    // Rows made ahead are read by whoever the signal reaches, and belong to these offers only.
     m_offerRows = std::move(rows);
     Q_EMIT offersChanged();
     m_offerRows.reset();

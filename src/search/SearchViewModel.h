@@ -117,7 +117,7 @@ private:
     void publishProgress(SearchProgress progress);
     void updateProgressStatus();
 
-    void setOffers(QList<SupplierOffer> offers);
+    void setOffers(QList<SupplierOffer> offers, std::optional<QList<PartOffer>> rows = std::nullopt);
     void setIsLoading(bool loading);
     void setErrorMessage(std::optional<QString> message);
     void setStatusMessage(std::optional<QString> message);

@@ -28,8 +28,9 @@ namespace ResultsTable {
 // The row's cell texts in the order of wideTitles.
 [[nodiscard]] QStringList wideCells(const PartOffer& row);
 
-// The row as one line to paste into a message: "MANN W712 · Фильтр масляный · 300,00 руб. · 2 дн. ·
-// AutoEuro"; an empty name is left out rather than leaving two dots side by side.
+// The row as one line to paste into a message: brand and article, name, price, delivery and the supplier's
+// display name, "MANN W712 · Фильтр масляный · 300,00 руб. · 2 дн. · <поставщик>"; an empty name is left
+// out rather than leaving two dots side by side.
 [[nodiscard]] QString copyLine(const PartOffer& row);
 
 } // namespace ResultsTable
